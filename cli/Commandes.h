@@ -1,0 +1,13 @@
+// The sub-commands of rzq. Each takes the whole argument list (program name,
+// then the sub-command's name, then its options) and returns the exit status:
+// 0 success, 1 a failed verdict, 2 an error or bad usage.
+#pragma once
+
+#include <QStringList>
+
+namespace rzq::cli {
+
+int SelfTest(const QStringList& arguments);
+int FileTest(const QStringList& arguments);
+
+}  // namespace rzq::cli

@@ -1,0 +1,70 @@
+// TIARand: the system's one source of randomness.
+//
+// IA (indirection, addition) over 256 words with ALPHA = 8, its memory set up by
+// ISAAC's initialisation, its outputs handed out in ISAAC's order (index 255 down
+// to 0). The seed is a sample of the running machine's state that the generator
+// gathers itself (GatherEntropy). The whole state is key material: it is wiped on
+// destruction and never printed.
+//
+// One instance is used by one thread at a time; it takes no lock. The system
+// creates exactly one, GenerateurCommun() in RZQTools.h. The seeding operations
+// are public so that tests and tools can put a generator into a known state
+// (Clear, AddInteger..., Init).
+#pragma once
+
+#include <cstdint>
+
+namespace rzq {
+
+class TIARand {
+ public:
+  static constexpr int kTaille = 256;            // words in a batch and in the memory
+  static constexpr int kOctetsGraine = 4 * kTaille;  // bytes in the seed area
+
+  TIARand();  // all zero, then Reset: seeded from the machine's state
+  ~TIARand();  // Clear: nothing of the state outlives the object
+  TIARand(const TIARand&) = delete;
+  TIARand& operator=(const TIARand&) = delete;
+
+  // Sets every field to zero.
+  void Clear();
+  // Discards the whole state and seeds anew from a fresh sample of the machine.
+  void Reset();
+  // Adds the sample of the machine's state to the seed area.
+  void GatherEntropy();
+  // Adds one seed byte at SeedIndex (wrapping modulo 256 inside its byte and
+  // modulo 1024 in the seed area).
+  void AddByte(uint8_t v);
+  // Adds the four bytes of v, most significant first.
+  void AddInteger(uint32_t v);
+  // Adds len bytes from p in memory order, then zero-fills them; len <= 0 adds nothing.
+  void AddBuffer(void* p, int32_t len);
+  // ISAAC initialisation of the memory from the seed area, then the first batch.
+  void Init();
+  // The next output.
+  uint32_t Next() {
+    if (Remaining == 0) {
+      Generate();
+      Remaining = kTaille - 1;
+    } else {
+      --Remaining;
+    }
+    return Results[Remaining];
+  }
+
+  // Read access for tests.
+  int32_t RemainingCount() const { return Remaining; }
+  int32_t SeedPosition() const { return SeedIndex; }
+  uint8_t SeedByte(int k) const;
+
+ private:
+  void Generate();
+
+  uint32_t Results[kTaille];
+  uint32_t Memory[kTaille];
+  int32_t Remaining;
+  uint32_t Carry;
+  int32_t SeedIndex;
+};
+
+}  // namespace rzq

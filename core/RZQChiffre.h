@@ -1,0 +1,52 @@
+// TRZQChiffre: the encoder.
+//
+// A grid state that turns each plain byte into one cipher block of 2, 3 or 4
+// bytes: it draws one of its five method slots with Hasard(5), lets that method
+// fill the block from the current grid, then evolves the grid with the plain
+// byte. The cipher stream is the blocks back to back, with no header, length,
+// tag or trailer; only a decoder that copied this encoder's state before the
+// first byte can read it.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "RZQGrille.h"
+
+namespace rzq {
+
+class TRZQChiffre;
+
+// A method slot: an encoding method bound to the encoder it runs on.
+using TMethodeChiffrement = void (TRZQChiffre::*)(uint8_t b, TBlocChiffre& bloc);
+
+class TRZQChiffre : public TRZQGrille {
+ public:
+  static constexpr int kNbMethodes = 5;
+
+  // Create: slot i holds method i + 1.
+  TRZQChiffre();
+  // CreateMethode: every slot holds method m + 1 (m from 0 to 4). The choice
+  // draw is still made for every byte. m > 4 raises ERZQException.
+  explicit TRZQChiffre(uint8_t m);
+
+  // Fills bloc with b's cipher block, then evolves the grid with b.
+  void ChiffrerOctet(uint8_t b, TBlocChiffre& bloc);
+  // Encodes every byte from the source's current position to its end and writes
+  // the blocks at the destination's current position. If the grid raises, the
+  // blocks of the bytes before are written and the error passes on.
+  void ChiffrerFlux(std::istream& source, std::ostream& destination);
+
+  // The five encoding methods (2, 4, 2, 4 and 3 bytes).
+  void Methode1(uint8_t b, TBlocChiffre& bloc);
+  void Methode2(uint8_t b, TBlocChiffre& bloc);
+  void Methode3(uint8_t b, TBlocChiffre& bloc);
+  void Methode4(uint8_t b, TBlocChiffre& bloc);
+  void Methode5(uint8_t b, TBlocChiffre& bloc);
+
+ private:
+  TMethodeChiffrement Methodes[kNbMethodes];
+};
+
+}  // namespace rzq

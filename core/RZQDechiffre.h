@@ -1,0 +1,66 @@
+// TRZQDechiffre: the decoder.
+//
+// A grid state, put in phase with an encoder's by Copier before the encoder's
+// first byte. It finds the cells of the next four cipher bytes, recognises the
+// method of the block at the front from their geometry alone, reads the plain
+// byte at the cell the recogniser yields and evolves its grid with it. It makes
+// no draw after its creation.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <span>
+
+#include "RZQGrille.h"
+
+namespace rzq {
+
+// The cells of the four window bytes.
+using TFenetre = TCoordonnees[4];
+
+class TRZQDechiffre : public TRZQGrille {
+ public:
+  TRZQDechiffre() = default;
+
+  // Decodes the block at the front of bloc (0 to 4 bytes, zero-filled to 4),
+  // sets longueur to its length and evolves the grid. Raises Exception when the
+  // block is longer than 4 bytes or when no method fits.
+  uint8_t DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& longueur);
+  // Decodes the cipher stream from the source's current position to its end,
+  // writing one plain byte per block at the destination's current position.
+  // A stream cut inside a block, or with bytes of no block after its last one,
+  // ends in an Exception; the bytes decoded before stay written.
+  void DechiffrerFlux(std::istream& source, std::ostream& destination);
+
+  // The recognisers: true when the cells stand as the method places them;
+  // ligne and colonne receive the plain byte's cell (written in every case).
+  static bool EstMethode1(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
+  static bool EstMethode2(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
+  static bool EstMethode3(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
+  static bool EstMethode4(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
+  static bool EstMethode5(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
+
+  // Circular distance of two rows or columns, 0 to 8.
+  static uint8_t Distance(uint8_t a, uint8_t b) {
+    const uint8_t d = a > b ? a - b : b - a;
+    return 16 - d >= d ? d : static_cast<uint8_t>(16 - d);
+  }
+  // Centre of the four rows (axe 0) or columns (axe 1), and the sum of the two
+  // largest distances from it.
+  static uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre);
+
+ private:
+  // DechiffrerBloc on a full 4-byte window.
+  uint8_t DechiffrerFenetre(const uint8_t fenetre[4], uint8_t& longueur);
+};
+
+// Messages of the decoder's own errors.
+inline constexpr const char* kMessageLongueurIncorrecte =
+    "Longueur de la chaine à déchiffrer incorrecte";
+inline constexpr const char* kMessagePhasePerdue =
+    "Les grilles ne sont plus en phase ou la méthode utilisée pour le chiffrement est inconnue";
+inline constexpr const char* kMessageFluxTronque =
+    "Le flux chiffré est tronqué ou contient des octets au-delà de son dernier bloc";
+
+}  // namespace rzq

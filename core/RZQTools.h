@@ -1,0 +1,51 @@
+// What every cipher unit shares: the process-wide generator, the one bounded
+// draw, the exception classes, the cipher block type and the tick counter.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "IARand.h"
+
+namespace rzq {
+
+// The process-wide generator. Created and seeded from the machine on first use
+// (each program calls it once at start-up), destroyed and wiped at exit after
+// every user. Only Hasard draws from it; tests and `--seed` may put it into a
+// known state through its public seeding operations.
+TIARand& GenerateurCommun();
+
+// The one bounded draw: the next output of GenerateurCommun modulo min(n, 256).
+// Every call consumes exactly one output. A bound of 0 has no remainder: it is
+// taken as 256, so Hasard(0) returns a full random byte.
+inline uint8_t Hasard(uint16_t n) {
+  const uint32_t borne = (n == 0 || n > 256) ? 256u : n;
+  return static_cast<uint8_t>(GenerateurCommun().Next() % borne);
+}
+
+// Base class of every error the system raises; carries a French message.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Errors of the grid (and of the units built on it).
+class ERZQException : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// One cipher block: 2, 3 or 4 bytes laid out as the encoding method writes them.
+// The owner reuses one block for every byte, so resizing it never allocates
+// after the first use.
+using TBlocChiffre = std::vector<uint8_t>;
+
+// Milliseconds from a monotonic clock, as an unsigned 32-bit tick count.
+uint32_t GetTickCount();
+
+// Zero-fills n bytes in a way the optimiser cannot remove.
+void Effacer(void* p, std::size_t n);
+
+}  // namespace rzq
