@@ -1,0 +1,64 @@
+// TFluxMemoire: a growable in-memory byte stream for the programs' runs.
+//
+// A std::iostream over a list of fixed-size chunks: writing appends chunks and
+// never copies what was written before, so a stream of several gigabytes grows
+// in place. Reading and writing have their own positions (seekg/tellg and
+// seekp/tellp), as for any iostream; a fresh stream is empty with both at 0.
+// The contents may be key-derived (cipher streams): they are wiped when the
+// stream is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <vector>
+
+namespace rzq {
+
+class TTamponMemoire : public std::streambuf {
+ public:
+  static constexpr std::size_t kTailleMorceau = std::size_t{1} << 20;
+
+  TTamponMemoire() = default;
+  ~TTamponMemoire() override;
+  TTamponMemoire(const TTamponMemoire&) = delete;
+  TTamponMemoire& operator=(const TTamponMemoire&) = delete;
+
+  // Bytes written so far (the end of the stream).
+  std::uint64_t Taille() const;
+
+ protected:
+  int_type underflow() override;
+  int_type overflow(int_type c) override;
+  std::streamsize xsgetn(char* s, std::streamsize n) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode mode) override;
+  pos_type seekpos(pos_type pos, std::ios_base::openmode mode) override;
+  std::streamsize showmanyc() override;
+
+ private:
+  std::uint64_t PositionLecture() const;
+  std::uint64_t PositionEcriture() const;
+  void PlacerLecture(std::uint64_t position);
+  void PlacerEcriture(std::uint64_t position);
+  void NoterFinEcrite();
+
+  std::vector<std::unique_ptr<char[]>> Morceaux;
+  std::uint64_t Fin = 0;  // bytes written so far, as of the last NoterFinEcrite
+};
+
+namespace detail {
+// Holds the buffer so that it is built before the iostream that uses it.
+struct TPorteurTampon {
+  TTamponMemoire Tampon;
+};
+}  // namespace detail
+
+class TFluxMemoire : private detail::TPorteurTampon, public std::iostream {
+ public:
+  TFluxMemoire() : std::iostream(&Tampon) {}
+  std::uint64_t Taille() const { return Tampon.Taille(); }
+};
+
+}  // namespace rzq
