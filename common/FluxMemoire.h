@@ -26,10 +26,12 @@ class TTamponMemoire : public std::streambuf {
   TTamponMemoire& operator=(const TTamponMemoire&) = delete;
 
   // Bytes written so far (the end of the stream).
-  std::uint64_t Taille() const;
+  std::uint64_t Taille() const { return Fin; }
 
  protected:
+  // Unbuffered: every access goes through these, which copy in bulk.
   int_type underflow() override;
+  int_type uflow() override;
   int_type overflow(int_type c) override;
   std::streamsize xsgetn(char* s, std::streamsize n) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -38,14 +40,14 @@ class TTamponMemoire : public std::streambuf {
   std::streamsize showmanyc() override;
 
  private:
-  std::uint64_t PositionLecture() const;
-  std::uint64_t PositionEcriture() const;
-  void PlacerLecture(std::uint64_t position);
-  void PlacerEcriture(std::uint64_t position);
-  void NoterFinEcrite();
+  char& Octet(std::uint64_t position) {
+    return Morceaux[position / kTailleMorceau][position % kTailleMorceau];
+  }
 
   std::vector<std::unique_ptr<char[]>> Morceaux;
-  std::uint64_t Fin = 0;  // bytes written so far, as of the last NoterFinEcrite
+  std::uint64_t Lecture = 0;   // get position
+  std::uint64_t Ecriture = 0;  // put position
+  std::uint64_t Fin = 0;       // bytes written so far
 };
 
 namespace detail {

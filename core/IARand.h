@@ -18,10 +18,10 @@ namespace rzq {
 
 class TIARand {
  public:
-  static constexpr int kTaille = 256;            // words in a batch and in the memory
+  static constexpr int kTaille = 256;                // words in a batch and in the memory
   static constexpr int kOctetsGraine = 4 * kTaille;  // bytes in the seed area
 
-  TIARand();  // all zero, then Reset: seeded from the machine's state
+  TIARand();   // all zero, then Reset: seeded from the machine's state
   ~TIARand();  // Clear: nothing of the state outlives the object
   TIARand(const TIARand&) = delete;
   TIARand& operator=(const TIARand&) = delete;

@@ -51,8 +51,9 @@ class TRZQDechiffre : public TRZQGrille {
   static uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre);
 
  private:
-  // DechiffrerBloc on a full 4-byte window.
-  uint8_t DechiffrerFenetre(const uint8_t fenetre[4], uint8_t& longueur);
+  // Recognises the block at the front of a full 4-byte window: its plain byte,
+  // and its length in longueur. Changes nothing; raises when no method fits.
+  uint8_t Reconnaitre(const uint8_t fenetre[4], uint8_t& longueur) const;
 };
 
 // Messages of the decoder's own errors.

@@ -72,7 +72,7 @@ class TRZQGrille {
   bool EnPhase(const TRZQGrille& autre) const;
   // ERZQException with the report of missing and duplicate values when the
   // grid is not a permutation.
-  void Verifier() const;
+  void Verifier();
 
   // Per-byte evolution with the plain byte: exchange step, walk, then Verifier
   // in secure mode. Makes no draw.
@@ -101,7 +101,8 @@ class TRZQGrille {
   // Rebuilds the inverse index after a raw write; Intacte tells whether the
   // cells form a permutation.
   void Reindexer();
-  [[noreturn]] void SignalerGrilleInvalide() const;
+  // The full check, with its report; rebuilds the index if only it was wrong.
+  void VerifierCellules();
 
   uint8_t Grille[256];
   uint8_t Index[256];  // value -> cell, valid while Intacte

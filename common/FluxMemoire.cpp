@@ -1,0 +1,96 @@
+#include "FluxMemoire.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "RZQTools.h"
+
+namespace rzq {
+
+TTamponMemoire::~TTamponMemoire() {
+  for (std::size_t i = 0; i < Morceaux.size(); ++i) {
+    const std::uint64_t debut = i * kTailleMorceau;
+    if (debut >= Fin) break;
+    Effacer(Morceaux[i].get(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(kTailleMorceau, Fin - debut)));
+  }
+}
+
+TTamponMemoire::int_type TTamponMemoire::underflow() {
+  return Lecture < Fin ? traits_type::to_int_type(Octet(Lecture)) : traits_type::eof();
+}
+
+TTamponMemoire::int_type TTamponMemoire::uflow() {
+  return Lecture < Fin ? traits_type::to_int_type(Octet(Lecture++)) : traits_type::eof();
+}
+
+TTamponMemoire::int_type TTamponMemoire::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char octet = traits_type::to_char_type(c);
+  xsputn(&octet, 1);
+  return c;
+}
+
+std::streamsize TTamponMemoire::xsgetn(char* s, std::streamsize n) {
+  std::uint64_t reste = std::min<std::uint64_t>(
+      static_cast<std::uint64_t>(std::max<std::streamsize>(n, 0)), Fin - std::min(Lecture, Fin));
+  const std::streamsize lus = static_cast<std::streamsize>(reste);
+  while (reste > 0) {
+    const std::size_t decalage = Lecture % kTailleMorceau;
+    const std::size_t morceau =
+        static_cast<std::size_t>(std::min<std::uint64_t>(reste, kTailleMorceau - decalage));
+    std::memcpy(s, &Octet(Lecture), morceau);
+    s += morceau;
+    Lecture += morceau;
+    reste -= morceau;
+  }
+  return lus;
+}
+
+std::streamsize TTamponMemoire::xsputn(const char* s, std::streamsize n) {
+  if (n <= 0) return 0;
+  std::uint64_t reste = static_cast<std::uint64_t>(n);
+  const std::uint64_t finEcriture = Ecriture + reste;
+  while (Morceaux.size() * kTailleMorceau < finEcriture) {
+    Morceaux.push_back(std::make_unique_for_overwrite<char[]>(kTailleMorceau));
+  }
+  while (reste > 0) {
+    const std::size_t decalage = Ecriture % kTailleMorceau;
+    const std::size_t morceau =
+        static_cast<std::size_t>(std::min<std::uint64_t>(reste, kTailleMorceau - decalage));
+    std::memcpy(&Octet(Ecriture), s, morceau);
+    s += morceau;
+    Ecriture += morceau;
+    reste -= morceau;
+  }
+  Fin = std::max(Fin, Ecriture);
+  return n;
+}
+
+TTamponMemoire::pos_type TTamponMemoire::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                 std::ios_base::openmode mode) {
+  const bool lecture = (mode & std::ios_base::in) != 0;
+  const bool ecriture = (mode & std::ios_base::out) != 0;
+  std::uint64_t base = 0;
+  if (dir == std::ios_base::cur) {
+    if (lecture == ecriture) return pos_type(off_type(-1));  // which position is meant?
+    base = lecture ? Lecture : Ecriture;
+  } else if (dir == std::ios_base::end) {
+    base = Fin;
+  }
+  const off_type cible = static_cast<off_type>(base) + off;
+  if (cible < 0 || static_cast<std::uint64_t>(cible) > Fin) return pos_type(off_type(-1));
+  if (lecture) Lecture = static_cast<std::uint64_t>(cible);
+  if (ecriture) Ecriture = static_cast<std::uint64_t>(cible);
+  return pos_type(cible);
+}
+
+TTamponMemoire::pos_type TTamponMemoire::seekpos(pos_type pos, std::ios_base::openmode mode) {
+  return seekoff(off_type(pos), std::ios_base::beg, mode);
+}
+
+std::streamsize TTamponMemoire::showmanyc() {
+  return Lecture < Fin ? static_cast<std::streamsize>(Fin - Lecture) : -1;
+}
+
+}  // namespace rzq

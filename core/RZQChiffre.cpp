@@ -1,0 +1,141 @@
+#include "RZQChiffre.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace rzq {
+
+namespace {
+
+// Methode4's offsets: 1 and 2 on one side of the plain cell, 14 and 15 (-2, -1)
+// on the other.
+constexpr uint8_t kDecalages[4] = {1, 2, 14, 15};
+
+// 1 pairs with 2, and 14 with 15.
+constexpr uint8_t Partenaire(uint8_t x) {
+  return (x == 1 || x == 14) ? x + 1 : x - 1;
+}
+
+// The cell at offset d from (ligne, colonne) down the column (o = 0) or along
+// the row (o = 1), on the torus.
+inline uint8_t Decaler(uint8_t base, uint8_t d, bool actif) {
+  return static_cast<uint8_t>((base + (actif ? d : 0)) & 15);
+}
+
+// Bulk sizes of the stream loop: plain bytes read per call, and their blocks.
+constexpr std::size_t kTailleLot = 64 * 1024;
+
+}  // namespace
+
+TRZQChiffre::TRZQChiffre()
+    : Methodes{&TRZQChiffre::Methode1, &TRZQChiffre::Methode2, &TRZQChiffre::Methode3,
+               &TRZQChiffre::Methode4, &TRZQChiffre::Methode5} {}
+
+TRZQChiffre::TRZQChiffre(uint8_t m) : TRZQChiffre() {
+  if (m >= kNbMethodes) {
+    throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(m) +
+                        " (les méthodes vont de 0 à 4)");
+  }
+  for (TMethodeChiffrement& methode : Methodes) methode = Methodes[m];
+}
+
+void TRZQChiffre::Methode1(uint8_t b, TBlocChiffre& bloc) {
+  const auto [L, C] = Coordonnees(b);
+  const uint8_t k = Hasard(14) + 1;
+  const uint8_t j = Hasard(14) + 1;
+  bloc.resize(2);
+  bloc[0] = Case(L, (C + k) & 15);
+  bloc[1] = Case((L + j) & 15, C);
+}
+
+void TRZQChiffre::Methode2(uint8_t b, TBlocChiffre& bloc) {
+  const auto [L, C] = Coordonnees(b);
+  const uint8_t k = Hasard(13) + 1;
+  const uint8_t j = Hasard(13) + 1;
+  bloc.resize(4);
+  bloc[0] = Case(L, (C + k) & 15);
+  bloc[1] = Case(L, (C + k + 1) & 15);
+  bloc[2] = Case((L + j) & 15, C);
+  bloc[3] = Case((L + j + 1) & 15, C);
+}
+
+void TRZQChiffre::Methode3(uint8_t b, TBlocChiffre& bloc) {
+  const auto [L, C] = Coordonnees(b);
+  const bool ligne = Hasard(2) == 1;  // o = 1: along the row
+  const uint8_t e = Hasard(2) == 1 ? 1 : 15;
+  bloc.resize(2);
+  bloc[0] = Case(Decaler(L, e, !ligne), Decaler(C, e, ligne));
+  bloc[1] = Case(Decaler(L, 16 - e, !ligne), Decaler(C, 16 - e, ligne));
+}
+
+void TRZQChiffre::Methode4(uint8_t b, TBlocChiffre& bloc) {
+  const auto [L, C] = Coordonnees(b);
+  uint8_t D[4];
+  D[0] = kDecalages[Hasard(4)];
+  D[1] = Partenaire(D[0]);
+  do {
+    D[2] = kDecalages[Hasard(4)];
+  } while (D[2] == D[0] || D[2] == D[1]);
+  D[3] = Partenaire(D[2]);
+  const bool ligne = Hasard(2) == 1;
+  bloc.resize(4);
+  for (int i = 0; i < 4; ++i) bloc[i] = Case(Decaler(L, D[i], !ligne), Decaler(C, D[i], ligne));
+}
+
+void TRZQChiffre::Methode5(uint8_t b, TBlocChiffre& bloc) {
+  const auto [L, C] = Coordonnees(b);
+  const bool ligne = Hasard(2) == 1;
+  bloc.resize(3);
+  for (uint8_t i = 0; i < 3; ++i) bloc[i] = Case(Decaler(L, i, !ligne), Decaler(C, i, ligne));
+}
+
+void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
+  (this->*Methodes[Hasard(kNbMethodes)])(b, bloc);
+  Evoluer(b);
+}
+
+void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) {
+  std::streambuf& entree = *source.rdbuf();
+  std::streambuf& sortie = *destination.rdbuf();
+  std::vector<char> clair(kTailleLot);
+  std::vector<char> chiffre(4 * kTailleLot);
+  TBlocChiffre bloc;
+  bloc.reserve(4);
+
+  // Writes the blocks encoded so far; a short write would lose cipher bytes.
+  auto ecrire = [&](std::size_t n) {
+    if (static_cast<std::size_t>(sortie.sputn(chiffre.data(), static_cast<std::streamsize>(n))) !=
+        n) {
+      throw Exception("Écriture impossible dans le flux chiffré");
+    }
+  };
+
+  for (;;) {
+    const std::streamsize lus =
+        entree.sgetn(clair.data(), static_cast<std::streamsize>(kTailleLot));
+    if (lus <= 0) break;
+    std::size_t ecrits = 0;
+    for (std::streamsize i = 0; i < lus; ++i) {
+      try {
+        ChiffrerOctet(static_cast<uint8_t>(clair[i]), bloc);
+      } catch (...) {
+        // Keep the blocks of the bytes before, and leave the source just past
+        // the byte that failed, as a byte-by-byte reader would.
+        ecrire(ecrits);
+        entree.pubseekoff(-(lus - i - 1), std::ios_base::cur, std::ios_base::in);
+        Effacer(clair.data(), clair.size());
+        Effacer(chiffre.data(), chiffre.size());
+        throw;
+      }
+      std::memcpy(chiffre.data() + ecrits, bloc.data(), bloc.size());
+      ecrits += bloc.size();
+    }
+    ecrire(ecrits);
+  }
+  Effacer(clair.data(), clair.size());
+  Effacer(chiffre.data(), chiffre.size());
+  Effacer(bloc.data(), bloc.size());
+}
+
+}  // namespace rzq

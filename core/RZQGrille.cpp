@@ -1,0 +1,131 @@
+#include "RZQGrille.h"
+
+#include <cstring>
+#include <string>
+
+namespace rzq {
+
+namespace {
+
+constexpr const char* kValeurAbsente = "La valeur cherchée n'est pas dans la grille";
+
+void AjouterHexa(std::string& texte, uint8_t v) {
+  static constexpr char kChiffres[] = "0123456789ABCDEF";
+  texte += kChiffres[v >> 4];
+  texte += kChiffres[v & 15];
+  texte += ' ';
+}
+
+// Trailing blanks only can occur: the lists are built as "XX XX ... ".
+std::string SansBlancFinal(std::string texte) {
+  while (!texte.empty() && static_cast<unsigned char>(texte.back()) <= ' ') texte.pop_back();
+  return texte;
+}
+
+}  // namespace
+
+TRZQGrille::TRZQGrille() {
+  Melanger();
+  Echange = std::make_unique<TRZQEchange>();
+  Permutations = std::make_unique<TRZQPermutations>();
+}
+
+TRZQGrille::~TRZQGrille() {
+  Effacer(Grille, sizeof Grille);
+  Effacer(Index, sizeof Index);
+  Echange.reset();
+  Permutations.reset();
+}
+
+void TRZQGrille::Melanger() {
+  for (int i = 0; i < 256; ++i) Grille[i] = Index[i] = static_cast<uint8_t>(i);
+  Intacte = true;
+  for (int n = 0; n < 256; ++n) {
+    const uint8_t a = Hasard(256);
+    uint8_t b = Hasard(256);
+    while (b == a) b = Hasard(256);
+    Echanger(a, b);
+  }
+}
+
+uint8_t TRZQGrille::PositionParBalayage(uint8_t valeur) const {
+  const void* trouve = std::memchr(Grille, valeur, sizeof Grille);
+  if (trouve == nullptr) throw ERZQException(kValeurAbsente);
+  return static_cast<uint8_t>(static_cast<const uint8_t*>(trouve) - Grille);
+}
+
+void TRZQGrille::Copier(const TRZQGrille& source) {
+  std::memcpy(Grille, source.Grille, sizeof Grille);
+  std::memcpy(Index, source.Index, sizeof Index);
+  Intacte = source.Intacte;
+  Echange->Copier(*source.Echange);
+  Permutations->Copier(*source.Permutations);
+}
+
+bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
+  return std::memcmp(Grille, autre.Grille, sizeof Grille) == 0 &&
+         Echange->Comparer(*autre.Echange) && Permutations->Comparer(*autre.Permutations);
+}
+
+void TRZQGrille::Verifier() {
+  if (Intacte) {
+    // Every value found where the index says proves that all 256 are present.
+    unsigned ecart = 0;
+    for (int v = 0; v < 256; ++v) ecart |= Grille[Index[v]] ^ static_cast<unsigned>(v);
+    if (ecart == 0) return;
+  }
+  VerifierCellules();
+}
+
+void TRZQGrille::VerifierCellules() {
+  bool vu[256] = {};
+  std::string doublons, manquent;
+  for (const uint8_t v : Grille) {
+    if (vu[v]) AjouterHexa(doublons, v);
+    vu[v] = true;
+  }
+  for (int v = 0; v < 256; ++v) {
+    if (!vu[v]) AjouterHexa(manquent, static_cast<uint8_t>(v));
+  }
+  if (doublons.empty() && manquent.empty()) {
+    Reindexer();  // the cells are sound; only the index had gone astray
+    return;
+  }
+  Intacte = false;
+  throw ERZQException("La grille n'est plus valide\r\n\r\nManquent = " + SansBlancFinal(manquent) +
+                      "\r\nDoublons = " + SansBlancFinal(doublons));
+}
+
+void TRZQGrille::Evoluer(uint8_t b) {
+  Echanger(Position(b), Echange->Valeur(b));
+  Permuter(b);
+  if (ModeSecurise) Verifier();
+}
+
+void TRZQGrille::Permuter(uint8_t b) {
+  const TPermutation& d = Permutations->Lire(b);
+  for (uint8_t i = 0; i < d.Longueur; ++i) Echanger(Adresse(i, d.Segment1), Adresse(i, d.Segment2));
+}
+
+void TRZQGrille::EcrireCase(uint8_t index, uint8_t valeur) {
+  Grille[index] = valeur;
+  Reindexer();
+}
+
+void TRZQGrille::DefinirGrille(std::span<const uint8_t, 256> cellules) {
+  std::memcpy(Grille, cellules.data(), sizeof Grille);
+  Reindexer();
+}
+
+void TRZQGrille::Reindexer() {
+  bool vu[256] = {};
+  Intacte = true;
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t v = Grille[i];
+    if (vu[v]) Intacte = false;
+    vu[v] = true;
+    Index[v] = static_cast<uint8_t>(i);
+  }
+}
+
+}  // namespace rzq

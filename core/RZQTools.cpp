@@ -1,0 +1,26 @@
+#include "RZQTools.h"
+
+#include <string.h>
+
+#include <chrono>
+
+namespace rzq {
+
+TIARand& GenerateurCommun() {
+  // Built on first use, before any draw; destroyed (and wiped) at exit after
+  // every object whose construction used it.
+  static TIARand generateur;
+  return generateur;
+}
+
+uint32_t GetTickCount() {
+  const auto ecoule = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(ecoule).count());
+}
+
+void Effacer(void* p, std::size_t n) {
+  explicit_bzero(p, n);
+}
+
+}  // namespace rzq
