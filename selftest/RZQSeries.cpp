@@ -1,0 +1,284 @@
+#include "RZQSeries.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "FluxMemoire.h"
+#include "RZQTools.h"
+
+namespace rzq {
+
+namespace {
+
+// The texts that tell the three byte tests apart.
+struct TTextesTest {
+  int Numero;
+  std::string_view MauvaisOctet;
+};
+
+constexpr TTextesTest kTest1{
+    1, "Test 1: ECHEC, le caractère \"a\" n'as pas été correctement déchiffré"};
+constexpr TTextesTest kTest2{
+    2, "Test 2: ECHEC, le dernier caractère n'a pas été correctement déchiffré"};
+constexpr TTextesTest kTest3{
+    3, "Test 3: ECHEC, le dernier caractère n'a pas été correctement déchiffré"};
+
+// Milliseconds since debut, as the signed 32-bit difference of two ticks.
+int32_t Ecoule(uint32_t debut) {
+  return static_cast<int32_t>(GetTickCount() - debut);
+}
+
+// The pattern shared by Test1..Test3: encode the plain byte of each iteration,
+// pad its block to a 4-byte window with random bytes, decode the window and
+// check the byte and the length used; then check that both are still in phase.
+template <typename TClair>
+bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre& chiffre,
+                TRZQDechiffre& dechiffre, TSeriesAutotest& console) {
+  TBlocChiffre bloc;
+  bloc.reserve(4);
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint8_t p = clair(k);
+    chiffre.ChiffrerOctet(p, bloc);
+    const auto emis = static_cast<uint8_t>(bloc.size());
+    if (emis < 4) {
+      bloc.resize(4);
+      for (uint8_t i = emis; i < 4; ++i) bloc[i] = Hasard(256);
+    }
+    uint8_t utilises = 0;
+    const uint8_t d = dechiffre.DechiffrerBloc(bloc, utilises);
+    if (d != p) {
+      console.Trace(std::string(textes.MauvaisOctet));
+      return false;
+    }
+    if (utilises != emis) {
+      console.Trace(
+          fmt::format("Test {}: ECHEC, le caractère n'a pas été décodé avec la bonne "
+                      "méthode {} octets ont été utilisés au lieu de {}",
+                      textes.Numero, int32_t{utilises}, int32_t{emis}));
+      return false;
+    }
+  }
+  if (chiffre.EnPhase(dechiffre)) {
+    console.Trace(fmt::format("Test {}: OK, les grilles sont en phase", textes.Numero));
+    return true;
+  }
+  console.Trace(fmt::format("Test {}: ECHEC, les grilles ne sont plus en phase", textes.Numero));
+  return false;
+}
+
+// Test4's three streams, released in the order they were created whatever
+// way the test ends. A failing stream raises instead of failing silently.
+struct TFluxTest4 {
+  std::unique_ptr<TFluxMemoire> Source = NouveauFlux();
+  std::unique_ptr<TFluxMemoire> Chiffre = NouveauFlux();
+  std::unique_ptr<TFluxMemoire> Dechiffre = NouveauFlux();
+
+  ~TFluxTest4() {
+    Source.reset();
+    Chiffre.reset();
+    Dechiffre.reset();
+  }
+
+  static std::unique_ptr<TFluxMemoire> NouveauFlux() {
+    auto flux = std::make_unique<TFluxMemoire>();
+    flux->exceptions(std::ios::badbit);
+    return flux;
+  }
+};
+
+}  // namespace
+
+TSeriesAutotest::TSeriesAutotest(TOptionsAutotest options, TTrace trace, TPompe pompe)
+    : Options(std::move(options)), Sortie(std::move(trace)), Pompe(std::move(pompe)) {}
+
+void TSeriesAutotest::Trace(const std::string& texte) {
+  if (Sortie) Sortie(texte);
+}
+
+void TSeriesAutotest::Separateur() {
+  Trace(std::string(100, '-'));
+}
+
+void TSeriesAutotest::SeparateurSerie() {
+  Trace(std::string(60, '='));
+}
+
+TBilanAutotest TSeriesAutotest::Lancer() {
+  TBilanAutotest bilan;
+  const uint32_t debut = GetTickCount();
+  const auto cloture = [&] {
+    Trace(fmt::format("Série de test(s) terminée en {}ms - {}/{} réussi(s)", Ecoule(debut),
+                      bilan.Reussies, Options.NombreSeries()));
+  };
+  try {
+    bilan.Lancees = Options.NombreSeries();
+    for (int32_t i = 1; i <= bilan.Lancees; ++i) {
+      Trace(fmt::format("Lancement du test {} sur {}", i, Options.NombreSeries()));
+      SeparateurSerie();
+      if (Pompe) Pompe();
+      if (LancerSerie()) ++bilan.Reussies;
+      SeparateurSerie();
+    }
+  } catch (...) {
+    cloture();
+    throw;
+  }
+  cloture();
+  return bilan;
+}
+
+bool TSeriesAutotest::LancerSerie() {
+  const uint32_t debut = GetTickCount();
+  Trace("Création des objets et initialisation");
+  const int methode = Options.Methode();
+  // A method outside 1..5 makes the encoder raise.
+  auto chiffre = methode == 0 ? std::make_unique<TRZQChiffre>()
+                              : std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
+  auto dechiffre = std::make_unique<TRZQDechiffre>();
+  const auto cloture = [&] {
+    Separateur();
+    Trace(fmt::format("Terminé en {}ms - Libération des objets", Ecoule(debut)));
+    chiffre.reset();
+    dechiffre.reset();
+  };
+  bool reussie = false;
+  try {
+    reussie = DerouleSerie(*chiffre, *dechiffre);
+  } catch (...) {
+    cloture();
+    throw;
+  }
+  cloture();
+  return reussie;
+}
+
+bool TSeriesAutotest::DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+  chiffre.ModeSecurise = Options.ModeSecurise();
+  dechiffre.ModeSecurise = Options.ModeSecurise();
+  dechiffre.Copier(chiffre);
+  Injecter(TEtapeSerie::MiseEnPhase, chiffre, dechiffre);
+  Trace("Contrôle des grilles de départ");
+  if (!chiffre.EnPhase(dechiffre)) {
+    Trace("Test des grilles: ECHEC, les grilles de départ ne sont pas en phase");
+    return false;
+  }
+  using TTest = bool (TSeriesAutotest::*)(TRZQChiffre&, TRZQDechiffre&);
+  constexpr TTest kTests[] = {&TSeriesAutotest::Test1, &TSeriesAutotest::Test2,
+                              &TSeriesAutotest::Test3, &TSeriesAutotest::Test4};
+  constexpr TEtapeSerie kEtapes[] = {TEtapeSerie::AvantTest1, TEtapeSerie::AvantTest2,
+                                     TEtapeSerie::AvantTest3, TEtapeSerie::AvantTest4};
+  for (int t = 0; t < 4; ++t) {
+    Separateur();
+    Injecter(kEtapes[t], chiffre, dechiffre);
+    if (!(this->*kTests[t])(chiffre, dechiffre)) return false;
+  }
+  return true;
+}
+
+void TSeriesAutotest::Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+  if (Crochet) Crochet(etape, chiffre, dechiffre);
+}
+
+bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+  const uint32_t n = Options.NbIterations();
+  Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
+  return TestOctets(
+      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, *this);
+}
+
+bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+  const uint32_t n = Options.NbIterations();
+  Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
+  return TestOctets(
+      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, *this);
+}
+
+bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+  const uint32_t n = Options.NbIterations();
+  Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
+  return TestOctets(
+      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, *this);
+}
+
+// The stream test's lines begin with "Test 3:" like the previous test's.
+bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+  const uint32_t n = Options.NbIterations();
+  Trace("Test 3: Chiffrage/Dechiffrage de Streams");
+  TFluxTest4 flux;
+  std::streambuf& source = *flux.Source->rdbuf();
+  for (uint32_t k = 0; k < n; ++k) {
+    if (source.sputc(static_cast<char>(Hasard(256))) == std::char_traits<char>::eof()) {
+      throw Exception("Écriture impossible dans le flux source");
+    }
+  }
+  flux.Source->seekg(0);
+  chiffre.ChiffrerFlux(*flux.Source, *flux.Chiffre);
+  flux.Chiffre->clear();
+  flux.Chiffre->seekg(0);
+  dechiffre.DechiffrerFlux(*flux.Chiffre, *flux.Dechiffre);
+  flux.Source->clear();
+  flux.Source->seekg(0);
+  flux.Dechiffre->clear();
+  flux.Dechiffre->seekg(0);
+
+  // One byte per read from each stream; the positions are those after the
+  // reads, so counting the bytes read gives them.
+  std::streambuf& lu = *flux.Source->rdbuf();
+  std::streambuf& decode = *flux.Dechiffre->rdbuf();
+  constexpr auto kFin = std::char_traits<char>::eof();
+  int64_t positionSource = 0;
+  int64_t positionDecode = 0;
+  for (;;) {
+    const auto a = lu.sbumpc();
+    const auto b = decode.sbumpc();
+    const int ns = a == kFin ? 0 : 1;
+    const int nd = b == kFin ? 0 : 1;
+    positionSource += ns;
+    positionDecode += nd;
+    if (ns != nd || (ns == 1 && a != b)) {
+      Trace(fmt::format("Test 3: ECHEC, les flux ne sont pas identiques à la position {}/{}",
+                        positionSource, positionDecode));
+      return false;
+    }
+    if (ns == 0) break;
+  }
+  Trace("Test 3: OK, les flux sont identiques");
+  if (chiffre.EnPhase(dechiffre)) {
+    Trace("Test 3: OK, les grilles sont en phase");
+    return true;
+  }
+  Trace("Test 3: ECHEC, les grilles ne sont plus en phase");
+  return false;
+}
+
+int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
+                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet) {
+  TOptionsAutotest options{
+      [&] { return parametres.NombreSeries; },
+      [&] { return parametres.Methode; },
+      [&] { return parametres.ModeSecurise; },
+      [&] { return parametres.NbIterations; },
+  };
+  // Each line is flushed so that a reader sees it as soon as it is written.
+  TSeriesAutotest autotest(std::move(options), [sortie](const std::string& ligne) {
+    std::fwrite(ligne.data(), 1, ligne.size(), sortie);
+    std::fputc('\n', sortie);
+    std::fflush(sortie);
+  });
+  autotest.DefinirCrochet(std::move(crochet));
+  try {
+    return autotest.Lancer().ToutReussi() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fflush(sortie);
+    fmt::print(erreurs, "rzq selftest : {}\n", e.what());
+  } catch (...) {
+    std::fflush(sortie);
+    fmt::print(erreurs, "rzq selftest : erreur inconnue\n");
+  }
+  return 2;
+}
+
+}  // namespace rzq

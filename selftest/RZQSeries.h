@@ -1,0 +1,102 @@
+// TSeriesAutotest: the self-test run, free of any window.
+//
+// A run is a number of series; each series builds a new encoder and decoder,
+// puts the decoder in phase, checks the start and runs Test1..Test4 on them,
+// stopping at the first failure. Every log line goes through Trace to the sink
+// that the front end gives (the window's log box, or standard output), so the
+// window and the command line write the same log.
+//
+// The options are read through TOptionsAutotest at the moments the run needs
+// them: the series count at the start of the run and again whenever a line
+// shows the total, the method and the secure mode at the start of each series,
+// the iteration count when each test starts. A window supplies its live
+// controls, the command line fixed values.
+//
+// Errors raised by the core pass through the clean-up of the test, of the
+// series and of the run (with the lines these write) to the caller.
+// One thread; an instance may run any number of times.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
+
+namespace rzq {
+
+struct TOptionsAutotest {
+  std::function<int32_t()> NombreSeries;  // count of series, also the total the lines show
+  std::function<int()> Methode;           // 0: all five at random; 1..5: that method alone
+  std::function<bool()> ModeSecurise;
+  std::function<uint32_t()> NbIterations;  // iterations of each test
+};
+
+// What a run ends with.
+struct TBilanAutotest {
+  int32_t Reussies = 0;  // series that passed
+  int32_t Lancees = 0;   // series run (the count read at the start)
+  bool ToutReussi() const { return Reussies == Lancees; }
+};
+
+// Where a series stands when the fault-injection hook is called.
+enum class TEtapeSerie {
+  MiseEnPhase,  // the decoder has just copied the encoder, before the start check
+  AvantTest1,   // each after its separator, before the test reads anything
+  AvantTest2,
+  AvantTest3,
+  AvantTest4,
+};
+
+class TSeriesAutotest {
+ public:
+  using TTrace = std::function<void(const std::string&)>;
+  using TPompe = std::function<void()>;
+  // For tests only: may damage the encoder or the decoder of the series.
+  using TCrochet = std::function<void(TEtapeSerie, TRZQChiffre&, TRZQDechiffre&)>;
+
+  TSeriesAutotest(TOptionsAutotest options, TTrace trace, TPompe pompe = {});
+
+  void DefinirCrochet(TCrochet crochet) { Crochet = std::move(crochet); }
+
+  // One run: the series one after the other, then the closing line.
+  TBilanAutotest Lancer();
+  // One series: true when the start check and the four tests passed.
+  bool LancerSerie();
+
+  bool Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // the letter a, N times
+  bool Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // N random bytes
+  bool Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // 1, 2, .., 255, 0, 1, ..
+  bool Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // N random bytes as streams
+
+  void Trace(const std::string& texte);
+  void Separateur();       // 100 hyphens
+  void SeparateurSerie();  // 60 equals signs
+
+ private:
+  bool DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
+  void Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
+
+  TOptionsAutotest Options;
+  TTrace Sortie;
+  TPompe Pompe;
+  TCrochet Crochet;
+};
+
+// Fixed options of a run without a window.
+struct TParametresAutotest {
+  int32_t NombreSeries = 1;
+  uint32_t NbIterations = 1000;
+  int Methode = 0;
+  bool ModeSecurise = true;
+};
+
+// A run without a window: every line goes to sortie as it is written; an
+// error's message goes to erreurs after the clean-up lines. Returns the exit
+// status: 0 when every series passed, 1 when one failed, 2 on an error.
+int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
+                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet = {});
+
+}  // namespace rzq

@@ -1,0 +1,161 @@
+#include "URZQTest.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSlider>
+#include <algorithm>
+#include <exception>
+#include <iterator>
+
+#include "RadioGroup.h"
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+constexpr QSize kClientConception(545, 450);
+
+// RadioGroup1's items and the iteration count that each one gives.
+constexpr uint32_t kIterations[] = {1000,    10000,   50000,   100000,  500000,
+                                    1000000, 2000000, 5000000, 10000000};
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : QWidget(parent),
+      Series(
+          rzq::TOptionsAutotest{
+              [this] { return static_cast<int32_t>(tbNbTEsts->value()); },
+              [this] { return RadioGroup2->ItemIndex(); },
+              [this] { return CheckBox1->isChecked(); },
+              [this] { return NbIterations; },
+          },
+          [this](const std::string& texte) { Trace(texte); },
+          [] { QCoreApplication::processEvents(); }) {
+  setWindowTitle(QStringLiteral("VuxRZQTester"));
+  QFont police(QStringLiteral("Sans Serif"), 8);
+  police.setStyleHint(QFont::SansSerif);
+  setFont(police);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+
+  Button1 = new QPushButton(QStringLiteral("Tester"), this);
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setTabChangesFocus(true);
+  CheckBox1 = new QCheckBox(QStringLiteral("Mode sécurisé"), this);
+  CheckBox1->setChecked(true);
+  RadioGroup1 = new TRadioGroup(QStringLiteral("Nb. Itérations"),
+                                {"1,000", "10,000", "50,000", "100,000", "500,000", "1,000,000",
+                                 "2,000,000", "5,000,000", "10,000,000"},
+                                this);
+  RadioGroup1->SetItemIndex(0);
+  RadioGroup2 =
+      new TRadioGroup(QStringLiteral("Méthodes"), {"Toutes", "1", "2", "3", "4", "5"}, this);
+  RadioGroup2->SetItemIndex(0);
+  tbNbTEsts = new QSlider(Qt::Horizontal, this);
+  tbNbTEsts->setRange(1, 100);
+  tbNbTEsts->setValue(1);
+  tbNbTEsts->setSingleStep(10);
+  tbNbTEsts->setPageStep(10);
+  tbNbTEsts->setTickInterval(10);
+  tbNbTEsts->setTickPosition(QSlider::TicksBelow);
+
+  Placer(Button1, {448, 5, 89, 25}, false, true, true, false);
+  Placer(Memo1, {8, 8, 433, 435}, true, true, true, true);
+  Placer(CheckBox1, {447, 64, 97, 17}, false, true, true, false);
+  Placer(RadioGroup1, {447, 232, 97, 211}, false, true, true, true);
+  Placer(RadioGroup2, {448, 88, 96, 137}, false, true, true, false);
+  Placer(tbNbTEsts, {448, 32, 94, 25}, true, true, false, false);
+
+  setTabOrder(Button1, Memo1);
+  setTabOrder(Memo1, CheckBox1);
+  setTabOrder(CheckBox1, RadioGroup1);
+  setTabOrder(RadioGroup1, RadioGroup2);
+  setTabOrder(RadioGroup2, tbNbTEsts);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  connect(RadioGroup1, &TRadioGroup::Click, this, &TForm2::RadioGroup1Click);
+  connect(tbNbTEsts, &QSlider::valueChanged, this, &TForm2::tbNbTEstsChange);
+
+  move(240, 209);
+  resize(kClientConception);
+  FormCreate();
+}
+
+void TForm2::FormCreate() {
+  NbIterations = 1000;
+}
+
+void TForm2::RadioGroup1Click() {
+  const int index = RadioGroup1->ItemIndex();
+  if (index >= 0 && index < static_cast<int>(std::size(kIterations))) {
+    NbIterations = kIterations[index];
+  }
+}
+
+void TForm2::tbNbTEstsChange() {
+  const int n = tbNbTEsts->value();
+  Button1->setText(n == 1 ? QStringLiteral("Tester") : QStringLiteral("%1 Tests").arg(n));
+}
+
+void TForm2::Button1Click() {
+  Memo1->clear();
+  Button1->setEnabled(false);
+  QString erreur;
+  try {
+    Series.Lancer();
+  } catch (const std::exception& e) {
+    erreur = QString::fromUtf8(e.what());
+  } catch (...) {
+    erreur = QStringLiteral("Erreur inconnue");
+  }
+  Button1->setEnabled(true);
+  if (!erreur.isNull()) SignalerErreur(erreur);
+}
+
+void TForm2::Trace(const std::string& texte) {
+  Memo1->appendPlainText(QString::fromStdString(texte));
+}
+
+void TForm2::SignalerErreur(const QString& message) {
+  QMessageBox::critical(this, QStringLiteral("RZQTester"), message);
+}
+
+void TForm2::Placer(QWidget* controle, QRect geometrie, bool gauche, bool haut, bool droite,
+                    bool bas) {
+  controle->setGeometry(geometrie);
+  Ancrages.push_back({controle, geometrie, gauche, haut, droite, bas});
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int dx = width() - kClientConception.width();
+  const int dy = height() - kClientConception.height();
+  for (const TAncrage& a : Ancrages) {
+    QRect r = a.Conception;
+    // Anchored on both sides a control stretches; on the far side only it moves.
+    if (a.Droite) {
+      if (a.Gauche) {
+        r.setWidth(std::max(0, r.width() + dx));
+      } else {
+        r.moveLeft(r.left() + dx);
+      }
+    }
+    if (a.Bas) {
+      if (a.Haut) {
+        r.setHeight(std::max(0, r.height() + dy));
+      } else {
+        r.moveTop(r.top() + dy);
+      }
+    }
+    a.Controle->setGeometry(r);
+  }
+}

@@ -1,0 +1,17 @@
+// RZQTester: the self-test program.
+#include <QApplication>
+#include <memory>
+
+#include "RZQTools.h"
+#include "URZQTest.h"
+
+int main(int argc, char** argv) {
+  rzq::GenerateurCommun();  // the core's start-up: the generator is seeded first
+  QApplication application(argc, argv);
+  auto fenetre = std::make_unique<TForm2>();
+  Form2 = fenetre.get();
+  Form2->show();
+  const int statut = application.exec();
+  Form2 = nullptr;
+  return statut;
+}

@@ -1,0 +1,85 @@
+// Helpers shared by the self-test tests: the log of a run that passes, and
+// the masking of the elapsed times, which differ from run to run.
+#pragma once
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace rzq::test {
+
+using TLignes = std::vector<std::string>;
+
+inline const std::string kTirets(100, '-');
+inline const std::string kEgaux(60, '=');
+
+// "Terminé en 850ms" becomes "Terminé en #ms".
+inline std::string Masquer(const std::string& ligne) {
+  static const std::regex kDuree("en -?[0-9]+ms");
+  return std::regex_replace(ligne, kDuree, "en #ms");
+}
+
+inline TLignes Masquer(const TLignes& lignes) {
+  TLignes masquees;
+  for (const auto& l : lignes) masquees.push_back(Masquer(l));
+  return masquees;
+}
+
+// The lines of one series in which everything passes, times masked.
+inline TLignes SerieReussie(int i, int total, uint32_t n) {
+  const std::string iterations = std::to_string(n);
+  return {
+      "Lancement du test " + std::to_string(i) + " sur " + std::to_string(total),
+      kEgaux,
+      "Création des objets et initialisation",
+      "Contrôle des grilles de départ",
+      kTirets,
+      "Test 1: Chiffrage/Dechiffrage de " + iterations + " \"a\"",
+      "Test 1: OK, les grilles sont en phase",
+      kTirets,
+      "Test 2: Chiffrage/Dechiffrage de " + iterations + " caractères aléatoires",
+      "Test 2: OK, les grilles sont en phase",
+      kTirets,
+      "Test 3: Chiffrage/Dechiffrage du code ASCII",
+      "Test 3: OK, les grilles sont en phase",
+      kTirets,
+      "Test 3: Chiffrage/Dechiffrage de Streams",
+      "Test 3: OK, les flux sont identiques",
+      "Test 3: OK, les grilles sont en phase",
+      kTirets,
+      "Terminé en #ms - Libération des objets",
+      kEgaux,
+  };
+}
+
+inline std::string Cloture(int reussies, int total) {
+  return "Série de test(s) terminée en #ms - " + std::to_string(reussies) + "/" +
+         std::to_string(total) + " réussi(s)";
+}
+
+// The whole log of a run of n series that all pass, times masked.
+inline TLignes RunReussi(int series, uint32_t n) {
+  TLignes lignes;
+  for (int i = 1; i <= series; ++i) {
+    const TLignes serie = SerieReussie(i, series, n);
+    lignes.insert(lignes.end(), serie.begin(), serie.end());
+  }
+  lignes.push_back(Cloture(series, series));
+  return lignes;
+}
+
+// The text's lines, split at each line feed.
+inline TLignes Decouper(const std::string& texte) {
+  TLignes lignes;
+  std::string::size_type debut = 0;
+  while (debut < texte.size()) {
+    auto fin = texte.find('\n', debut);
+    if (fin == std::string::npos) fin = texte.size();
+    lignes.push_back(texte.substr(debut, fin - debut));
+    debut = fin + 1;
+  }
+  return lignes;
+}
+
+}  // namespace rzq::test

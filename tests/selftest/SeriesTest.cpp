@@ -1,0 +1,243 @@
+// The run's logic without a window: the failure paths, with faults injected
+// into the encoder or the decoder of a series, and the options read live.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Journal.h"
+#include "RZQSeries.h"
+#include "RZQTools.h"
+
+namespace rzq {
+namespace {
+
+using test::Cloture;
+using test::kEgaux;
+using test::kTirets;
+using test::Masquer;
+using test::TLignes;
+
+// Puts the decoder out of phase on an exchange entry that the letter a never
+// uses: Test1 decodes every byte right, then finds the grids out of phase.
+void DephaserDecodeur(TRZQDechiffre& dechiffre) {
+  const uint8_t index = 0;
+  dechiffre.EcrireEchange(index, static_cast<uint8_t>(dechiffre.TableEchange().Valeur(index) ^ 1));
+}
+
+// Makes the encoder's grid hold one value twice: secure mode raises at the
+// encoder's next byte.
+void EndommagerGrille(TRZQChiffre& chiffre) {
+  chiffre.EcrireCase(chiffre.Position(0), 1);
+}
+
+class SeriesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TIARand& generateur = GenerateurCommun();
+    generateur.Clear();
+    generateur.AddInteger(20240601);
+    generateur.Init();
+  }
+
+  TSeriesAutotest Autotest() {
+    return TSeriesAutotest(
+        {[this] { return Total; }, [this] { return Methode; }, [this] { return Securise; },
+         [this] { return Iterations; }},
+        [this](const std::string& ligne) { Lignes.push_back(ligne); }, [this] { ++Pompes; });
+  }
+
+  // The lines from the one that starts series i on, times masked.
+  TLignes DepuisSerie(int i) const {
+    const std::string debut = "Lancement du test " + std::to_string(i) + " sur ";
+    for (std::size_t k = 0; k < Lignes.size(); ++k) {
+      if (Lignes[k].rfind(debut, 0) == 0) return Masquer(TLignes(Lignes.begin() + k, Lignes.end()));
+    }
+    return {};
+  }
+
+  int32_t Total = 1;
+  int Methode = 0;
+  bool Securise = true;
+  uint32_t Iterations = 200;
+  int Pompes = 0;
+  TLignes Lignes;
+};
+
+TEST_F(SeriesTest, FailedStartCheckEndsTheSeriesThroughItsCleanUp) {
+  auto autotest = Autotest();
+  autotest.DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+    if (etape == TEtapeSerie::MiseEnPhase) DephaserDecodeur(dechiffre);
+  });
+  const TBilanAutotest bilan = autotest.Lancer();
+  EXPECT_EQ(bilan.Reussies, 0);
+  EXPECT_EQ(bilan.Lancees, 1);
+  EXPECT_FALSE(bilan.ToutReussi());
+  EXPECT_EQ(Masquer(Lignes),
+            (TLignes{"Lancement du test 1 sur 1", kEgaux, "Création des objets et initialisation",
+                     "Contrôle des grilles de départ",
+                     "Test des grilles: ECHEC, les grilles de départ ne sont pas en phase", kTirets,
+                     "Terminé en #ms - Libération des objets", kEgaux, Cloture(0, 1)}));
+}
+
+TEST_F(SeriesTest, FailedTestRunsNoFurtherTest) {
+  auto autotest = Autotest();
+  autotest.DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+    if (etape == TEtapeSerie::AvantTest1) DephaserDecodeur(dechiffre);
+  });
+  EXPECT_FALSE(autotest.Lancer().ToutReussi());
+  EXPECT_EQ(Masquer(Lignes),
+            (TLignes{"Lancement du test 1 sur 1", kEgaux, "Création des objets et initialisation",
+                     "Contrôle des grilles de départ", kTirets,
+                     "Test 1: Chiffrage/Dechiffrage de 200 \"a\"",
+                     "Test 1: ECHEC, les grilles ne sont plus en phase", kTirets,
+                     "Terminé en #ms - Libération des objets", kEgaux, Cloture(0, 1)}));
+}
+
+TEST_F(SeriesTest, SecondOfThreeSeriesFailingLeavesTwoOfThree) {
+  Total = 3;
+  auto autotest = Autotest();
+  int serie = 0;
+  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+    if (etape == TEtapeSerie::MiseEnPhase && ++serie == 2) DephaserDecodeur(dechiffre);
+  });
+  const TBilanAutotest bilan = autotest.Lancer();
+  EXPECT_EQ(bilan.Reussies, 2);
+  EXPECT_EQ(bilan.Lancees, 3);
+  EXPECT_EQ(Pompes, 3);
+  // The third series still runs, whole.
+  TLignes attendu = test::SerieReussie(3, 3, Iterations);
+  attendu.push_back(Cloture(2, 3));
+  EXPECT_EQ(DepuisSerie(3), attendu);
+}
+
+// An error passes through the clean-up of the test, of the series and of the
+// run, each writing its lines; the series after it do not run.
+struct TCasErreur {
+  const char* Nom;
+  TEtapeSerie Etape;
+  const char* EnTete;  // the header of the test that the error leaves
+};
+
+class SeriesErreurTest : public SeriesTest, public ::testing::WithParamInterface<TCasErreur> {};
+
+TEST_P(SeriesErreurTest, ErrorLeavesTheRunThroughEveryCleanUp) {
+  Total = 3;
+  auto autotest = Autotest();
+  int serie = 0;
+  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
+    if (etape == TEtapeSerie::MiseEnPhase) ++serie;
+    if (etape == GetParam().Etape && serie == 2) EndommagerGrille(chiffre);
+  });
+  EXPECT_THROW(autotest.Lancer(), Exception);
+  const TLignes fin = DepuisSerie(2);
+  ASSERT_GE(fin.size(), 5u);
+  EXPECT_EQ(fin.front(), "Lancement du test 2 sur 3");
+  EXPECT_EQ(TLignes(fin.end() - 4, fin.end()),
+            (TLignes{GetParam().EnTete, kTirets, "Terminé en #ms - Libération des objets",
+                     Cloture(1, 3)}));
+  EXPECT_EQ(Pompes, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tests, SeriesErreurTest,
+                         ::testing::Values(TCasErreur{"DansTest1", TEtapeSerie::AvantTest1,
+                                                      "Test 1: Chiffrage/Dechiffrage de 200 \"a\""},
+                                           TCasErreur{"DansTest4", TEtapeSerie::AvantTest4,
+                                                      "Test 3: Chiffrage/Dechiffrage de Streams"}),
+                         [](const ::testing::TestParamInfo<TCasErreur>& info) {
+                           return std::string(info.param.Nom);
+                         });
+
+// The pump is where the user changes the options: the count stays the one read
+// at the start, the totals shown follow the track bar, the secure mode applies
+// from the series that starts after the change.
+TEST_F(SeriesTest, OptionsChangedDuringThePumpApplyFromThenOn) {
+  Total = 3;
+  auto autotest = TSeriesAutotest(
+      {[this] { return Total; }, [this] { return Methode; }, [this] { return Securise; },
+       [this] { return Iterations; }},
+      [this](const std::string& ligne) { Lignes.push_back(ligne); },
+      [this] {
+        if (++Pompes == 2) {
+          Total = 5;
+          Securise = false;
+        }
+      });
+  std::vector<std::pair<bool, bool>> modes;
+  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+    if (etape == TEtapeSerie::MiseEnPhase)
+      modes.emplace_back(chiffre.ModeSecurise, dechiffre.ModeSecurise);
+  });
+  const TBilanAutotest bilan = autotest.Lancer();
+  EXPECT_EQ(bilan.Lancees, 3);
+  EXPECT_EQ(bilan.Reussies, 3);
+  TLignes lancements;
+  for (const auto& l : Lignes) {
+    if (l.rfind("Lancement", 0) == 0) lancements.push_back(l);
+  }
+  EXPECT_EQ(lancements, (TLignes{"Lancement du test 1 sur 3", "Lancement du test 2 sur 3",
+                                 "Lancement du test 3 sur 5"}));
+  EXPECT_EQ(Masquer(Lignes.back()), Cloture(3, 5));
+  EXPECT_EQ(modes,
+            (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}, {false, false}}));
+}
+
+// The run without a window: its exit status and where its texts go.
+std::string Lire(std::FILE* f) {
+  std::rewind(f);
+  std::string texte;
+  char tampon[4096];
+  for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) texte.append(tampon, n);
+  return texte;
+}
+
+struct TCasConsole {
+  const char* Nom;
+  TSeriesAutotest::TCrochet Crochet;
+  int Statut;
+  const char* Cloture;
+};
+
+class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCasConsole> {};
+
+TEST_P(ConsoleTest, ExitStatusAndOutputs) {
+  std::FILE* sortie = std::tmpfile();
+  std::FILE* erreurs = std::tmpfile();
+  ASSERT_TRUE(sortie && erreurs);
+  TParametresAutotest parametres;
+  parametres.NombreSeries = 2;
+  parametres.NbIterations = 100;
+  EXPECT_EQ(LancerAutotestConsole(parametres, sortie, erreurs, GetParam().Crochet),
+            GetParam().Statut);
+  const TLignes lignes = test::Decouper(Lire(sortie));
+  const std::string messages = Lire(erreurs);
+  ASSERT_FALSE(lignes.empty());
+  EXPECT_EQ(Masquer(lignes.back()), GetParam().Cloture);
+  if (GetParam().Statut == 2) {
+    EXPECT_EQ(messages.rfind("rzq selftest : ", 0), 0u) << messages;
+    EXPECT_GT(messages.size(), std::string("rzq selftest : \n").size());
+  } else {
+    EXPECT_EQ(messages, "");
+  }
+  std::fclose(sortie);
+  std::fclose(erreurs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuts, ConsoleTest,
+    ::testing::Values(
+        TCasConsole{"TousReussis", {}, 0, "Série de test(s) terminée en #ms - 2/2 réussi(s)"},
+        TCasConsole{"UneSerieEchoue",
+                    [](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+                      if (etape == TEtapeSerie::AvantTest1) DephaserDecodeur(dechiffre);
+                    },
+                    1, "Série de test(s) terminée en #ms - 0/2 réussi(s)"},
+        TCasConsole{"Erreur",
+                    [](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
+                      if (etape == TEtapeSerie::AvantTest2) EndommagerGrille(chiffre);
+                    },
+                    2, "Série de test(s) terminée en #ms - 0/2 réussi(s)"}),
+    [](const ::testing::TestParamInfo<TCasConsole>& info) { return std::string(info.param.Nom); });
+
+}  // namespace
+}  // namespace rzq
