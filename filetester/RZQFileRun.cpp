@@ -1,0 +1,161 @@
+#include "RZQFileRun.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "FluxMemoire.h"
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
+#include "RZQTools.h"
+
+namespace rzq {
+
+namespace {
+
+// The file, opened read-only in binary mode, read through a large buffer.
+// The buffer is declared first so that it outlives the stream that uses it.
+struct TFluxFichier {
+  static constexpr std::size_t kTailleTampon = std::size_t{1} << 20;
+  std::unique_ptr<char[]> Tampon = std::make_unique<char[]>(kTailleTampon);
+  std::ifstream Flux;
+};
+
+[[noreturn]] void SignalerOuvertureImpossible(const std::string& nom, int erreur) {
+  throw Exception(
+      fmt::format("Impossible d'ouvrir le fichier « {} » : {}", nom, std::strerror(erreur)));
+}
+
+std::unique_ptr<TFluxFichier> OuvrirFichier(const std::string& nom) {
+  auto fichier = std::make_unique<TFluxFichier>();
+  fichier->Flux.rdbuf()->pubsetbuf(fichier->Tampon.get(), TFluxFichier::kTailleTampon);
+  errno = 0;
+  fichier->Flux.open(nom, std::ios::in | std::ios::binary);
+  if (!fichier->Flux.is_open()) SignalerOuvertureImpossible(nom, errno != 0 ? errno : ENOENT);
+  // The system opens a directory for reading; it has no bytes to test.
+  std::error_code ignoree;
+  if (std::filesystem::is_directory(nom, ignoree)) SignalerOuvertureImpossible(nom, EISDIR);
+  return fichier;
+}
+
+// A read error ends a stream as its end would: without this check a file that
+// fails the same way twice would pass as identical to its first part.
+void VerifierLecture(const TFluxFichier& fichier, const std::string& nom) {
+  if (fichier.Flux.bad()) throw Exception(fmt::format("Erreur de lecture du fichier « {} »", nom));
+}
+
+// Steps 1 to 3 and the verdict; the caller owns the objects and cleans up.
+struct TObjetsRun {
+  std::unique_ptr<TFluxFichier> Fichier;
+  std::unique_ptr<TFluxMemoire> FluxChiffre;
+  std::unique_ptr<TFluxMemoire> FluxDecode;
+  std::unique_ptr<TRZQChiffre> Encodeur;
+  std::unique_ptr<TRZQDechiffre> Decodeur;
+
+  // Releases the encoder, the decoder, the decoded stream, the cipher stream
+  // and the file stream, in this order.
+  void Liberer() {
+    Encodeur.reset();
+    Decodeur.reset();
+    FluxDecode.reset();
+    FluxChiffre.reset();
+    Fichier.reset();
+  }
+  ~TObjetsRun() { Liberer(); }
+};
+
+bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
+  o.Fichier = OuvrirFichier(nom);
+  o.FluxChiffre = std::make_unique<TFluxMemoire>();
+  o.FluxDecode = std::make_unique<TFluxMemoire>();
+  o.Encodeur = std::make_unique<TRZQChiffre>();
+  o.Decodeur = std::make_unique<TRZQDechiffre>();
+
+  trace(kLigneChiffrement);
+  o.Decodeur->Copier(*o.Encodeur);
+  o.Encodeur->ChiffrerFlux(o.Fichier->Flux, *o.FluxChiffre);
+  VerifierLecture(*o.Fichier, nom);
+
+  trace(kLigneDechiffrement);
+  o.FluxChiffre->seekg(0);
+  o.Decodeur->DechiffrerFlux(*o.FluxChiffre, *o.FluxDecode);
+
+  trace(kLigneComparaison);
+  o.Fichier->Flux.clear();  // the end of the first pass set eofbit and failbit
+  // A file that cannot be read again from its start (a pipe) would compare as
+  // empty and pass for a failed round trip.
+  if (!o.Fichier->Flux.seekg(0)) {
+    throw Exception(fmt::format("Impossible de relire le fichier « {} » depuis son début", nom));
+  }
+  o.FluxDecode->seekg(0);
+  const bool identique = ComparerFlux(o.Fichier->Flux, *o.FluxDecode);
+  VerifierLecture(*o.Fichier, nom);
+  trace("\n" + std::string(identique ? kVerdictOK : kVerdictEchec));
+  return identique;
+}
+
+}  // namespace
+
+void Separateur(const TTrace& trace) {
+  trace(std::string(100, '-'));
+}
+
+bool ComparerFlux(std::istream& a, std::istream& b) {
+  constexpr std::streamsize kMorceau = std::streamsize{1} << 18;
+  std::vector<char> octetsA(kMorceau);
+  std::vector<char> octetsB(kMorceau);
+  for (;;) {
+    a.read(octetsA.data(), kMorceau);
+    const std::streamsize na = a.gcount();
+    b.read(octetsB.data(), kMorceau);
+    const std::streamsize nb = b.gcount();
+    // A short read means the end of that stream.
+    if (std::memcmp(octetsA.data(), octetsB.data(), static_cast<std::size_t>(std::min(na, nb))) !=
+        0)
+      return false;
+    if (na != nb) return false;
+    if (na < kMorceau) return true;
+  }
+}
+
+bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEtapesRun& etapes) {
+  trace(kLigneInitialisation);
+  Separateur(trace);
+  if (etapes.AvantDebut) etapes.AvantDebut();
+  const uint32_t debut = GetTickCount();
+
+  TObjetsRun objets;
+  const auto nettoyer = [&] {
+    Separateur(trace);
+    const auto ecoule = static_cast<int32_t>(GetTickCount() - debut);
+    trace(fmt::format("Terminé en {}ms - Libération des objets", ecoule));
+    objets.Liberer();
+    if (etapes.ApresLiberation) etapes.ApresLiberation();
+  };
+
+  bool identique = false;
+  try {
+    try {
+      identique = Derouler(objets, nomFichier, trace);
+    } catch (const std::bad_alloc&) {
+      throw Exception("Mémoire insuffisante pour les flux du test");
+    } catch (const std::ios_base::failure&) {
+      throw Exception(fmt::format("Erreur de lecture du fichier « {} »", nomFichier));
+    }
+  } catch (...) {
+    nettoyer();
+    throw;
+  }
+  nettoyer();
+  return identique;
+}
+
+}  // namespace rzq

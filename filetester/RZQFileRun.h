@@ -1,0 +1,61 @@
+// The file tester's run, free of any window: encrypts one file into memory,
+// decrypts the result into a second memory stream and compares it with the
+// file. RZQFileTester's window and `rzq filetest` both run it, so their logs
+// are the same line for line.
+//
+// A run owns five objects from its start to its clean-up: the file stream, the
+// cipher stream, the decoded stream, the encoder and the decoder. It writes its
+// log through a Trace sink, one call per line, in UTF-8. Single-threaded; the
+// encoder and the decoder draw from the process-wide generator.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <string>
+
+namespace rzq {
+
+// Receives one log line per call, without its line end.
+using TTrace = std::function<void(const std::string& ligne)>;
+
+// The moments a caller may act on during a run (both may be left empty).
+struct TEtapesRun {
+  // After the first line and the separator, before the run's clock starts:
+  // the window disables its button here.
+  std::function<void()> AvantDebut;
+  // Last step of the clean-up, after the five objects are released, whether
+  // the run ended normally or through an error: the window enables its button.
+  std::function<void()> ApresLiberation;
+};
+
+// Writes a line of 100 hyphen-minus characters.
+void Separateur(const TTrace& trace);
+
+// True when the bytes of a and b from their current positions to their ends are
+// the same in number and in value. Reads both in large chunks; the result is
+// the one of a byte-by-byte comparison that stops at the first difference.
+bool ComparerFlux(std::istream& a, std::istream& b);
+
+// One run on the file named nomFichier (a path in the system's encoding): the
+// first line, the separator, then the protected part and its clean-up (the
+// separator and the closing line with the elapsed milliseconds). Returns true
+// for the OK verdict, false for ECHEC. An error (file that cannot be opened or
+// read, decoder error, memory exhausted) leaves as an exception once the
+// clean-up has written its lines and released everything.
+bool TesterFichier(const std::string& nomFichier, const TTrace& trace,
+                   const TEtapesRun& etapes = {});
+
+// The log's fixed lines.
+inline constexpr const char* kLigneInitialisation =
+    "Initialisation - Creation des objets et des grilles";
+inline constexpr const char* kLigneChiffrement =
+    "1 - Chiffrement du fichier dans un flux en mémoire";
+inline constexpr const char* kLigneDechiffrement =
+    "2 - Déchiffrement du fichier dans un autre flux en mémoire";
+inline constexpr const char* kLigneComparaison =
+    "3 - Comparaison du flux obtenu avec le fichier fourni";
+inline constexpr const char* kVerdictOK = "OK - Le flux décodé est identique au fichier fourni";
+inline constexpr const char* kVerdictEchec =
+    "ECHEC - Le flux décodé est différent du fichier fourni";
+
+}  // namespace rzq

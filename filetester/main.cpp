@@ -1,0 +1,15 @@
+// RZQFileTester: encrypts a file into memory, decrypts it and compares.
+#include <QApplication>
+
+#include "RZQTools.h"
+#include "URZQTestFichier.h"
+
+int main(int argc, char** argv) {
+  rzq::GenerateurCommun();  // the process-wide generator is created and seeded first
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("RZQFileTester"));
+  TForm3 fenetre;
+  Form3 = &fenetre;
+  fenetre.show();
+  return QApplication::exec();
+}
