@@ -1,5 +1,7 @@
 #include "IARand.h"
 
+#include <algorithm>
+
 #include "RZQTools.h"
 
 namespace rzq {
@@ -69,6 +71,12 @@ void TIARand::AddBuffer(void* p, int32_t len) {
   const auto* octets = static_cast<const uint8_t*>(p);
   for (int32_t i = 0; i < len; ++i) AddByte(octets[i]);
   Effacer(p, static_cast<std::size_t>(len));
+}
+
+void TIARand::ChargerSorties(std::span<const uint32_t> sorties) {
+  const int n = static_cast<int>(std::min<std::size_t>(sorties.size(), kTaille));
+  for (int i = 0; i < n; ++i) Results[n - 1 - i] = sorties[i];
+  Remaining = n;
 }
 
 uint8_t TIARand::SeedByte(int k) const {

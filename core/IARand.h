@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace rzq {
 
@@ -51,6 +52,10 @@ class TIARand {
     }
     return Results[Remaining];
   }
+
+  // Loads the next outputs (at most 256): Next hands them out in order, then
+  // goes on from the memory as usual. For tests that script the draws.
+  void ChargerSorties(std::span<const uint32_t> sorties);
 
   // Read access for tests.
   int32_t RemainingCount() const { return Remaining; }

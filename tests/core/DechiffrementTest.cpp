@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Aides.h"
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
+
+namespace rzq {
+namespace {
+
+using test::Cellules;
+
+// An encoder and a decoder in phase, as the programs make them.
+struct Paire {
+  explicit Paire(int methode, bool securise = false, uint32_t graine = 40)
+      : encodeur((test::Ensemencer(graine), methode < 0 ? TRZQChiffre() : TRZQChiffre(methode))) {
+    encodeur.ModeSecurise = decodeur.ModeSecurise = securise;
+    decodeur.Copier(encodeur);
+  }
+  TRZQChiffre encodeur;
+  TRZQDechiffre decodeur;
+};
+
+std::string Aleatoire(std::size_t n, uint32_t graine) {
+  std::mt19937 g(graine);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(g());
+  return s;
+}
+
+std::string Chiffrer(TRZQChiffre& encodeur, const std::string& clair) {
+  std::istringstream source(clair);
+  std::ostringstream chiffre;
+  encodeur.ChiffrerFlux(source, chiffre);
+  return chiffre.str();
+}
+
+TEST(Dechiffre, RoundTripsEveryLengthMethodAndMode) {
+  for (int methode = -1; methode < 5; ++methode) {
+    for (bool securise : {false, true}) {
+      for (std::size_t n : {0, 1, 2, 3, 7000}) {
+        const std::string nom = "method " + std::to_string(methode + 1) +
+                                (securise ? " secure" : "") + ", " + std::to_string(n) + " bytes";
+        const std::string clair = Aleatoire(n, static_cast<uint32_t>(n + 7 * methode));
+        {  // whole streams
+          Paire p(methode, securise);
+          std::istringstream chiffre(Chiffrer(p.encodeur, clair));
+          std::ostringstream decode;
+          p.decodeur.DechiffrerFlux(chiffre, decode);
+          EXPECT_EQ(decode.str(), clair) << nom;
+          EXPECT_TRUE(p.encodeur.EnPhase(p.decodeur)) << nom;
+        }
+        {  // single blocks followed by random bytes, as the self-tests send them
+          Paire p(methode, securise);
+          TBlocChiffre bloc;
+          for (const char c : clair) {
+            p.encodeur.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
+            const std::size_t longueur = bloc.size();
+            while (bloc.size() < 4) bloc.push_back(Hasard(256));
+            uint8_t utilise = 0;
+            ASSERT_EQ(p.decodeur.DechiffrerBloc(bloc, utilise), static_cast<uint8_t>(c)) << nom;
+            ASSERT_EQ(utilise, longueur) << nom;
+          }
+          EXPECT_TRUE(p.encodeur.EnPhase(p.decodeur)) << nom;
+        }
+      }
+    }
+  }
+}
+
+TEST(Dechiffre, WindowExamplesAtTheEndOfTheStream) {
+  // Draws scripted after the pair is made: the slot, then the method's draws.
+  struct {
+    const char* nom;
+    std::vector<uint32_t> tirages;
+    std::vector<std::size_t> blocs;
+  } const cas[] = {
+      {"one 2-byte block", {0, 3, 4}, {2}},
+      {"two 2-byte blocks", {0, 3, 4, 2, 1, 0}, {2, 2}},
+      {"a 3-byte block then a 4-byte block", {4, 1, 1, 3, 5}, {3, 4}},
+      {"a 3-byte block alone", {4, 0}, {3}},
+  };
+  for (const auto& c : cas) {
+    Paire p(-1);
+    test::Scripter(c.tirages);
+    const std::string clair = std::string("xy").substr(0, c.blocs.size());
+    const std::string chiffre = Chiffrer(p.encodeur, clair);
+    std::size_t total = 0;
+    for (std::size_t n : c.blocs) total += n;
+    ASSERT_EQ(chiffre.size(), total) << c.nom;
+    std::istringstream source(chiffre);
+    std::ostringstream decode;
+    p.decodeur.DechiffrerFlux(source, decode);
+    EXPECT_EQ(decode.str(), clair) << c.nom;
+    EXPECT_TRUE(p.encodeur.EnPhase(p.decodeur)) << c.nom;
+  }
+}
+
+TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
+  Paire p(-1);
+  const auto avant = Cellules(p.decodeur);
+  const uint8_t zero = p.encodeur.Valeur(0);
+  struct {
+    TBlocChiffre bloc;
+    const char* message;
+  } const cas[] = {
+      {{1, 2, 3, 4, 5}, kMessageLongueurIncorrecte},
+      {{}, kMessagePhasePerdue},
+      {{zero, zero, zero, zero}, kMessagePhasePerdue},
+      {{7, 7, 7, 7}, kMessagePhasePerdue},
+  };
+  for (const auto& c : cas) {
+    uint8_t longueur = 42;
+    try {
+      p.decodeur.DechiffrerBloc(c.bloc, longueur);
+      ADD_FAILURE() << "no error for " << c.bloc.size() << " bytes";
+    } catch (const ERZQException&) {
+      ADD_FAILURE() << "raised as a grid error";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(longueur, 42);
+    EXPECT_EQ(Cellules(p.decodeur), avant);
+  }
+}
+
+TEST(Dechiffre, MalformedStreamsEndInAnErrorAfterTheBytesBefore) {
+  Paire p(-1, false, 41);
+  const std::string clair = "Chiffre!";
+  TRZQChiffre& e = p.encodeur;
+  // The block boundaries, from the same state byte by byte.
+  TRZQChiffre temoin;
+  temoin.Copier(e);
+  test::Ensemencer(42);
+  std::vector<std::size_t> fins;  // cipher length after each block
+  std::string chiffre;
+  TBlocChiffre bloc;
+  for (const char c : clair) {
+    temoin.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
+    chiffre.append(bloc.begin(), bloc.end());
+    fins.push_back(chiffre.size());
+  }
+
+  auto dechiffrer = [&](const std::string& flux, std::string& decode) {
+    TRZQDechiffre d;
+    d.Copier(p.decodeur);
+    std::istringstream source(flux);
+    std::ostringstream sortie;
+    try {
+      d.DechiffrerFlux(source, sortie);
+      decode = sortie.str();
+      return std::string();
+    } catch (const Exception& erreur) {
+      decode = sortie.str();
+      return std::string(erreur.what());
+    }
+  };
+
+  for (std::size_t coupe = 0; coupe <= chiffre.size(); ++coupe) {
+    std::size_t entiers = 0;  // whole blocks before the cut
+    while (entiers < fins.size() && fins[entiers] <= coupe) ++entiers;
+    const bool aLaFrontiere = coupe == 0 || fins[entiers - 1] == coupe;
+    std::string decode;
+    const std::string erreur = dechiffrer(chiffre.substr(0, coupe), decode);
+    EXPECT_EQ(decode, clair.substr(0, entiers)) << "cut at " << coupe;
+    if (aLaFrontiere) {
+      EXPECT_EQ(erreur, "") << "cut at " << coupe;
+    } else {
+      EXPECT_TRUE(erreur == kMessageFluxTronque || erreur == kMessagePhasePerdue)
+          << "cut at " << coupe << ": " << erreur;
+    }
+  }
+
+  for (int parasite = 0; parasite < 256; ++parasite) {
+    std::string decode;
+    const std::string erreur = dechiffrer(chiffre + static_cast<char>(parasite), decode);
+    EXPECT_EQ(decode, clair) << "stray byte " << parasite;
+    EXPECT_TRUE(erreur == kMessageFluxTronque || erreur == kMessagePhasePerdue)
+        << "stray byte " << parasite << ": " << erreur;
+  }
+}
+
+}  // namespace
+}  // namespace rzq

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "IARand.h"
+
+namespace rzq {
+namespace {
+
+struct CasConnu {
+  std::string graine;               // hex bytes, or "-"
+  std::map<int, uint32_t> sorties;  // n-th Next -> value
+};
+
+std::vector<CasConnu> LireVecteurs() {
+  std::ifstream fichier(RZQ_TEST_DATA "/iarand.vec");
+  std::vector<CasConnu> cas;
+  std::string ligne;
+  while (std::getline(fichier, ligne)) {
+    if (ligne.empty() || ligne[0] == '#') continue;
+    std::istringstream mots(ligne);
+    CasConnu c;
+    mots >> c.graine;
+    for (std::string mot; mots >> mot;) {
+      const auto egal = mot.find('=');
+      c.sorties[std::stoi(mot.substr(0, egal))] =
+          static_cast<uint32_t>(std::stoul(mot.substr(egal + 1), nullptr, 16));
+    }
+    cas.push_back(c);
+  }
+  return cas;
+}
+
+TEST(IARand, KnownAnswerVectors) {
+  const auto cas = LireVecteurs();
+  ASSERT_EQ(cas.size(), 2u);
+  for (const CasConnu& c : cas) {
+    TIARand g;
+    g.Clear();
+    if (c.graine != "-") {
+      for (std::size_t i = 0; i < c.graine.size(); i += 2) {
+        g.AddByte(static_cast<uint8_t>(std::stoul(c.graine.substr(i, 2), nullptr, 16)));
+      }
+    }
+    g.Init();
+    int n = 0;
+    for (const auto& [rang, attendue] : c.sorties) {
+      uint32_t v = 0;
+      while (n < rang) {
+        v = g.Next();
+        ++n;
+      }
+      EXPECT_EQ(v, attendue) << "seed " << c.graine << ", output " << rang;
+    }
+  }
+}
+
+TEST(IARand, RemainingCountsDownAndRegenerates) {
+  TIARand g;
+  g.Clear();
+  g.Init();
+  EXPECT_EQ(g.RemainingCount(), 256);
+  g.Next();
+  EXPECT_EQ(g.RemainingCount(), 255);
+  for (int i = 1; i < 256; ++i) g.Next();
+  EXPECT_EQ(g.RemainingCount(), 0);
+  g.Next();
+  EXPECT_EQ(g.RemainingCount(), 255);
+}
+
+TEST(IARand, SeedBytesAddWithoutCarryAndWrapAt1024) {
+  TIARand g;
+  g.Clear();
+  for (int i = 0; i < 1025; ++i) g.AddByte(1);
+  EXPECT_EQ(g.SeedByte(0), 2);
+  for (int k = 1; k < 1024; ++k) ASSERT_EQ(g.SeedByte(k), 1) << k;
+  EXPECT_EQ(g.SeedPosition(), 1);
+
+  g.Clear();
+  g.AddByte(0xFF);
+  g.Clear();  // Clear really zeroes: the next byte starts from 0 again
+  EXPECT_EQ(g.SeedByte(0), 0);
+  g.AddByte(0xFF);
+  while (g.SeedPosition() < 1024) g.AddByte(0);
+  g.AddByte(0x02);  // lands on byte 0 again: 0xFF + 2 wraps to 0x01
+  EXPECT_EQ(g.SeedByte(0), 0x01);
+  EXPECT_EQ(g.SeedByte(1), 0x00);
+
+  g.Clear();
+  g.AddInteger(0x01020304);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(g.SeedByte(k), k + 1);
+}
+
+TEST(IARand, AddBufferAddsThenWipesItsSource) {
+  TIARand g;
+  g.Clear();
+  uint8_t source[3] = {7, 8, 9};
+  g.AddBuffer(source, 0);
+  g.AddBuffer(source, -5);
+  EXPECT_EQ(g.SeedPosition(), 0);
+  EXPECT_EQ(source[0], 7);
+
+  g.AddBuffer(source, 3);
+  EXPECT_EQ(g.SeedPosition(), 3);
+  EXPECT_EQ(g.SeedByte(0), 7);
+  EXPECT_EQ(g.SeedByte(2), 9);
+  EXPECT_EQ(source[0] | source[1] | source[2], 0);
+}
+
+TEST(IARand, ResetGathersAFreshSampleOfTheMachine) {
+  TIARand a;
+  a.Reset();
+  // 33 samples; the counter and the disk samples are present only when readable.
+  EXPECT_TRUE(a.SeedPosition() == 409 || a.SeedPosition() == 401 || a.SeedPosition() == 389 ||
+              a.SeedPosition() == 381)
+      << a.SeedPosition();
+  EXPECT_EQ(a.RemainingCount(), 256);
+  TIARand b;
+  EXPECT_NE(a.Next(), b.Next());  // random fill of the samples Linux lacks
+
+  a.Clear();
+  EXPECT_EQ(a.RemainingCount(), 0);
+  EXPECT_EQ(a.SeedPosition(), 0);
+  for (int k = 0; k < TIARand::kOctetsGraine; ++k) ASSERT_EQ(a.SeedByte(k), 0);
+}
+
+}  // namespace
+}  // namespace rzq

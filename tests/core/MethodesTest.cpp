@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "Aides.h"
+#include "RZQChiffre.h"
+
+namespace rzq {
+namespace {
+
+using test::Cellules;
+using test::Identite;
+
+constexpr uint32_t kTemoin = 0xABCD1234;  // scripted after a method's draws
+
+// An encoder whose grid is the identity, so that a cell's value is its index.
+struct EncodeurIdentite : ::testing::Test {
+  void SetUp() override {
+    test::Ensemencer(20);
+    encodeur.DefinirGrille(Identite());
+  }
+  TRZQChiffre encodeur;
+};
+
+using MethodesTest = EncodeurIdentite;
+
+TEST_F(MethodesTest, LayoutsDrawsAndWrapAround) {
+  struct Cas {
+    const char* nom;
+    TMethodeChiffrement methode;
+    uint8_t clair;
+    std::vector<uint32_t> tirages;
+    TBlocChiffre bloc;
+  };
+  const Cas cas[] = {
+      {"1: k = 14 lands two columns left", &TRZQChiffre::Methode1, 0x23, {13, 0}, {0x21, 0x33}},
+      {"1: wraps both ways", &TRZQChiffre::Methode1, 0xF5, {11, 2}, {0xF1, 0x25}},
+      {"2: k = j = 13", &TRZQChiffre::Methode2, 0x00, {12, 12}, {0x0D, 0x0E, 0xD0, 0xE0}},
+      {"2: wraps", &TRZQChiffre::Methode2, 0x9C, {3, 6}, {0x90, 0x91, 0x0C, 0x1C}},
+      {"3: column, row 0, s = 0", &TRZQChiffre::Methode3, 0x05, {0, 0}, {0xF5, 0x15}},
+      {"3: row, s = 1", &TRZQChiffre::Methode3, 0x50, {1, 1}, {0x51, 0x5F}},
+      {"4: 1 2 then 2 rejected, 14 15, row",
+       &TRZQChiffre::Methode4,
+       0x40,
+       {0, 1, 2, 1},
+       {0x41, 0x42, 0x4E, 0x4F}},
+      {"4: 15 14 then 15 rejected, 1 2, column",
+       &TRZQChiffre::Methode4,
+       0x0F,
+       {3, 3, 0, 0},
+       {0xFF, 0xEF, 0x1F, 0x2F}},
+      {"5: row from column 15", &TRZQChiffre::Methode5, 0x1F, {1}, {0x1F, 0x10, 0x11}},
+      {"5: column from row 15", &TRZQChiffre::Methode5, 0xF3, {0}, {0xF3, 0x03, 0x13}},
+  };
+  for (const Cas& c : cas) {
+    std::vector<uint32_t> script = c.tirages;
+    script.push_back(kTemoin);
+    test::Scripter(script);
+    TBlocChiffre bloc(7, 0xEE);
+    (encodeur.*c.methode)(c.clair, bloc);
+    EXPECT_EQ(bloc, c.bloc) << c.nom;
+    EXPECT_EQ(GenerateurCommun().Next(), kTemoin) << c.nom << ": wrong number of draws";
+    EXPECT_EQ(Cellules(encodeur), Identite()) << c.nom << ": a method changed the grid";
+  }
+}
+
+TEST_F(MethodesTest, Methode4YieldsExactlyTheEightOffsetOrders) {
+  std::set<std::vector<int>> ordres;
+  TBlocChiffre bloc;
+  for (int i = 0; i < 2000; ++i) {
+    encodeur.Methode4(0x88, bloc);
+    const bool ligne = (bloc[0] >> 4) == 8;
+    std::vector<int> decalages;
+    for (const uint8_t v : bloc) decalages.push_back(((ligne ? v & 15 : v >> 4) + 8) & 15);
+    ordres.insert(decalages);
+  }
+  const std::set<std::vector<int>> attendus = {{1, 2, 14, 15}, {1, 2, 15, 14}, {2, 1, 14, 15},
+                                               {2, 1, 15, 14}, {14, 15, 1, 2}, {14, 15, 2, 1},
+                                               {15, 14, 1, 2}, {15, 14, 2, 1}};
+  EXPECT_EQ(ordres, attendus);
+}
+
+TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
+  const std::size_t longueurs[] = {2, 4, 2, 4, 3};
+  for (uint8_t m = 0; m < 5; ++m) {
+    test::Ensemencer(21);
+    TRZQChiffre encodeur(m);
+    TBlocChiffre bloc;
+    for (int i = 0; i < 200; ++i) {
+      encodeur.ChiffrerOctet(static_cast<uint8_t>(i), bloc);
+      ASSERT_EQ(bloc.size(), longueurs[m]) << "method " << m + 1;
+    }
+  }
+  test::Ensemencer(22);
+  TRZQChiffre cinq(4);
+  cinq.DefinirGrille(Identite());
+  test::Scripter({3, 1, kTemoin});  // slot 3, then Methode5 along the row
+  TBlocChiffre bloc;
+  cinq.ChiffrerOctet(0x1F, bloc);
+  EXPECT_EQ(bloc, (TBlocChiffre{0x1F, 0x10, 0x11}));
+  EXPECT_EQ(GenerateurCommun().Next(), kTemoin);
+
+  EXPECT_THROW(TRZQChiffre{5}, ERZQException);
+  EXPECT_THROW(TRZQChiffre{255}, ERZQException);
+}
+
+TEST(Chiffre, EvolvesWithThePlainByteAlone) {
+  test::Ensemencer(23);
+  TRZQChiffre encodeur;
+  TRZQGrille temoin;
+  temoin.Copier(encodeur);
+  TBlocChiffre bloc;
+  for (int i = 0; i < 300; ++i) {
+    encodeur.ChiffrerOctet(static_cast<uint8_t>(i * 31), bloc);
+    temoin.Evoluer(static_cast<uint8_t>(i * 31));
+  }
+  EXPECT_TRUE(encodeur.EnPhase(temoin));
+}
+
+TEST(Chiffre, StreamIsTheBlocksBackToBack) {
+  std::string clair;
+  for (int i = 0; i < 200000; ++i) clair += static_cast<char>(i * 131 + i / 7);
+  test::Ensemencer(24);
+  TRZQChiffre parFlux;
+  TRZQChiffre parOctet;
+  parOctet.Copier(parFlux);
+
+  test::Ensemencer(25);
+  std::istringstream source(clair);
+  std::ostringstream destination;
+  destination << "en-tête:";  // writing starts at the destination's position
+  parFlux.ChiffrerFlux(source, destination);
+
+  test::Ensemencer(25);
+  std::string attendu = "en-tête:";
+  TBlocChiffre bloc;
+  for (const char c : clair) {
+    parOctet.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
+    attendu.append(bloc.begin(), bloc.end());
+  }
+  EXPECT_EQ(destination.str(), attendu);
+  EXPECT_TRUE(parFlux.EnPhase(parOctet));
+}
+
+TEST(Chiffre, EmptySourceWritesNothingAndDrawsNothing) {
+  test::Ensemencer(26);
+  TRZQChiffre encodeur;
+  const auto avant = Cellules(encodeur);
+  test::Ensemencer(27);
+  std::istringstream source;
+  std::ostringstream destination;
+  encodeur.ChiffrerFlux(source, destination);
+  EXPECT_TRUE(destination.str().empty());
+  EXPECT_EQ(Cellules(encodeur), avant);
+  EXPECT_EQ(GenerateurCommun().Next(), test::SortieApres(0, 27));
+}
+
+TEST(Chiffre, SecureModeErrorKeepsTheBlocksBefore) {
+  test::Ensemencer(28);
+  TRZQChiffre encodeur;
+  encodeur.ModeSecurise = true;
+  std::string clair = "abcdef";
+  // A value the text never uses is overwritten: encoding still works, and the
+  // check at the end of the first evolution reports the damage.
+  const uint8_t cellule = encodeur.Position('z');
+  encodeur.EcrireCase(cellule, encodeur.Valeur(cellule ^ 1));
+  std::istringstream source(clair);
+  std::ostringstream destination;
+  EXPECT_THROW(encodeur.ChiffrerFlux(source, destination), ERZQException);
+  // The first byte's block is not written, and the source stands just past it.
+  EXPECT_TRUE(destination.str().empty());
+  EXPECT_EQ(source.tellg(), 1);
+}
+
+}  // namespace
+}  // namespace rzq

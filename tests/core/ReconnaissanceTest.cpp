@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "RZQDechiffre.h"
+
+namespace rzq {
+namespace {
+
+using D = TRZQDechiffre;
+
+TEST(Reconnaissance, Distance) {
+  struct {
+    uint8_t a, b, d;
+  } const cas[] = {{0, 15, 1}, {15, 0, 1}, {3, 11, 8}, {2, 14, 4},
+                   {5, 5, 0},  {0, 8, 8},  {1, 10, 7}};
+  for (const auto& c : cas) EXPECT_EQ(D::Distance(c.a, c.b), c.d) << +c.a << " " << +c.b;
+}
+
+TEST(Reconnaissance, EstimerCentre) {
+  struct {
+    uint8_t v[4];
+    uint8_t centre, resultat;
+  } const cas[] = {
+      {{14, 15, 1, 2}, 0, 4},  {{15, 0, 2, 3}, 1, 4},     {{12, 13, 15, 0}, 14, 4},
+      {{13, 14, 0, 1}, 15, 4}, {{11, 12, 14, 15}, 13, 4}, {{5, 5, 5, 5}, 5, 0},
+      {{7, 6, 9, 10}, 8, 4},
+  };
+  for (const auto& c : cas) {
+    for (uint8_t axe : {0, 1}) {
+      TFenetre f;
+      for (int i = 0; i < 4; ++i)
+        f[i] = axe == 0 ? TCoordonnees{c.v[i], 3} : TCoordonnees{3, c.v[i]};
+      uint8_t centre = 99;
+      EXPECT_EQ(D::EstimerCentre(f, axe, centre), c.resultat) << +c.v[0] << " axis " << +axe;
+      EXPECT_EQ(centre, c.centre) << +c.v[0] << " axis " << +axe;
+    }
+  }
+}
+
+// Recognition in the decoder's order, as the decoder asks.
+int Methode(const TFenetre& f, uint8_t& ligne, uint8_t& colonne) {
+  if (D::EstMethode1(f, ligne, colonne)) return 1;
+  if (D::EstMethode3(f, ligne, colonne)) return 3;
+  if (D::EstMethode5(f, ligne, colonne)) return 5;
+  if (D::EstMethode2(f, ligne, colonne)) return 2;
+  if (D::EstMethode4(f, ligne, colonne)) return 4;
+  return 0;
+}
+
+TEST(Reconnaissance, ShapesInTheDecodersOrder) {
+  struct {
+    const char* nom;
+    TFenetre f;  // (row, column) of the four window bytes
+    int methode;
+    uint8_t ligne, colonne;
+  } const cas[] = {
+      {"1: no shared line", {{2, 5}, {7, 9}, {0, 0}, {0, 0}}, 1, 2, 9},
+      {"3: row, columns 15 then 1", {{4, 15}, {4, 1}, {0, 0}, {0, 0}}, 3, 4, 0},
+      {"3: row, columns 1 then 15", {{4, 1}, {4, 15}, {0, 0}, {0, 0}}, 3, 4, 0},
+      {"3: column, rows 14 then 0", {{14, 6}, {0, 6}, {9, 9}, {9, 9}}, 3, 15, 6},
+      {"5: run along a row, wrapping", {{3, 15}, {3, 0}, {3, 1}, {8, 8}}, 5, 3, 15},
+      {"5: run up a column", {{9, 2}, {8, 2}, {7, 2}, {0, 0}}, 5, 9, 2},
+      {"2: row pair then column pair", {{5, 8}, {5, 9}, {11, 3}, {12, 3}}, 2, 5, 3},
+      {"2: column pair then row pair", {{5, 8}, {6, 8}, {11, 3}, {11, 4}}, 2, 11, 8},
+      {"4: row, plain cell in column 0", {{6, 1}, {6, 2}, {6, 14}, {6, 15}}, 4, 6, 0},
+      {"4: column, plain cell in row 15", {{14, 7}, {13, 7}, {0, 7}, {1, 7}}, 4, 15, 7},
+      {"none: four times the same cell", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 0, 0, 0},
+      {"none: adjacent pair, then nothing fits", {{0, 0}, {0, 1}, {9, 9}, {3, 5}}, 0, 0, 0},
+  };
+  for (const auto& c : cas) {
+    uint8_t ligne = 99, colonne = 99;
+    const int methode = Methode(c.f, ligne, colonne);
+    EXPECT_EQ(methode, c.methode) << c.nom;
+    if (methode != 0 && methode == c.methode) {
+      EXPECT_EQ(ligne, c.ligne) << c.nom;
+      EXPECT_EQ(colonne, c.colonne) << c.nom;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rzq
