@@ -1,8 +1,9 @@
 #include "RZQChiffre.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace rzq {
 
@@ -98,23 +99,31 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  std::vector<char> clair(kTailleLot);
-  std::vector<char> chiffre(4 * kTailleLot);
+  auto clair = std::make_unique_for_overwrite<char[]>(kTailleLot);
+  auto chiffre = std::make_unique_for_overwrite<char[]>(4 * kTailleLot);
   TBlocChiffre bloc;
   bloc.reserve(4);
 
   // Writes the blocks encoded so far; a short write would lose cipher bytes.
   auto ecrire = [&](std::size_t n) {
-    if (static_cast<std::size_t>(sortie.sputn(chiffre.data(), static_cast<std::streamsize>(n))) !=
+    if (static_cast<std::size_t>(sortie.sputn(chiffre.get(), static_cast<std::streamsize>(n))) !=
         n) {
       throw Exception("Écriture impossible dans le flux chiffré");
     }
   };
 
+  // Only what was used needs wiping: a short stream costs no full-buffer pass.
+  std::size_t lusAuPlus = 0;
+  auto effacer = [&] {
+    Effacer(clair.get(), lusAuPlus);
+    Effacer(chiffre.get(), 4 * lusAuPlus);
+    Effacer(bloc.data(), bloc.size());
+  };
+
   for (;;) {
-    const std::streamsize lus =
-        entree.sgetn(clair.data(), static_cast<std::streamsize>(kTailleLot));
+    const std::streamsize lus = entree.sgetn(clair.get(), static_cast<std::streamsize>(kTailleLot));
     if (lus <= 0) break;
+    lusAuPlus = std::max(lusAuPlus, static_cast<std::size_t>(lus));
     std::size_t ecrits = 0;
     for (std::streamsize i = 0; i < lus; ++i) {
       try {
@@ -124,18 +133,15 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) 
         // the byte that failed, as a byte-by-byte reader would.
         ecrire(ecrits);
         entree.pubseekoff(-(lus - i - 1), std::ios_base::cur, std::ios_base::in);
-        Effacer(clair.data(), clair.size());
-        Effacer(chiffre.data(), chiffre.size());
+        effacer();
         throw;
       }
-      std::memcpy(chiffre.data() + ecrits, bloc.data(), bloc.size());
+      std::memcpy(chiffre.get() + ecrits, bloc.data(), bloc.size());
       ecrits += bloc.size();
     }
     ecrire(ecrits);
   }
-  Effacer(clair.data(), clair.size());
-  Effacer(chiffre.data(), chiffre.size());
-  Effacer(bloc.data(), bloc.size());
+  effacer();
 }
 
 }  // namespace rzq

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace rzq {
 
@@ -138,8 +138,8 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
 void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  std::vector<uint8_t> chiffre(kTailleLot);
-  std::vector<uint8_t> clair(kTailleLot);
+  auto chiffre = std::make_unique_for_overwrite<uint8_t[]>(kTailleLot);
+  auto clair = std::make_unique_for_overwrite<uint8_t[]>(kTailleLot);
   std::size_t debut = 0, fin = 0;  // cipher bytes read and not yet used
   std::size_t decodes = 0;         // plain bytes not yet written
   bool finDuFlux = false;
@@ -147,13 +147,14 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
   auto ecrire = [&] {
     const auto n = static_cast<std::streamsize>(decodes);
     decodes = 0;
-    if (sortie.sputn(reinterpret_cast<const char*>(clair.data()), n) != n) {
+    if (sortie.sputn(reinterpret_cast<const char*>(clair.get()), n) != n) {
       throw Exception("Écriture impossible dans le flux déchiffré");
     }
   };
+  std::size_t finAuPlus = 0, decodesAuPlus = 0;  // only what was used needs wiping
   auto effacer = [&] {
-    Effacer(chiffre.data(), chiffre.size());
-    Effacer(clair.data(), clair.size());
+    Effacer(chiffre.get(), finAuPlus);
+    Effacer(clair.get(), decodesAuPlus);
   };
 
   try {
@@ -161,15 +162,16 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       std::size_t disponibles = fin - debut;
       if (disponibles < 4 && !finDuFlux) {
         // Keep the unused bytes at the front and read the rest in bulk.
-        std::memmove(chiffre.data(), chiffre.data() + debut, disponibles);
+        std::memmove(chiffre.get(), chiffre.get() + debut, disponibles);
         debut = 0;
         fin = disponibles;
-        const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(chiffre.data() + fin),
+        const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(chiffre.get() + fin),
                                                  static_cast<std::streamsize>(kTailleLot - fin));
         if (lus <= 0) {
           finDuFlux = true;
         } else {
           fin += static_cast<std::size_t>(lus);
+          finAuPlus = std::max(finAuPlus, fin);
         }
         continue;
       }
@@ -177,7 +179,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
 
       // The window: the next four bytes, filled up with zeros at the end.
       uint8_t fenetre[4] = {};
-      std::memcpy(fenetre, chiffre.data() + debut, std::min<std::size_t>(disponibles, 4));
+      std::memcpy(fenetre, chiffre.get() + debut, std::min<std::size_t>(disponibles, 4));
       uint8_t longueur;
       const uint8_t octet = Reconnaitre(fenetre, longueur);
       // A block longer than what is left: the stream is cut inside it, or ends
@@ -186,7 +188,8 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       Evoluer(octet);
       debut += longueur;
       clair[decodes++] = octet;
-      if (decodes == clair.size()) ecrire();
+      decodesAuPlus = std::max(decodesAuPlus, decodes);
+      if (decodes == kTailleLot) ecrire();
     }
     ecrire();
   } catch (...) {

@@ -68,13 +68,10 @@ bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
 }
 
 void TRZQGrille::Verifier() {
-  if (Intacte) {
-    // Every value found where the index says proves that all 256 are present.
-    unsigned ecart = 0;
-    for (int v = 0; v < 256; ++v) ecart |= Grille[Index[v]] ^ static_cast<unsigned>(v);
-    if (ecart == 0) return;
-  }
-  VerifierCellules();
+  // Intacte is exact: swaps and copies of a sound grid keep the cells a
+  // permutation, and every other write recounts them. Only a grid written from
+  // outside needs the full count and its report.
+  if (!Intacte) VerifierCellules();
 }
 
 void TRZQGrille::VerifierCellules() {
@@ -88,10 +85,9 @@ void TRZQGrille::VerifierCellules() {
     if (!vu[v]) AjouterHexa(manquent, static_cast<uint8_t>(v));
   }
   if (doublons.empty() && manquent.empty()) {
-    Reindexer();  // the cells are sound; only the index had gone astray
+    Reindexer();
     return;
   }
-  Intacte = false;
   throw ERZQException("La grille n'est plus valide\r\n\r\nManquent = " + SansBlancFinal(manquent) +
                       "\r\nDoublons = " + SansBlancFinal(doublons));
 }

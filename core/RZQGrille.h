@@ -7,10 +7,14 @@
 // destruction. One thread at a time.
 //
 // Looking a value up (Position) is constant time: the grid keeps, beside its
-// cells, the inverse index value -> cell, updated by every swap. A grid damaged
-// from outside (EcrireCase and friends, for tests and fault injection) falls back
-// to the plain scan, so Position keeps its exact meaning there too: the lowest
-// cell that holds the value, or an error.
+// cells, the inverse index value -> cell, updated by every swap, and knows
+// exactly whether its cells form a permutation (Intacte): its own operations
+// only swap cells or copy a whole grid, and the writes that could break the
+// invariant (EcrireCase and DefinirGrille, for tests and fault injection)
+// recount the cells. So Verifier on a sound grid costs a flag test, and a
+// damaged grid gets the full count and its report; Position falls back there
+// to the plain scan and keeps its exact meaning: the lowest cell that holds the
+// value, or an error.
 #pragma once
 
 #include <cstdint>
@@ -101,7 +105,7 @@ class TRZQGrille {
   // Rebuilds the inverse index after a raw write; Intacte tells whether the
   // cells form a permutation.
   void Reindexer();
-  // The full check, with its report; rebuilds the index if only it was wrong.
+  // Counts the cells: raises the report when they are not a permutation.
   void VerifierCellules();
 
   uint8_t Grille[256];

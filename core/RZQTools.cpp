@@ -6,13 +6,6 @@
 
 namespace rzq {
 
-TIARand& GenerateurCommun() {
-  // Built on first use, before any draw; destroyed (and wiped) at exit after
-  // every object whose construction used it.
-  static TIARand generateur;
-  return generateur;
-}
-
 uint32_t GetTickCount() {
   const auto ecoule = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(

@@ -11,11 +11,15 @@
 
 namespace rzq {
 
-// The process-wide generator. Created and seeded from the machine on first use
-// (each program calls it once at start-up), destroyed and wiped at exit after
-// every user. Only Hasard draws from it; tests and `--seed` may put it into a
-// known state through its public seeding operations.
-TIARand& GenerateurCommun();
+// The process-wide generator. Built on first use (each program calls it once
+// at start-up, before any draw), destroyed and wiped at exit after every object
+// whose construction used it. Only Hasard draws from it; tests and `--seed` may
+// put it into a known state through its public seeding operations. Inline, so
+// that a draw costs no call.
+inline TIARand& GenerateurCommun() {
+  static TIARand generateur;
+  return generateur;
+}
 
 // The one bounded draw: the next output of GenerateurCommun modulo min(n, 256).
 // Every call consumes exactly one output. A bound of 0 has no remainder: it is

@@ -1,0 +1,168 @@
+// Speed of the per-byte path and of the stream operations.
+// Run: build/default/bench/core_bench
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FluxMemoire.h"
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
+
+namespace rzq {
+namespace {
+
+constexpr std::size_t kFlux = 16u << 20;  // 16 MiB of plain bytes
+
+void Ensemencer(uint32_t graine) {
+  TIARand& g = GenerateurCommun();
+  g.Clear();
+  g.AddInteger(graine);
+  g.Init();
+}
+
+// Plain megabytes (10^6 bytes) per second.
+void CompterMegaOctets(benchmark::State& state, std::size_t octetsParTour) {
+  state.counters["MB/s"] = benchmark::Counter(
+      static_cast<double>(octetsParTour) * static_cast<double>(state.iterations()) / 1e6,
+      benchmark::Counter::kIsRate);
+}
+
+const std::string& Clair() {
+  static const std::string clair = [] {
+    std::string s(kFlux, '\0');
+    std::mt19937_64 g(1);
+    for (char& c : s) c = static_cast<char>(g());
+    return s;
+  }();
+  return clair;
+}
+
+void BM_Hasard(benchmark::State& state) {
+  Ensemencer(1);
+  for (auto _ : state) benchmark::DoNotOptimize(Hasard(static_cast<uint16_t>(state.iterations())));
+}
+BENCHMARK(BM_Hasard);
+
+void BM_Coordonnees(benchmark::State& state) {
+  Ensemencer(2);
+  TRZQGrille g;
+  uint8_t v = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(g.Coordonnees(v++));
+}
+BENCHMARK(BM_Coordonnees);
+
+void BM_Evoluer(benchmark::State& state) {
+  Ensemencer(3);
+  TRZQGrille g;
+  g.ModeSecurise = state.range(0) != 0;
+  uint8_t v = 0;
+  for (auto _ : state) {
+    g.Evoluer(v);
+    v += 37;
+  }
+}
+BENCHMARK(BM_Evoluer)->ArgName("securise")->Arg(0)->Arg(1);
+
+void BM_ChiffrerOctet(benchmark::State& state) {
+  Ensemencer(4);
+  TRZQChiffre e;
+  e.ModeSecurise = state.range(0) != 0;
+  TBlocChiffre bloc;
+  uint8_t v = 0;
+  for (auto _ : state) {
+    e.ChiffrerOctet(v++, bloc);
+    benchmark::DoNotOptimize(bloc.data());
+  }
+  CompterMegaOctets(state, 1);
+}
+BENCHMARK(BM_ChiffrerOctet)->ArgName("securise")->Arg(0)->Arg(1);
+
+void BM_DechiffrerBloc(benchmark::State& state) {
+  Ensemencer(5);
+  TRZQChiffre e;
+  TRZQDechiffre d;
+  e.ModeSecurise = d.ModeSecurise = state.range(0) != 0;
+  d.Copier(e);
+  // Blocks made ahead, so that only decoding is timed.
+  std::vector<std::array<uint8_t, 4>> blocs(1 << 16);
+  TBlocChiffre bloc;
+  for (std::size_t i = 0; i < blocs.size(); ++i) {
+    e.ChiffrerOctet(static_cast<uint8_t>(Clair()[i]), bloc);
+    blocs[i] = {};
+    std::copy(bloc.begin(), bloc.end(), blocs[i].begin());
+  }
+  std::size_t i = 0;
+  uint8_t longueur;
+  for (auto _ : state) {
+    if (i == blocs.size()) {
+      state.PauseTiming();
+      d.Copier(e);  // start over from a state in phase with the next blocks
+      for (std::size_t k = 0; k < blocs.size(); ++k) {
+        e.ChiffrerOctet(static_cast<uint8_t>(Clair()[k]), bloc);
+        blocs[k] = {};
+        std::copy(bloc.begin(), bloc.end(), blocs[k].begin());
+      }
+      i = 0;
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(d.DechiffrerBloc(blocs[i++], longueur));
+  }
+  CompterMegaOctets(state, 1);
+}
+BENCHMARK(BM_DechiffrerBloc)->ArgName("securise")->Arg(0)->Arg(1);
+
+void BM_ChiffrerFlux(benchmark::State& state) {
+  Ensemencer(6);
+  TRZQChiffre e;
+  e.ModeSecurise = state.range(0) != 0;
+  for (auto _ : state) {
+    TFluxMemoire source, chiffre;
+    source.write(Clair().data(), static_cast<std::streamsize>(Clair().size()));
+    source.seekg(0);
+    e.ChiffrerFlux(source, chiffre);
+    benchmark::DoNotOptimize(chiffre.Taille());
+  }
+  CompterMegaOctets(state, kFlux);
+}
+BENCHMARK(BM_ChiffrerFlux)->ArgName("securise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Encode then decode 16 MiB; with the decode-only figure, shows the full round trip.
+void BM_AllerRetourFlux(benchmark::State& state, bool dechiffrementSeul) {
+  Ensemencer(7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TRZQChiffre e;
+    TRZQDechiffre d;
+    e.ModeSecurise = d.ModeSecurise = state.range(0) != 0;
+    d.Copier(e);
+    TFluxMemoire source, chiffre, decode;
+    source.write(Clair().data(), static_cast<std::streamsize>(Clair().size()));
+    source.seekg(0);
+    if (!dechiffrementSeul) state.ResumeTiming();
+    e.ChiffrerFlux(source, chiffre);
+    if (dechiffrementSeul) state.ResumeTiming();
+    chiffre.seekg(0);
+    d.DechiffrerFlux(chiffre, decode);
+    state.PauseTiming();
+    if (decode.Taille() != kFlux) state.SkipWithError("round trip lost bytes");
+    state.ResumeTiming();
+  }
+  CompterMegaOctets(state, kFlux);
+}
+BENCHMARK_CAPTURE(BM_AllerRetourFlux, DechiffrerFlux, true)
+    ->ArgName("securise")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
+    ->ArgName("securise")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rzq
+
+BENCHMARK_MAIN();

@@ -1,0 +1,96 @@
+// Feeds arbitrary bytes to the decoder. The first byte picks the mode:
+//   bit 0: secure mode; bits 1-2: 0 = DechiffrerFlux on the rest, 1 = the rest
+//   cut into blocks of 0 to 5 bytes for DechiffrerBloc, 2 or 3 = the rest as
+//   plain text, encoded then decoded, which must give it back.
+// The only errors allowed are the decoder's own, with their exact messages.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <sstream>
+#include <string>
+
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
+
+namespace {
+
+using namespace rzq;
+
+void Ensemencer(uint32_t graine) {
+  TIARand& g = GenerateurCommun();
+  g.Clear();
+  g.AddInteger(graine);
+  g.Init();
+}
+
+// One encoder state, made once; every input starts from it.
+struct Etat {
+  Etat() : encodeur((Ensemencer(2026), TRZQChiffre())) {}
+  TRZQChiffre encodeur;
+  TRZQChiffre autreEncodeur;
+  TRZQDechiffre decodeur;
+};
+
+bool ErreurPermise(const Exception& e) {
+  return std::strcmp(e.what(), kMessagePhasePerdue) == 0 ||
+         std::strcmp(e.what(), kMessageFluxTronque) == 0 ||
+         std::strcmp(e.what(), kMessageLongueurIncorrecte) == 0;
+}
+
+[[noreturn]] void Echec(const char* quoi) {
+  std::fprintf(stderr, "%s\n", quoi);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Etat etat;
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  const std::span<const uint8_t> reste(data + 1, size - 1);
+
+  TRZQDechiffre& decodeur = etat.decodeur;
+  decodeur.Copier(etat.encodeur);
+  decodeur.ModeSecurise = (mode & 1) != 0;
+  try {
+    switch ((mode >> 1) & 3) {
+      case 0: {
+        std::istringstream source(std::string(reste.begin(), reste.end()));
+        std::ostringstream destination;
+        decodeur.DechiffrerFlux(source, destination);
+        if (destination.str().size() > reste.size() / 2) Echec("more plain bytes than blocks");
+        break;
+      }
+      case 1: {
+        for (std::size_t i = 0; i < reste.size();) {
+          const std::size_t n = std::min<std::size_t>(reste[i] % 6, reste.size() - i - 1);
+          uint8_t longueur = 0;
+          decodeur.DechiffrerBloc(reste.subspan(i + 1, n), longueur);
+          if (longueur < 2 || longueur > 4) Echec("block length out of range");
+          i += 1 + n;
+        }
+        break;
+      }
+      default: {
+        TRZQChiffre& encodeur = etat.autreEncodeur;
+        encodeur.Copier(etat.encodeur);
+        encodeur.ModeSecurise = decodeur.ModeSecurise;
+        const std::string clair(reste.begin(), reste.end());
+        std::istringstream source(clair);
+        std::stringstream chiffre;
+        std::ostringstream decode;
+        encodeur.ChiffrerFlux(source, chiffre);
+        decodeur.DechiffrerFlux(chiffre, decode);
+        if (decode.str() != clair) Echec("round trip lost the plain text");
+        if (!encodeur.EnPhase(decodeur)) Echec("round trip ended out of phase");
+      }
+    }
+  } catch (const ERZQException& e) {
+    Echec(e.what());  // the grid stays sound whatever the input
+  } catch (const Exception& e) {
+    if (!ErreurPermise(e)) Echec(e.what());
+  }
+  return 0;
+}
