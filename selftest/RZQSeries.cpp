@@ -165,17 +165,18 @@ bool TSeriesAutotest::DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffr
     Trace("Test des grilles: ECHEC, les grilles de départ ne sont pas en phase");
     return false;
   }
-  using TTest = bool (TSeriesAutotest::*)(TRZQChiffre&, TRZQDechiffre&);
-  constexpr TTest kTests[] = {&TSeriesAutotest::Test1, &TSeriesAutotest::Test2,
-                              &TSeriesAutotest::Test3, &TSeriesAutotest::Test4};
-  constexpr TEtapeSerie kEtapes[] = {TEtapeSerie::AvantTest1, TEtapeSerie::AvantTest2,
-                                     TEtapeSerie::AvantTest3, TEtapeSerie::AvantTest4};
-  for (int t = 0; t < 4; ++t) {
-    Separateur();
-    Injecter(kEtapes[t], chiffre, dechiffre);
-    if (!(this->*kTests[t])(chiffre, dechiffre)) return false;
-  }
-  return true;
+  Separateur();
+  Injecter(TEtapeSerie::AvantTest1, chiffre, dechiffre);
+  if (!Test1(chiffre, dechiffre)) return false;
+  Separateur();
+  Injecter(TEtapeSerie::AvantTest2, chiffre, dechiffre);
+  if (!Test2(chiffre, dechiffre)) return false;
+  Separateur();
+  Injecter(TEtapeSerie::AvantTest3, chiffre, dechiffre);
+  if (!Test3(chiffre, dechiffre)) return false;
+  Separateur();
+  Injecter(TEtapeSerie::AvantTest4, chiffre, dechiffre);
+  return Test4(chiffre, dechiffre);
 }
 
 void TSeriesAutotest::Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,17 @@ inline const std::string kTirets(100, '-');
 inline const std::string kEgaux(60, '=');
 
 // "Terminé en 850ms" becomes "Terminé en #ms".
-inline std::string Masquer(const std::string& ligne) {
-  static const std::regex kDuree("en -?[0-9]+ms");
-  return std::regex_replace(ligne, kDuree, "en #ms");
+inline std::string Masquer(std::string ligne) {
+  const std::string avant = "en ";
+  for (auto p = ligne.find(avant); p != std::string::npos; p = ligne.find(avant, p + 1)) {
+    auto debut = p + avant.size();
+    auto fin = debut;
+    if (fin < ligne.size() && ligne[fin] == '-') ++fin;
+    while (fin < ligne.size() && ligne[fin] >= '0' && ligne[fin] <= '9') ++fin;
+    const bool chiffres = fin > debut && ligne[fin - 1] != '-';
+    if (chiffres && ligne.compare(fin, 2, "ms") == 0) ligne.replace(debut, fin - debut, "#");
+  }
+  return ligne;
 }
 
 inline TLignes Masquer(const TLignes& lignes) {
