@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,16 @@ inline std::string OctetsAleatoires(std::size_t n, unsigned graine = 1) {
 
 // The closing line with its milliseconds replaced by N.
 inline std::string MasquerTemps(const std::string& ligne) {
-  static const std::regex kTemps("^Terminé en -?[0-9]+ms - Libération des objets$");
-  return std::regex_match(ligne, kTemps) ? "Terminé en Nms - Libération des objets" : ligne;
+  const std::string debut = "Terminé en ";
+  const std::string fin = "ms - Libération des objets";
+  if (ligne.size() <= debut.size() + fin.size() || ligne.rfind(debut, 0) != 0 ||
+      ligne.compare(ligne.size() - fin.size(), fin.size(), fin) != 0)
+    return ligne;
+  std::string temps = ligne.substr(debut.size(), ligne.size() - debut.size() - fin.size());
+  if (temps.front() == '-') temps.erase(0, 1);
+  const bool chiffres =
+      !temps.empty() && temps.find_first_not_of("0123456789") == std::string::npos;
+  return chiffres ? debut + "N" + fin : ligne;
 }
 
 inline const std::string kSeparateur(100, '-');
