@@ -13,15 +13,13 @@ namespace {
 // on the other.
 constexpr uint8_t kDecalages[4] = {1, 2, 14, 15};
 
-// 1 pairs with 2, and 14 with 15.
-constexpr uint8_t Partenaire(uint8_t x) {
-  return (x == 1 || x == 14) ? x + 1 : x - 1;
-}
+// The partner of each offset: 1 pairs with 2, and 14 with 15.
+constexpr uint8_t kPartenaires[4] = {2, 1, 15, 14};
 
 // The cell at offset d from (ligne, colonne) down the column (o = 0) or along
 // the row (o = 1), on the torus.
 inline uint8_t Decaler(uint8_t base, uint8_t d, bool actif) {
-  return static_cast<uint8_t>((base + (actif ? d : 0)) & 15);
+  return static_cast<uint8_t>((base + d * actif) & 15);  // no branch on a random choice
 }
 
 // Bulk sizes of the stream loop: plain bytes read per call, and their blocks.
@@ -72,13 +70,15 @@ void TRZQChiffre::Methode3(uint8_t b, TBlocChiffre& bloc) {
 
 void TRZQChiffre::Methode4(uint8_t b, TBlocChiffre& bloc) {
   const auto [L, C] = Coordonnees(b);
-  uint8_t D[4];
-  D[0] = kDecalages[Hasard(4)];
-  D[1] = Partenaire(D[0]);
+  // The first pick takes one side; the second draws until it lands on the
+  // other (entries 0, 1 lie on one side of the table, 2, 3 on the other).
+  const uint8_t premier = Hasard(4);
+  uint8_t second;
   do {
-    D[2] = kDecalages[Hasard(4)];
-  } while (D[2] == D[0] || D[2] == D[1]);
-  D[3] = Partenaire(D[2]);
+    second = Hasard(4);
+  } while (((second ^ premier) & 2) == 0);
+  const uint8_t D[4] = {kDecalages[premier], kPartenaires[premier], kDecalages[second],
+                        kPartenaires[second]};
   const bool ligne = Hasard(2) == 1;
   bloc.resize(4);
   for (int i = 0; i < 4; ++i) bloc[i] = Case(Decaler(L, D[i], !ligne), Decaler(C, D[i], ligne));

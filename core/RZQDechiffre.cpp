@@ -104,7 +104,9 @@ uint8_t TRZQDechiffre::EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& ce
   return static_cast<uint8_t>(premier + second);
 }
 
-uint8_t TRZQDechiffre::Reconnaitre(const uint8_t fenetre[4], uint8_t& longueur) const {
+// Flattened: the recognisers and the look-ups are inlined into this hot path.
+[[gnu::flatten]] uint8_t TRZQDechiffre::Reconnaitre(const uint8_t fenetre[4],
+                                                    uint8_t& longueur) const {
   const TFenetre c = {Coordonnees(fenetre[0]), Coordonnees(fenetre[1]), Coordonnees(fenetre[2]),
                       Coordonnees(fenetre[3])};
   uint8_t ligne, colonne;

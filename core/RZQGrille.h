@@ -18,7 +18,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <span>
 
 #include "RZQEchange.h"
@@ -111,8 +111,10 @@ class TRZQGrille {
   uint8_t Grille[256];
   uint8_t Index[256];  // value -> cell, valid while Intacte
   bool Intacte = false;
-  std::unique_ptr<TRZQEchange> Echange;
-  std::unique_ptr<TRZQPermutations> Permutations;
+  // Held in place (no indirection on the per-byte path), created in the
+  // constructor's body so that they draw after the grid's shuffle.
+  std::optional<TRZQEchange> Echange;
+  std::optional<TRZQPermutations> Permutations;
 };
 
 }  // namespace rzq
