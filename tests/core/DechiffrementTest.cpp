@@ -163,7 +163,7 @@ TEST(Dechiffre, MalformedStreamsEndInAnErrorAfterTheBytesBefore) {
   for (std::size_t coupe = 0; coupe <= chiffre.size(); ++coupe) {
     std::size_t entiers = 0;  // whole blocks before the cut
     while (entiers < fins.size() && fins[entiers] <= coupe) ++entiers;
-    const bool aLaFrontiere = coupe == 0 || fins[entiers - 1] == coupe;
+    const bool aLaFrontiere = entiers == 0 ? coupe == 0 : fins[entiers - 1] == coupe;
     std::string decode;
     const std::string erreur = dechiffrer(chiffre.substr(0, coupe), decode);
     EXPECT_EQ(decode, clair.substr(0, entiers)) << "cut at " << coupe;
