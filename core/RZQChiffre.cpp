@@ -136,7 +136,11 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) 
         effacer();
         throw;
       }
-      std::memcpy(chiffre.get() + ecrits, bloc.data(), bloc.size());
+      char* sortie = chiffre.get() + ecrits;  // blocks are 2 to 4 bytes long
+      sortie[0] = static_cast<char>(bloc[0]);
+      sortie[1] = static_cast<char>(bloc[1]);
+      if (bloc.size() > 2) sortie[2] = static_cast<char>(bloc[2]);
+      if (bloc.size() > 3) sortie[3] = static_cast<char>(bloc[3]);
       ecrits += bloc.size();
     }
     ecrire(ecrits);

@@ -181,7 +181,11 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
 
       // The window: the next four bytes, filled up with zeros at the end.
       uint8_t fenetre[4] = {};
-      std::memcpy(fenetre, chiffre.get() + debut, std::min<std::size_t>(disponibles, 4));
+      if (disponibles >= 4) {
+        std::memcpy(fenetre, chiffre.get() + debut, 4);  // a fixed size: no call
+      } else {
+        std::memcpy(fenetre, chiffre.get() + debut, disponibles);
+      }
       uint8_t longueur;
       const uint8_t octet = Reconnaitre(fenetre, longueur);
       // A block longer than what is left: the stream is cut inside it, or ends
