@@ -10,10 +10,10 @@ namespace {
 
 constexpr uint32_t kOrDor = 0x9E3779B9;  // the golden-ratio constant of ISAAC
 
-// ISAAC's mixing round over the eight working words.
+// ISAAC's mixing round over the eight working words a..h.
 // clang-format off
-inline void Mix(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t& f,
-                uint32_t& g, uint32_t& h) {
+inline void Mix(uint32_t (&w)[8]) {
+  uint32_t &a = w[0], &b = w[1], &c = w[2], &d = w[3], &e = w[4], &f = w[5], &g = w[6], &h = w[7];
   a ^= b << 11; d += a; b += c;
   b ^= c >> 2;  e += b; c += d;
   c ^= d << 8;  f += c; d += e;
@@ -85,34 +85,19 @@ uint8_t TIARand::SeedByte(int k) const {
 
 void TIARand::Init() {
   Carry = 0;
-  uint32_t a = kOrDor, b = kOrDor, c = kOrDor, d = kOrDor;
-  uint32_t e = kOrDor, f = kOrDor, g = kOrDor, h = kOrDor;
-  for (int i = 0; i < 4; ++i) Mix(a, b, c, d, e, f, g, h);
+  uint32_t w[8];
+  std::fill(std::begin(w), std::end(w), kOrDor);
+  for (int i = 0; i < 4; ++i) Mix(w);
 
   // Two passes: the seed area into the memory, then the memory over itself.
-  // clang-format off
   for (const uint32_t* source : {Results, Memory}) {
     for (int i = 0; i < kTaille; i += 8) {
-      a += source[i];     b += source[i + 1];
-      c += source[i + 2]; d += source[i + 3];
-      e += source[i + 4]; f += source[i + 5];
-      g += source[i + 6]; h += source[i + 7];
-      Mix(a, b, c, d, e, f, g, h);
-      Memory[i] = a;     Memory[i + 1] = b;
-      Memory[i + 2] = c; Memory[i + 3] = d;
-      Memory[i + 4] = e; Memory[i + 5] = f;
-      Memory[i + 6] = g; Memory[i + 7] = h;
+      for (int k = 0; k < 8; ++k) w[k] += source[i + k];
+      Mix(w);
+      std::copy(std::begin(w), std::end(w), Memory + i);
     }
   }
-  // clang-format on
-  Effacer(&a, sizeof a);
-  Effacer(&b, sizeof b);
-  Effacer(&c, sizeof c);
-  Effacer(&d, sizeof d);
-  Effacer(&e, sizeof e);
-  Effacer(&f, sizeof f);
-  Effacer(&g, sizeof g);
-  Effacer(&h, sizeof h);
+  Effacer(w, sizeof w);
 
   Generate();
   Remaining = kTaille;

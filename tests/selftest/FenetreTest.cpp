@@ -151,6 +151,9 @@ struct TCasOptions {
   bool Securise;
   std::size_t Longueur;  // the length of every block of that method
 };
+void PrintTo(const TCasOptions& c, std::ostream* os) {
+  *os << "method " << c.Methode << (c.Securise ? ", secure" : "");
+}
 
 class FenetreOptionsTest : public FenetreTest, public ::testing::WithParamInterface<TCasOptions> {};
 
