@@ -1,11 +1,30 @@
 #include "FluxMemoire.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "RZQTools.h"
 
 namespace rzq {
+
+namespace {
+
+char* NouveauMorceau() {
+  void* p = std::aligned_alloc(TTamponMemoire::kTailleMorceau, TTamponMemoire::kTailleMorceau);
+  if (p == nullptr) throw std::bad_alloc();
+  madvise(p, TTamponMemoire::kTailleMorceau, MADV_HUGEPAGE);  // a hint: no error if refused
+  return static_cast<char*>(p);
+}
+
+}  // namespace
+
+void TTamponMemoire::TLiberer::operator()(char* p) const {
+  std::free(p);
+}
 
 TTamponMemoire::~TTamponMemoire() {
   for (std::size_t i = 0; i < Morceaux.size(); ++i) {
@@ -52,7 +71,8 @@ std::streamsize TTamponMemoire::xsputn(const char* s, std::streamsize n) {
   std::uint64_t reste = static_cast<std::uint64_t>(n);
   const std::uint64_t finEcriture = Ecriture + reste;
   while (Morceaux.size() * kTailleMorceau < finEcriture) {
-    Morceaux.push_back(std::make_unique_for_overwrite<char[]>(kTailleMorceau));
+    std::unique_ptr<char[], TLiberer> morceau(NouveauMorceau());
+    Morceaux.push_back(std::move(morceau));
   }
   while (reste > 0) {
     const std::size_t decalage = Ecriture % kTailleMorceau;

@@ -18,7 +18,9 @@ namespace rzq {
 
 class TTamponMemoire : public std::streambuf {
  public:
-  static constexpr std::size_t kTailleMorceau = std::size_t{1} << 20;
+  // 2 MiB chunks, aligned, so that the kernel can back each with one huge
+  // page: a stream of gigabytes then costs a few page faults, not a million.
+  static constexpr std::size_t kTailleMorceau = std::size_t{2} << 20;
 
   TTamponMemoire() = default;
   ~TTamponMemoire() override;
@@ -44,7 +46,10 @@ class TTamponMemoire : public std::streambuf {
     return Morceaux[position / kTailleMorceau][position % kTailleMorceau];
   }
 
-  std::vector<std::unique_ptr<char[]>> Morceaux;
+  struct TLiberer {
+    void operator()(char* p) const;
+  };
+  std::vector<std::unique_ptr<char[], TLiberer>> Morceaux;
   std::uint64_t Lecture = 0;   // get position
   std::uint64_t Ecriture = 0;  // put position
   std::uint64_t Fin = 0;       // bytes written so far
