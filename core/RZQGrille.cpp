@@ -92,38 +92,6 @@ void TRZQGrille::VerifierCellules() {
                       "\r\nDoublons = " + SansBlancFinal(doublons));
 }
 
-void TRZQGrille::Evoluer(uint8_t b) {
-  Echanger(Position(b), Echange->Valeur(b));
-  Permuter(b);
-  if (ModeSecurise) Verifier();
-}
-
-namespace {
-
-// First cell and stride of a segment: step i is at debut + i * pas, which is
-// Adresse(i, s). Computed without a branch on Sens: the walk descriptors are
-// random, so such a branch would be mispredicted half the time.
-struct TPas {
-  unsigned debut, pas;
-};
-inline TPas Parcours(const TSegment& s) {
-  const unsigned masque = 0u - s.Sens;  // all ones down a column
-  const unsigned croise = (s.Rang ^ s.Debut) & masque;
-  return {(s.Rang ^ croise) * 16 + (s.Debut ^ croise), 1 + 15 * unsigned{s.Sens}};
-}
-
-}  // namespace
-
-void TRZQGrille::Permuter(uint8_t b) {
-  // A copy of the descriptor: the writes to the cells cannot alias it.
-  const TPermutation d = Permutations->Lire(b);
-  const TPas s1 = Parcours(d.Segment1), s2 = Parcours(d.Segment2);
-  for (unsigned i = 0; i < d.Longueur; ++i) {
-    Echanger(static_cast<uint8_t>(s1.debut + i * s1.pas),
-             static_cast<uint8_t>(s2.debut + i * s2.pas));
-  }
-}
-
 void TRZQGrille::EcrireCase(uint8_t index, uint8_t valeur) {
   Grille[index] = valeur;
   Reindexer();

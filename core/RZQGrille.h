@@ -80,9 +80,21 @@ class TRZQGrille {
 
   // Per-byte evolution with the plain byte: exchange step, walk, then Verifier
   // in secure mode. Makes no draw.
-  void Evoluer(uint8_t b);
+  void Evoluer(uint8_t b) {
+    Echanger(Position(b), Echange->Valeur(b));
+    Permuter(b);
+    if (ModeSecurise) Verifier();
+  }
   // Applies walk descriptor b.
-  void Permuter(uint8_t b);
+  void Permuter(uint8_t b) {
+    // A copy of the descriptor: the writes to the cells cannot alias it.
+    const TPermutation d = Permutations->Lire(b);
+    const TPas s1 = Parcours(d.Segment1), s2 = Parcours(d.Segment2);
+    for (unsigned i = 0; i < d.Longueur; ++i) {
+      Echanger(static_cast<uint8_t>(s1.debut + i * s1.pas),
+               static_cast<uint8_t>(s2.debut + i * s2.pas));
+    }
+  }
   // Cell index of step i of the segment.
   static uint8_t Adresse(uint8_t i, const TSegment& s) {
     return s.Sens == 0 ? static_cast<uint8_t>(s.Rang * 16 + s.Debut + i)
@@ -101,6 +113,18 @@ class TRZQGrille {
   void EcrirePermutation(uint8_t index, const TPermutation& d) { Permutations->Table[index] = d; }
 
  private:
+  // First cell and stride of a segment: step i is at debut + i * pas, which is
+  // Adresse(i, s). Computed without a branch on Sens: the walk descriptors are
+  // random, so such a branch would be mispredicted half the time.
+  struct TPas {
+    unsigned debut, pas;
+  };
+  static TPas Parcours(const TSegment& s) {
+    const unsigned masque = 0u - s.Sens;  // all ones down a column
+    const unsigned croise = (s.Rang ^ s.Debut) & masque;
+    return {(s.Rang ^ croise) * 16 + (s.Debut ^ croise), 1 + 15 * unsigned{s.Sens}};
+  }
+
   uint8_t PositionParBalayage(uint8_t valeur) const;
   // Rebuilds the inverse index after a raw write; Intacte tells whether the
   // cells form a permutation.
