@@ -114,11 +114,11 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) 
 
   // Only what was used needs wiping: a short stream costs no full-buffer pass.
   std::size_t lusAuPlus = 0;
-  auto effacer = [&] {
+  const TALaSortie effacer([&] {
     Effacer(clair.get(), lusAuPlus);
     Effacer(chiffre.get(), 4 * lusAuPlus);
     Effacer(bloc.data(), bloc.size());
-  };
+  });
 
   for (;;) {
     const std::streamsize lus = entree.sgetn(clair.get(), static_cast<std::streamsize>(kTailleLot));
@@ -133,7 +133,6 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) 
         // the byte that failed, as a byte-by-byte reader would.
         ecrire(ecrits);
         entree.pubseekoff(-(lus - i - 1), std::ios_base::cur, std::ios_base::in);
-        effacer();
         throw;
       }
       char* sortie = chiffre.get() + ecrits;  // blocks are 2 to 4 bytes long
@@ -145,7 +144,6 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) 
     }
     ecrire(ecrits);
   }
-  effacer();
 }
 
 }  // namespace rzq

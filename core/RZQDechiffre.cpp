@@ -154,10 +154,10 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     }
   };
   std::size_t finAuPlus = 0, decodesAuPlus = 0;  // only what was used needs wiping
-  auto effacer = [&] {
+  const TALaSortie effacer([&] {
     Effacer(chiffre.get(), finAuPlus);
     Effacer(clair.get(), decodesAuPlus);
-  };
+  });
 
   try {
     for (;;) {
@@ -200,10 +200,8 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     ecrire();
   } catch (...) {
     ecrire();  // every byte decoded before the error stays written
-    effacer();
     throw;
   }
-  effacer();
 }
 
 }  // namespace rzq

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IARand.h"
@@ -51,5 +52,18 @@ uint32_t GetTickCount();
 
 // Zero-fills n bytes in a way the optimiser cannot remove.
 void Effacer(void* p, std::size_t n);
+
+// Runs an action when the scope ends, however it ends (wiping buffers).
+template <typename TAction>
+class TALaSortie {
+ public:
+  explicit TALaSortie(TAction action) : Action(std::move(action)) {}
+  ~TALaSortie() { Action(); }
+  TALaSortie(const TALaSortie&) = delete;
+  TALaSortie& operator=(const TALaSortie&) = delete;
+
+ private:
+  TAction Action;
+};
 
 }  // namespace rzq
