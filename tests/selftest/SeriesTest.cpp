@@ -118,7 +118,9 @@ struct TCasErreur {
   TEtapeSerie Etape;
   const char* EnTete;  // the header of the test that the error leaves
 };
-void PrintTo(const TCasErreur& c, std::ostream* os) { *os << c.Nom; }
+void PrintTo(const TCasErreur& c, std::ostream* os) {
+  *os << c.Nom;
+}
 
 class SeriesErreurTest : public SeriesTest, public ::testing::WithParamInterface<TCasErreur> {};
 
@@ -198,7 +200,9 @@ struct TCasConsole {
   int Statut;
   const char* Cloture;
 };
-void PrintTo(const TCasConsole& c, std::ostream* os) { *os << c.Nom; }
+void PrintTo(const TCasConsole& c, std::ostream* os) {
+  *os << c.Nom;
+}
 
 class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCasConsole> {};
 
