@@ -21,12 +21,7 @@ void TRZQEchange::Initialiser() {
 }
 
 void TRZQEchange::Melanger() {
-  for (int n = 0; n < 256; ++n) {
-    const uint8_t a = Hasard(256);
-    uint8_t b = Hasard(256);
-    while (b == a) b = Hasard(256);
-    std::swap(Table[a], Table[b]);
-  }
+  MelangerParEchanges([this](uint8_t a, uint8_t b) { std::swap(Table[a], Table[b]); });
 }
 
 void TRZQEchange::Copier(const TRZQEchange& source) {

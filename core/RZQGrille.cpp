@@ -40,12 +40,7 @@ TRZQGrille::~TRZQGrille() {
 void TRZQGrille::Melanger() {
   for (int i = 0; i < 256; ++i) Grille[i] = Index[i] = static_cast<uint8_t>(i);
   Intacte = true;
-  for (int n = 0; n < 256; ++n) {
-    const uint8_t a = Hasard(256);
-    uint8_t b = Hasard(256);
-    while (b == a) b = Hasard(256);
-    Echanger(a, b);
-  }
+  MelangerParEchanges([this](uint8_t a, uint8_t b) { Echanger(a, b); });
 }
 
 uint8_t TRZQGrille::PositionParBalayage(uint8_t valeur) const {
@@ -67,14 +62,14 @@ bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
          Echange->Comparer(*autre.Echange) && Permutations->Comparer(*autre.Permutations);
 }
 
-void TRZQGrille::Verifier() {
+void TRZQGrille::Verifier() const {
   // Intacte is exact: swaps and copies of a sound grid keep the cells a
   // permutation, and every other write recounts them. Only a grid written from
   // outside needs the full count and its report.
-  if (!Intacte) VerifierCellules();
+  if (!Intacte) SignalerGrilleInvalide();
 }
 
-void TRZQGrille::VerifierCellules() {
+void TRZQGrille::SignalerGrilleInvalide() const {
   bool vu[256] = {};
   std::string doublons, manquent;
   for (const uint8_t v : Grille) {
@@ -83,10 +78,6 @@ void TRZQGrille::VerifierCellules() {
   }
   for (int v = 0; v < 256; ++v) {
     if (!vu[v]) AjouterHexa(manquent, static_cast<uint8_t>(v));
-  }
-  if (doublons.empty() && manquent.empty()) {
-    Reindexer();
-    return;
   }
   throw ERZQException("La grille n'est plus valide\r\n\r\nManquent = " + SansBlancFinal(manquent) +
                       "\r\nDoublons = " + SansBlancFinal(doublons));

@@ -76,7 +76,7 @@ class TRZQGrille {
   bool EnPhase(const TRZQGrille& autre) const;
   // ERZQException with the report of missing and duplicate values when the
   // grid is not a permutation.
-  void Verifier();
+  void Verifier() const;
 
   // Per-byte evolution with the plain byte: exchange step, walk, then Verifier
   // in secure mode. Makes no draw.
@@ -129,8 +129,9 @@ class TRZQGrille {
   // Rebuilds the inverse index after a raw write; Intacte tells whether the
   // cells form a permutation.
   void Reindexer();
-  // Counts the cells: raises the report when they are not a permutation.
-  void VerifierCellules();
+  // Counts the cells of a grid that is not a permutation and raises the report
+  // of its missing and duplicate values.
+  [[noreturn]] void SignalerGrilleInvalide() const;
 
   uint8_t Grille[256];
   uint8_t Index[256];  // value -> cell, valid while Intacte

@@ -30,6 +30,19 @@ inline uint8_t Hasard(uint16_t n) {
   return static_cast<uint8_t>(GenerateurCommun().Next() % borne);
 }
 
+// The shuffle of the grid and of the exchange table: 256 swaps (not 255) of
+// two distinct indexes, a := Hasard(256), then b := Hasard(256) drawn again
+// while it equals a. Not Fisher-Yates: the draws follow exactly this pattern.
+template <typename TEchanger>
+void MelangerParEchanges(TEchanger echanger) {
+  for (int n = 0; n < 256; ++n) {
+    const uint8_t a = Hasard(256);
+    uint8_t b = Hasard(256);
+    while (b == a) b = Hasard(256);
+    echanger(a, b);
+  }
+}
+
 // Base class of every error the system raises; carries a French message.
 class Exception : public std::runtime_error {
  public:

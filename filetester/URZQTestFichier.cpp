@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -24,21 +23,14 @@ TForm3::TForm3(QWidget* parent)
       JvFilenameEdit1(new TBoiteNomFichier(this)),
       Label1(new QLabel(QStringLiteral("Chemin du fichier de test"), this)),
       Button1(new QPushButton(QStringLiteral("Tester"), this)),
-      Memo1(new QPlainTextEdit(this)) {
-  setWindowTitle(QStringLiteral("RZQFileTester"));
-  QFont police = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  police.setStyleHint(QFont::SansSerif);
-  police.setPointSize(8);
-  setFont(police);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-  setPalette(palette);
-  setAutoFillBackground(true);
-
-  Placer(Label1, QRect(8, 12, 116, 13), akLeft | akTop);
-  Placer(JvFilenameEdit1, QRect(128, 8, 309, 21), akLeft | akTop | akRight);
-  Placer(Button1, QRect(355, 40, 80, 25), akTop | akRight);
-  Placer(Memo1, QRect(8, 40, 341, 136), akLeft | akTop | akRight | akBottom);
+      Memo1(new QPlainTextEdit(this)),
+      Ancrages(kTailleClient) {
+  rzq::PreparerFenetre(*this, QStringLiteral("RZQFileTester"));
+  using A = rzq::TAncrages;
+  Ancrages.Placer(Label1, QRect(8, 12, 116, 13), A::akLeft | A::akTop);
+  Ancrages.Placer(JvFilenameEdit1, QRect(128, 8, 309, 21), A::akLeft | A::akTop | A::akRight);
+  Ancrages.Placer(Button1, QRect(355, 40, 80, 25), A::akTop | A::akRight);
+  Ancrages.Placer(Memo1, QRect(8, 40, 341, 136), A::akLeft | A::akTop | A::akRight | A::akBottom);
 
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -82,28 +74,7 @@ void TForm3::Trace(const std::string& texte) {
   Memo1->appendPlainText(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
 }
 
-void TForm3::Placer(QWidget* controle, const QRect& cadre, int ancres) {
-  controle->setGeometry(cadre);
-  Ancrages.append({controle, cadre, ancres});
-}
-
-void TForm3::resizeEvent(QResizeEvent*) {
-  const int dx = width() - kTailleClient.width();
-  const int dy = height() - kTailleClient.height();
-  for (const TAncrage& a : Ancrages) {
-    QRect cadre = a.Cadre;
-    if (a.Ancres & akRight) {
-      if (a.Ancres & akLeft)
-        cadre.setWidth(cadre.width() + dx);
-      else
-        cadre.moveLeft(cadre.left() + dx);
-    }
-    if (a.Ancres & akBottom) {
-      if (a.Ancres & akTop)
-        cadre.setHeight(cadre.height() + dy);
-      else
-        cadre.moveTop(cadre.top() + dy);
-    }
-    a.Controle->setGeometry(cadre);
-  }
+void TForm3::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Ancrages.Ajuster(size());
 }

@@ -3,10 +3,10 @@
 // outside the window. One instance, Form3, is created at start-up.
 #pragma once
 
-#include <QList>
-#include <QRect>
 #include <QWidget>
 #include <string>
+
+#include "Fenetre.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -37,16 +37,7 @@ class TForm3 : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Edges of the window a control keeps its distance from.
-  enum Ancre { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-  struct TAncrage {
-    QWidget* Controle;
-    QRect Cadre;  // at the designed client size
-    int Ancres;
-  };
-  void Placer(QWidget* controle, const QRect& cadre, int ancres);
-
-  QList<TAncrage> Ancrages;
+  rzq::TAncrages Ancrages;
 };
 
 extern TForm3* Form3;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFont>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,13 +35,9 @@ TForm2::TForm2(QWidget* parent)
               [this] { return NbIterations; },
           },
           [this](const std::string& texte) { Trace(texte); },
-          [] { QCoreApplication::processEvents(); }) {
-  setWindowTitle(QStringLiteral("VuxRZQTester"));
-  QFont police(QStringLiteral("Sans Serif"), 8);
-  police.setStyleHint(QFont::SansSerif);
-  setFont(police);
-  setBackgroundRole(QPalette::Button);
-  setAutoFillBackground(true);
+          [] { QCoreApplication::processEvents(); }),
+      Ancrages(kClientConception) {
+  rzq::PreparerFenetre(*this, QStringLiteral("VuxRZQTester"));
 
   Button1 = new QPushButton(QStringLiteral("Tester"), this);
   Memo1 = new QPlainTextEdit(this);
@@ -68,12 +63,13 @@ TForm2::TForm2(QWidget* parent)
   tbNbTEsts->setTickInterval(10);
   tbNbTEsts->setTickPosition(QSlider::TicksBelow);
 
-  Placer(Button1, {448, 5, 89, 25}, false, true, true, false);
-  Placer(Memo1, {8, 8, 433, 435}, true, true, true, true);
-  Placer(CheckBox1, {447, 64, 97, 17}, false, true, true, false);
-  Placer(RadioGroup1, {447, 232, 97, 211}, false, true, true, true);
-  Placer(RadioGroup2, {448, 88, 96, 137}, false, true, true, false);
-  Placer(tbNbTEsts, {448, 32, 94, 25}, true, true, false, false);
+  using A = rzq::TAncrages;
+  Ancrages.Placer(Button1, {448, 5, 89, 25}, A::akTop | A::akRight);
+  Ancrages.Placer(Memo1, {8, 8, 433, 435}, A::akLeft | A::akTop | A::akRight | A::akBottom);
+  Ancrages.Placer(CheckBox1, {447, 64, 97, 17}, A::akTop | A::akRight);
+  Ancrages.Placer(RadioGroup1, {447, 232, 97, 211}, A::akTop | A::akRight | A::akBottom);
+  Ancrages.Placer(RadioGroup2, {448, 88, 96, 137}, A::akTop | A::akRight);
+  Ancrages.Placer(tbNbTEsts, {448, 32, 94, 25}, A::akLeft | A::akTop);
 
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, CheckBox1);
@@ -129,33 +125,7 @@ void TForm2::SignalerErreur(const QString& message) {
   QMessageBox::critical(this, QStringLiteral("RZQTester"), message);
 }
 
-void TForm2::Placer(QWidget* controle, QRect geometrie, bool gauche, bool haut, bool droite,
-                    bool bas) {
-  controle->setGeometry(geometrie);
-  Ancrages.push_back({controle, geometrie, gauche, haut, droite, bas});
-}
-
 void TForm2::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int dx = width() - kClientConception.width();
-  const int dy = height() - kClientConception.height();
-  for (const TAncrage& a : Ancrages) {
-    QRect r = a.Conception;
-    // Anchored on both sides a control stretches; on the far side only it moves.
-    if (a.Droite) {
-      if (a.Gauche) {
-        r.setWidth(std::max(0, r.width() + dx));
-      } else {
-        r.moveLeft(r.left() + dx);
-      }
-    }
-    if (a.Bas) {
-      if (a.Haut) {
-        r.setHeight(std::max(0, r.height() + dy));
-      } else {
-        r.moveTop(r.top() + dy);
-      }
-    }
-    a.Controle->setGeometry(r);
-  }
+  Ancrages.Ajuster(size());
 }

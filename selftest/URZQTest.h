@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Fenetre.h"
 #include "RZQSeries.h"
 
 class QCheckBox;
@@ -46,17 +47,10 @@ class TForm2 : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // A control keeps its distances to the window edges that its anchors name.
-  struct TAncrage {
-    QWidget* Controle;
-    QRect Conception;  // geometry in the client area of the designed size
-    bool Gauche, Haut, Droite, Bas;
-  };
-  void Placer(QWidget* controle, QRect geometrie, bool gauche, bool haut, bool droite, bool bas);
   void SignalerErreur(const QString& message);
 
   rzq::TSeriesAutotest Series;
-  std::vector<TAncrage> Ancrages;
+  rzq::TAncrages Ancrages;
 };
 
 // The one window of the program, created at start-up.
