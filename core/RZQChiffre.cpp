@@ -96,7 +96,7 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
   Evoluer(b);
 }
 
-void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) {
+void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
   auto clair = std::make_unique_for_overwrite<char[]>(kTailleLot);
@@ -143,6 +143,7 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination) 
       ecrits += bloc.size();
     }
     ecrire(ecrits);
+    if (suivi != nullptr) suivi->Avancer(static_cast<std::uint64_t>(lus));
   }
 }
 

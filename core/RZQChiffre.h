@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "RZQGrille.h"
+#include "RZQSuivi.h"
 
 namespace rzq {
 
@@ -35,8 +36,9 @@ class TRZQChiffre : public TRZQGrille {
   void ChiffrerOctet(uint8_t b, TBlocChiffre& bloc);
   // Encodes every byte from the source's current position to its end and writes
   // the blocks at the destination's current position. If the grid raises, the
-  // blocks of the bytes before are written and the error passes on.
-  void ChiffrerFlux(std::istream& source, std::ostream& destination);
+  // blocks of the bytes before are written and the error passes on. suivi,
+  // when given, hears of every batch of plain bytes once its blocks are written.
+  void ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi = nullptr);
 
   // The five encoding methods (2, 4, 2, 4 and 3 bytes).
   void Methode1(uint8_t b, TBlocChiffre& bloc);

@@ -137,7 +137,8 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
   return clair;
 }
 
-void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination) {
+void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination,
+                                   TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
   auto chiffre = std::make_unique_for_overwrite<uint8_t[]>(kTailleLot);
@@ -152,6 +153,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     if (sortie.sputn(reinterpret_cast<const char*>(clair.get()), n) != n) {
       throw Exception("Écriture impossible dans le flux déchiffré");
     }
+    return static_cast<std::uint64_t>(n);
   };
   std::size_t finAuPlus = 0, decodesAuPlus = 0;  // only what was used needs wiping
   const TALaSortie effacer([&] {
@@ -195,9 +197,13 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       debut += longueur;
       clair[decodes++] = octet;
       decodesAuPlus = std::max(decodesAuPlus, decodes);
-      if (decodes == kTailleLot) ecrire();
+      if (decodes == kTailleLot) {
+        const std::uint64_t n = ecrire();
+        if (suivi != nullptr) suivi->Avancer(n);
+      }
     }
-    ecrire();
+    const std::uint64_t n = ecrire();
+    if (suivi != nullptr) suivi->Avancer(n);
   } catch (...) {
     ecrire();  // every byte decoded before the error stays written
     throw;

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "RZQGrille.h"
+#include "RZQSuivi.h"
 
 namespace rzq {
 
@@ -30,8 +31,9 @@ class TRZQDechiffre : public TRZQGrille {
   // Decodes the cipher stream from the source's current position to its end,
   // writing one plain byte per block at the destination's current position.
   // A stream cut inside a block, or with bytes of no block after its last one,
-  // ends in an Exception; the bytes decoded before stay written.
-  void DechiffrerFlux(std::istream& source, std::ostream& destination);
+  // ends in an Exception; the bytes decoded before stay written. suivi, when
+  // given, hears of every batch of plain bytes once they are written.
+  void DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi = nullptr);
 
   // The recognisers: true when the cells stand as the method places them;
   // ligne and colonne receive the plain byte's cell (written in every case).
