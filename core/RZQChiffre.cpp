@@ -37,6 +37,7 @@ TRZQChiffre::TRZQChiffre(uint8_t m) : TRZQChiffre() {
                         " (les méthodes vont de 0 à 4)");
   }
   for (TMethodeChiffrement& methode : Methodes) methode = Methodes[m];
+  for (uint8_t& numero : Numeros) numero = m;
 }
 
 void TRZQChiffre::Methode1(uint8_t b, TBlocChiffre& bloc) {
@@ -92,7 +93,9 @@ void TRZQChiffre::Methode5(uint8_t b, TBlocChiffre& bloc) {
 }
 
 void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
-  (this->*Methodes[Hasard(kNbMethodes)])(b, bloc);
+  const uint8_t emplacement = Hasard(kNbMethodes);
+  (this->*Methodes[emplacement])(b, bloc);
+  ++Comptes[Numeros[emplacement]];
   Evoluer(b);
 }
 

@@ -8,6 +8,7 @@
 // first byte can read it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -40,6 +41,10 @@ class TRZQChiffre : public TRZQGrille {
   // when given, hears of every batch of plain bytes once its blocks are written.
   void ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi = nullptr);
 
+  // Bytes encoded so far by each method: element m - 1 counts method m. A byte
+  // counts once its block is filled.
+  const std::array<uint64_t, kNbMethodes>& ComptesMethodes() const { return Comptes; }
+
   // The five encoding methods (2, 4, 2, 4 and 3 bytes).
   void Methode1(uint8_t b, TBlocChiffre& bloc);
   void Methode2(uint8_t b, TBlocChiffre& bloc);
@@ -49,6 +54,8 @@ class TRZQChiffre : public TRZQGrille {
 
  private:
   TMethodeChiffrement Methodes[kNbMethodes];
+  uint8_t Numeros[kNbMethodes] = {0, 1, 2, 3, 4};  // slot -> method number - 1
+  std::array<uint64_t, kNbMethodes> Comptes{};
 };
 
 }  // namespace rzq
