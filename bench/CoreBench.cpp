@@ -8,6 +8,7 @@
 
 #include "FluxMemoire.h"
 #include "RZQChiffre.h"
+#include "RZQControle.h"
 #include "RZQDechiffre.h"
 
 namespace rzq {
@@ -64,6 +65,36 @@ void BM_Evoluer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Evoluer)->ArgName("securise")->Arg(0)->Arg(1);
+
+// The exact check on its own: Verifier as secure mode calls it, then each
+// compiled form of the check that the processor runs.
+void BM_Verifier(benchmark::State& state) {
+  Ensemencer(8);
+  TRZQGrille g;
+  for (auto _ : state) {
+    g.Verifier();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Verifier);
+
+void BM_ControleGrille(benchmark::State& state) {
+  const TFormeControle& forme = FormesControle()[static_cast<std::size_t>(state.range(0))];
+  if (!forme.Disponible) {
+    state.SkipWithError("the processor lacks this form");
+    return;
+  }
+  state.SetLabel(forme.Nom);
+  uint8_t cellules[256], index[256];
+  for (int i = 0; i < 256; ++i) cellules[i] = index[i] = static_cast<uint8_t>(255 - i);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(forme.Controle(cellules, index));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ControleGrille)
+    ->ArgName("forme")
+    ->DenseRange(0, static_cast<int>(FormesControle().size()) - 1);
 
 void BM_ChiffrerOctet(benchmark::State& state) {
   Ensemencer(4);

@@ -106,7 +106,7 @@ uint8_t TRZQDechiffre::EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& ce
 
 // Flattened: the recognisers and the look-ups are inlined into this hot path.
 [[gnu::flatten]] uint8_t TRZQDechiffre::Reconnaitre(const uint8_t fenetre[4],
-                                                    uint8_t& longueur) const {
+                                                    uint8_t& clair) const {
   const TFenetre c = {Coordonnees(fenetre[0]), Coordonnees(fenetre[1]), Coordonnees(fenetre[2]),
                       Coordonnees(fenetre[3])};
   uint8_t ligne, colonne;
@@ -122,23 +122,27 @@ uint8_t TRZQDechiffre::EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& ce
   } else if (EstMethode4(c, ligne, colonne)) {
     n = 4;
   } else {
-    throw Exception(kMessagePhasePerdue);
+    return 0;
   }
-  longueur = n;
-  return Case(ligne, colonne);
+  clair = Case(ligne, colonne);
+  return n;
 }
 
 uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& longueur) {
   if (bloc.size() > 4) throw Exception(kMessageLongueurIncorrecte);
   uint8_t fenetre[4] = {};
   std::copy(bloc.begin(), bloc.end(), fenetre);
-  const uint8_t clair = Reconnaitre(fenetre, longueur);
+  uint8_t clair;
+  const uint8_t n = Reconnaitre(fenetre, clair);
+  if (n == 0) throw Exception(kMessagePhasePerdue);
+  // A block longer than the bytes given: its byte would come from the zero fill.
+  if (n > bloc.size()) throw Exception(kMessageFluxTronque);
+  longueur = n;
   Evoluer(clair);
   return clair;
 }
 
-void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination,
-                                   TSuivi* suivi) {
+void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
   auto chiffre = std::make_unique_for_overwrite<uint8_t[]>(kTailleLot);
@@ -188,11 +192,14 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       } else {
         std::memcpy(fenetre, chiffre.get() + debut, disponibles);
       }
-      uint8_t longueur;
-      const uint8_t octet = Reconnaitre(fenetre, longueur);
-      // A block longer than what is left: the stream is cut inside it, or ends
-      // with bytes of no block. Its byte would be invented; it is not written.
-      if (longueur > disponibles) throw Exception(kMessageFluxTronque);
+      uint8_t octet;
+      const uint8_t longueur = Reconnaitre(fenetre, octet);
+      // Fewer than four bytes left, and no block fits them or the block that
+      // fits is longer: the stream is cut inside its last block, or ends with
+      // bytes of no block. No byte is invented from the zero fill.
+      if (longueur == 0 || longueur > disponibles) {
+        throw Exception(disponibles < 4 ? kMessageFluxTronque : kMessagePhasePerdue);
+      }
       Evoluer(octet);
       debut += longueur;
       clair[decodes++] = octet;

@@ -25,13 +25,15 @@ class TRZQDechiffre : public TRZQGrille {
   TRZQDechiffre() = default;
 
   // Decodes the block at the front of bloc (0 to 4 bytes, zero-filled to 4),
-  // sets longueur to its length and evolves the grid. Raises Exception when the
-  // block is longer than 4 bytes or when no method fits.
+  // sets longueur to its length and evolves the grid. Raises Exception, with
+  // nothing changed, when bloc is longer than 4 bytes, when no method fits, or
+  // when the block that fits is longer than bloc (kMessageFluxTronque).
   uint8_t DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& longueur);
   // Decodes the cipher stream from the source's current position to its end,
   // writing one plain byte per block at the destination's current position.
   // A stream cut inside a block, or with bytes of no block after its last one,
-  // ends in an Exception; the bytes decoded before stay written. suivi, when
+  // ends in an Exception with kMessageFluxTronque; the bytes decoded before
+  // stay written. suivi, when
   // given, hears of every batch of plain bytes once they are written.
   void DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi = nullptr);
 
@@ -53,9 +55,10 @@ class TRZQDechiffre : public TRZQGrille {
   static uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre);
 
  private:
-  // Recognises the block at the front of a full 4-byte window: its plain byte,
-  // and its length in longueur. Changes nothing; raises when no method fits.
-  uint8_t Reconnaitre(const uint8_t fenetre[4], uint8_t& longueur) const;
+  // Recognises the block at the front of a full 4-byte window: returns its
+  // length and sets clair to its plain byte, or returns 0 when no method fits.
+  // Changes nothing.
+  uint8_t Reconnaitre(const uint8_t fenetre[4], uint8_t& clair) const;
 };
 
 // Messages of the decoder's own errors.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "RZQControle.h"
+
 namespace rzq {
 
 namespace {
@@ -39,7 +41,6 @@ TRZQGrille::~TRZQGrille() {
 
 void TRZQGrille::Melanger() {
   for (int i = 0; i < 256; ++i) Grille[i] = Index[i] = static_cast<uint8_t>(i);
-  Intacte = true;
   MelangerParEchanges([this](uint8_t a, uint8_t b) { Echanger(a, b); });
 }
 
@@ -52,7 +53,6 @@ uint8_t TRZQGrille::PositionParBalayage(uint8_t valeur) const {
 void TRZQGrille::Copier(const TRZQGrille& source) {
   std::memcpy(Grille, source.Grille, sizeof Grille);
   std::memcpy(Index, source.Index, sizeof Index);
-  Intacte = source.Intacte;
   Echange->Copier(*source.Echange);
   Permutations->Copier(*source.Permutations);
 }
@@ -63,10 +63,11 @@ bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
 }
 
 void TRZQGrille::Verifier() const {
-  // Intacte is exact: swaps and copies of a sound grid keep the cells a
-  // permutation, and every other write recounts them. Only a grid written from
-  // outside needs the full count and its report.
-  if (!Intacte) SignalerGrilleInvalide();
+  // The fast exact check of cells and index together; only a grid that fails
+  // it is counted again, to tell which of the two was damaged.
+  if (ControleGrille()(Grille, Index)) [[likely]]
+    return;
+  SignalerGrilleInvalide();
 }
 
 void TRZQGrille::SignalerGrilleInvalide() const {
@@ -79,6 +80,8 @@ void TRZQGrille::SignalerGrilleInvalide() const {
   for (int v = 0; v < 256; ++v) {
     if (!vu[v]) AjouterHexa(manquent, static_cast<uint8_t>(v));
   }
+  // Every value once: the cells are sound and the index is what was damaged.
+  if (doublons.empty()) throw ERZQException(kMessageIndexFaux);
   throw ERZQException("La grille n'est plus valide\r\n\r\nManquent = " + SansBlancFinal(manquent) +
                       "\r\nDoublons = " + SansBlancFinal(doublons));
 }
@@ -94,14 +97,9 @@ void TRZQGrille::DefinirGrille(std::span<const uint8_t, 256> cellules) {
 }
 
 void TRZQGrille::Reindexer() {
-  bool vu[256] = {};
-  Intacte = true;
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t v = Grille[i];
-    if (vu[v]) Intacte = false;
-    vu[v] = true;
-    Index[v] = static_cast<uint8_t>(i);
-  }
+  // Downwards, so that the lowest cell of a value written twice wins; a value
+  // that no cell holds keeps an entry that names a cell without it.
+  for (int i = 255; i >= 0; --i) Index[Grille[i]] = static_cast<uint8_t>(i);
 }
 
 }  // namespace rzq

@@ -6,15 +6,12 @@
 // tables for its whole life; the cells and tables are key material, wiped on
 // destruction. One thread at a time.
 //
-// Looking a value up (Position) is constant time: the grid keeps, beside its
-// cells, the inverse index value -> cell, updated by every swap, and knows
-// exactly whether its cells form a permutation (Intacte): its own operations
-// only swap cells or copy a whole grid, and the writes that could break the
-// invariant (EcrireCase and DefinirGrille, for tests and fault injection)
-// recount the cells. So Verifier on a sound grid costs a flag test, and a
-// damaged grid gets the full count and its report; Position falls back there
-// to the plain scan and keeps its exact meaning: the lowest cell that holds the
-// value, or an error.
+// Beside its cells the grid keeps the inverse index value -> cell, updated by
+// every swap, so that looking a value up costs one read and one compare: the
+// index's answer is taken only when the cell it names holds the value, and
+// otherwise the plain scan decides. Nothing kept beside the cells is trusted:
+// Verifier checks the cells and the index together on every call (RZQControle),
+// so a stray write into either is caught at the next check.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +23,11 @@
 #include "RZQTools.h"
 
 namespace rzq {
+
+// Raised by Verifier when the cells still hold every value once but the
+// inverse index no longer names their cells.
+inline constexpr const char* kMessageIndexFaux =
+    "L'index de la grille ne correspond plus à ses cellules";
 
 // Position of a cell: Ligne = index div 16, Colonne = index mod 16. Held as one
 // 16-bit little-endian value, Ligne is the low byte.
@@ -48,9 +50,13 @@ class TRZQGrille {
   // Resets the cells to the identity, then 256 random swaps (as the exchange table).
   void Melanger();
 
-  // Lowest cell index that holds the value; ERZQException when none does.
+  // A cell index that holds the value (on a sound grid, the only one; on a
+  // grid written by the test writers, the lowest); ERZQException when none does.
   uint8_t Position(uint8_t valeur) const {
-    return Intacte ? Index[valeur] : PositionParBalayage(valeur);
+    const uint8_t p = Index[valeur];
+    if (Grille[p] == valeur) [[likely]]
+      return p;
+    return PositionParBalayage(valeur);
   }
   TCoordonnees Coordonnees(uint8_t valeur) const {
     const uint8_t p = Position(valeur);
@@ -64,10 +70,8 @@ class TRZQGrille {
     const uint8_t vb = Grille[b];
     Grille[a] = vb;
     Grille[b] = va;
-    if (Intacte) {
-      Index[vb] = a;
-      Index[va] = b;
-    }
+    Index[vb] = a;
+    Index[va] = b;
   }
 
   // Overwrites the grid and both tables with the source's; ModeSecurise is kept.
@@ -75,7 +79,8 @@ class TRZQGrille {
   // True when the grid, the exchange table and the walk table are all identical.
   bool EnPhase(const TRZQGrille& autre) const;
   // ERZQException with the report of missing and duplicate values when the
-  // grid is not a permutation.
+  // cells are not a permutation, or with kMessageIndexFaux when they are but
+  // the index no longer matches them. Reads the cells and the index whole.
   void Verifier() const;
 
   // Per-byte evolution with the plain byte: exchange step, walk, then Verifier
@@ -107,10 +112,16 @@ class TRZQGrille {
   const TRZQPermutations& TablePermutations() const { return *Permutations; }
 
   // Writes that may break the invariant: for tests and fault injection only.
+  // They tell the grid (its index is rebuilt: each value to its lowest cell).
   void EcrireCase(uint8_t index, uint8_t valeur);
   void DefinirGrille(std::span<const uint8_t, 256> cellules);
   void EcrireEchange(uint8_t index, uint8_t valeur) { Echange->Table[index] = valeur; }
   void EcrirePermutation(uint8_t index, const TPermutation& d) { Permutations->Table[index] = d; }
+  // Stray writes, for tests and fault injection only: they change one cell, or
+  // one entry of the index, as a write that bypassed every method would,
+  // without telling the grid.
+  void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Grille[index] = valeur; }
+  void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Index[valeur] = cellule; }
 
  private:
   // First cell and stride of a segment: step i is at debut + i * pas, which is
@@ -126,16 +137,15 @@ class TRZQGrille {
   }
 
   uint8_t PositionParBalayage(uint8_t valeur) const;
-  // Rebuilds the inverse index after a raw write; Intacte tells whether the
-  // cells form a permutation.
+  // Rebuilds the inverse index after a test writer: each value to the lowest
+  // cell that holds it.
   void Reindexer();
-  // Counts the cells of a grid that is not a permutation and raises the report
-  // of its missing and duplicate values.
+  // Counts the cells of a grid that failed the check and raises the report of
+  // its missing and duplicate values, or the index's message.
   [[noreturn]] void SignalerGrilleInvalide() const;
 
-  uint8_t Grille[256];
-  uint8_t Index[256];  // value -> cell, valid while Intacte
-  bool Intacte = false;
+  alignas(64) uint8_t Grille[256];
+  alignas(64) uint8_t Index[256];  // value -> cell
   // Held in place (no indirection on the per-byte path), created in the
   // constructor's body so that they draw after the grid's shuffle.
   std::optional<TRZQEchange> Echange;

@@ -3,6 +3,9 @@
 //   cut into blocks of 0 to 5 bytes for DechiffrerBloc, 2 or 3 = the rest as
 //   plain text, encoded then decoded, which must give it back.
 // The only errors allowed are the decoder's own, with their exact messages.
+// Whatever the input, the grids stay sound: the exact check (Verifier reads the
+// cells and the index whole) runs after every input, secure mode or not, and
+// in secure mode after every byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Echec(e.what());  // the grid stays sound whatever the input
   } catch (const Exception& e) {
     if (!ErreurPermise(e)) Echec(e.what());
+  }
+  try {
+    decodeur.Verifier();
+    etat.autreEncodeur.Verifier();
+  } catch (const ERZQException& e) {
+    Echec(e.what());
   }
   return 0;
 }

@@ -128,60 +128,97 @@ TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
   }
 }
 
-TEST(Dechiffre, MalformedStreamsEndInAnErrorAfterTheBytesBefore) {
-  Paire p(-1, false, 41);
-  const std::string clair = "Chiffre!";
-  TRZQChiffre& e = p.encodeur;
-  // The block boundaries, from the same state byte by byte.
+TEST(Dechiffre, EveryCutInsideABlockAndEveryStrayByteIsATruncation) {
+  // Every method's blocks (2, 3 and 4 bytes), cut at every place.
+  for (int methode = -1; methode < 5; ++methode) {
+    const std::string nom = "method " + std::to_string(methode + 1);
+    Paire p(methode, false, 41);
+    const std::string clair = "Chiffre! " + Aleatoire(24, 3);
+    // The block boundaries, from the same state byte by byte.
+    TRZQChiffre temoin;
+    temoin.Copier(p.encodeur);
+    std::vector<std::size_t> fins;  // cipher length after each block
+    std::string chiffre;
+    TBlocChiffre bloc;
+    for (const char c : clair) {
+      temoin.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
+      chiffre.append(bloc.begin(), bloc.end());
+      fins.push_back(chiffre.size());
+    }
+
+    auto dechiffrer = [&](const std::string& flux, std::string& decode) {
+      TRZQDechiffre d;
+      d.Copier(p.decodeur);
+      std::istringstream source(flux);
+      std::ostringstream sortie;
+      try {
+        d.DechiffrerFlux(source, sortie);
+        decode = sortie.str();
+        return std::string();
+      } catch (const Exception& erreur) {
+        decode = sortie.str();
+        return std::string(erreur.what());
+      }
+    };
+
+    for (std::size_t coupe = 0; coupe <= chiffre.size(); ++coupe) {
+      std::size_t entiers = 0;  // whole blocks before the cut
+      while (entiers < fins.size() && fins[entiers] <= coupe) ++entiers;
+      const bool aLaFrontiere = entiers == 0 ? coupe == 0 : fins[entiers - 1] == coupe;
+      std::string decode;
+      const std::string erreur = dechiffrer(chiffre.substr(0, coupe), decode);
+      EXPECT_EQ(decode, clair.substr(0, entiers)) << nom << ", cut at " << coupe;
+      EXPECT_EQ(erreur, aLaFrontiere ? "" : kMessageFluxTronque) << nom << ", cut at " << coupe;
+    }
+
+    for (int parasite = 0; parasite < 256; ++parasite) {
+      std::string decode;
+      const std::string erreur = dechiffrer(chiffre + static_cast<char>(parasite), decode);
+      EXPECT_EQ(decode, clair) << nom << ", stray byte " << parasite;
+      EXPECT_EQ(erreur, kMessageFluxTronque) << nom << ", stray byte " << parasite;
+    }
+  }
+}
+
+TEST(Dechiffre, ABlockLongerThanTheBytesGivenIsRefusedBeforeTheGridEvolves) {
+  Paire p(-1);
+  const auto avant = Cellules(p.decodeur);
+  // A byte whose cell shares neither row nor column with the zero fill's cell:
+  // with the zero fill, it reads as a two-byte block of the first method.
+  const TCoordonnees zero = p.decodeur.Coordonnees(0);
+  uint8_t seul = 1;
+  while (p.decodeur.Coordonnees(seul).Ligne == zero.Ligne ||
+         p.decodeur.Coordonnees(seul).Colonne == zero.Colonne)
+    ++seul;
+  std::vector<TBlocChiffre> courts = {{seul}};
+  // And every shortened first block, of every method: each is refused,
+  // whatever it reads as.
   TRZQChiffre temoin;
-  temoin.Copier(e);
-  test::Ensemencer(42);
-  std::vector<std::size_t> fins;  // cipher length after each block
-  std::string chiffre;
   TBlocChiffre bloc;
-  for (const char c : clair) {
-    temoin.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
-    chiffre.append(bloc.begin(), bloc.end());
-    fins.push_back(chiffre.size());
+  for (int i = 0; i < 200; ++i) {
+    temoin.Copier(p.encodeur);
+    temoin.ChiffrerOctet(static_cast<uint8_t>(i), bloc);
+    for (std::size_t n = 1; n < bloc.size(); ++n)
+      courts.emplace_back(bloc.begin(), bloc.begin() + n);
   }
-
-  auto dechiffrer = [&](const std::string& flux, std::string& decode) {
-    TRZQDechiffre d;
-    d.Copier(p.decodeur);
-    std::istringstream source(flux);
-    std::ostringstream sortie;
+  int tronques = 0;
+  for (const TBlocChiffre& court : courts) {
+    uint8_t longueur = 42;
     try {
-      d.DechiffrerFlux(source, sortie);
-      decode = sortie.str();
-      return std::string();
-    } catch (const Exception& erreur) {
-      decode = sortie.str();
-      return std::string(erreur.what());
+      p.decodeur.DechiffrerBloc(court, longueur);
+      ADD_FAILURE() << "a block of " << court.size() << " bytes was decoded";
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      EXPECT_TRUE(message == kMessageFluxTronque || message == kMessagePhasePerdue) << message;
+      tronques += message == kMessageFluxTronque;
+      if (&court == &courts.front()) {
+        EXPECT_EQ(message, kMessageFluxTronque);
+      }
     }
-  };
-
-  for (std::size_t coupe = 0; coupe <= chiffre.size(); ++coupe) {
-    std::size_t entiers = 0;  // whole blocks before the cut
-    while (entiers < fins.size() && fins[entiers] <= coupe) ++entiers;
-    const bool aLaFrontiere = entiers == 0 ? coupe == 0 : fins[entiers - 1] == coupe;
-    std::string decode;
-    const std::string erreur = dechiffrer(chiffre.substr(0, coupe), decode);
-    EXPECT_EQ(decode, clair.substr(0, entiers)) << "cut at " << coupe;
-    if (aLaFrontiere) {
-      EXPECT_EQ(erreur, "") << "cut at " << coupe;
-    } else {
-      EXPECT_TRUE(erreur == kMessageFluxTronque || erreur == kMessagePhasePerdue)
-          << "cut at " << coupe << ": " << erreur;
-    }
+    EXPECT_EQ(longueur, 42);
+    ASSERT_EQ(Cellules(p.decodeur), avant);
   }
-
-  for (int parasite = 0; parasite < 256; ++parasite) {
-    std::string decode;
-    const std::string erreur = dechiffrer(chiffre + static_cast<char>(parasite), decode);
-    EXPECT_EQ(decode, clair) << "stray byte " << parasite;
-    EXPECT_TRUE(erreur == kMessageFluxTronque || erreur == kMessagePhasePerdue)
-        << "stray byte " << parasite << ": " << erreur;
-  }
+  EXPECT_GT(tronques, 1);
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+// The exact check of secure mode: every compiled form on sound and damaged
+// grids, and the grid's reports after stray writes that bypass its methods.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+
+#include "Aides.h"
+#include "RZQChiffre.h"
+#include "RZQControle.h"
+#include "RZQGrille.h"
+
+namespace rzq {
+namespace {
+
+using Octets = std::array<uint8_t, 256>;
+
+struct EtatBrut {
+  Octets cellules, index;
+};
+
+EtatBrut Sain(uint32_t graine) {
+  EtatBrut e;
+  std::iota(e.cellules.begin(), e.cellules.end(), 0);
+  std::mt19937 g(graine);
+  std::shuffle(e.cellules.begin(), e.cellules.end(), g);
+  for (int i = 0; i < 256; ++i) e.index[e.cellules[i]] = static_cast<uint8_t>(i);
+  return e;
+}
+
+TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
+  struct Cas {
+    std::string nom;
+    EtatBrut etat;
+    bool sain;
+  };
+  std::vector<Cas> cas;
+  cas.push_back({"identity", Sain(0), true});
+  std::iota(cas.back().etat.cellules.begin(), cas.back().etat.cellules.end(), 0);
+  cas.back().etat.index = cas.back().etat.cellules;
+  for (uint32_t graine : {1u, 2u, 3u}) cas.push_back({"shuffled", Sain(graine), true});
+  // Every cell and every index entry in turn, so that each lane of each form is
+  // seen to fail.
+  for (int i = 0; i < 256; ++i) {
+    EtatBrut e = Sain(4);
+    e.cellules[i] = e.cellules[(i + 1) & 255];  // one duplicate; the index is left as it was
+    cas.push_back({"duplicate in cell " + std::to_string(i), e, false});
+    EtatBrut f = Sain(5);
+    f.index[i] = static_cast<uint8_t>(f.index[i] + 1);  // the cells are still sound
+    cas.push_back({"index entry " + std::to_string(i) + " moved", f, false});
+  }
+  {
+    EtatBrut e = Sain(6);  // one duplicate, the index rebuilt to the lowest cells
+    e.cellules[200] = e.cellules[3];
+    for (int i = 255; i >= 0; --i) e.index[e.cellules[i]] = static_cast<uint8_t>(i);
+    cas.push_back({"duplicate with a rebuilt index", e, false});
+  }
+  {
+    EtatBrut e = Sain(7);  // many duplicates: every cell holds 0, every entry names cell 0
+    e.cellules.fill(0);
+    e.index.fill(0);
+    cas.push_back({"all cells zero", e, false});
+  }
+  {
+    EtatBrut e = Sain(8);  // two index entries swapped
+    std::swap(e.index[10], e.index[250]);
+    cas.push_back({"two index entries swapped", e, false});
+  }
+
+  int formes = 0;
+  for (const TFormeControle& forme : FormesControle()) {
+    if (!forme.Disponible) {
+      std::printf("form %s not run: the processor lacks it\n", forme.Nom);
+      continue;
+    }
+    ++formes;
+    for (const Cas& c : cas) {
+      EXPECT_EQ(forme.Controle(c.etat.cellules.data(), c.etat.index.data()), c.sain)
+          << forme.Nom << ": " << c.nom;
+    }
+  }
+  EXPECT_GE(formes, 1);
+  bool choisieDansLaListe = false;
+  for (const TFormeControle& forme : FormesControle()) {
+    choisieDansLaListe |= forme.Disponible && forme.Controle == ControleGrille();
+  }
+  EXPECT_TRUE(choisieDansLaListe);
+}
+
+std::string Rapport(uint8_t manquant, uint8_t double_) {
+  static constexpr char kChiffres[] = "0123456789ABCDEF";
+  std::string r = "La grille n'est plus valide\r\n\r\nManquent = ";
+  r += kChiffres[manquant >> 4];
+  r += kChiffres[manquant & 15];
+  r += "\r\nDoublons = ";
+  r += kChiffres[double_ >> 4];
+  r += kChiffres[double_ & 15];
+  return r;
+}
+
+// The message of the error that the action raises, or "" when it raises none.
+std::string Erreur(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ERZQException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
+  test::Ensemencer(11);
+  TRZQGrille g;
+  const uint8_t perdu = g.Valeur(40), double_ = g.Valeur(41);
+  const uint8_t b = static_cast<uint8_t>(perdu + 1);
+  EXPECT_EQ(Erreur([&] { g.Verifier(); }), "");
+
+  TRZQGrille hors;  // the same damage, secure mode off: nothing is checked
+  hors.Copier(g);
+  hors.TEST_EcraserCase(40, double_);
+  EXPECT_EQ(Erreur([&] { hors.Evoluer(b); }), "");
+
+  g.ModeSecurise = true;
+  g.TEST_EcraserCase(40, double_);
+  EXPECT_EQ(Erreur([&] { g.Verifier(); }), Rapport(perdu, double_));
+  EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), Rapport(perdu, double_));
+  // The lost value has no cell; the doubled one is found where it stands.
+  EXPECT_EQ(Erreur([&] { g.Position(perdu); }), "La valeur cherchée n'est pas dans la grille");
+  EXPECT_EQ(g.Valeur(g.Position(double_)), double_);
+}
+
+TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
+  test::Ensemencer(12);
+  TRZQGrille g;
+  const uint8_t b = 77;
+  // A value that the evolution with b leaves in its cell, so that the evolution
+  // itself does not rewrite its entry.
+  TRZQGrille essai;
+  essai.Copier(g);
+  essai.Evoluer(b);
+  int v = 0;
+  while (v == b || essai.Position(static_cast<uint8_t>(v)) != g.Position(static_cast<uint8_t>(v)))
+    ++v;
+  const auto valeur = static_cast<uint8_t>(v);
+  const uint8_t cellule = g.Position(valeur);
+
+  g.TEST_EcraserIndex(valeur, static_cast<uint8_t>(cellule + 1));
+  EXPECT_EQ(g.Position(valeur), cellule);  // the index is confirmed, then the scan decides
+  EXPECT_EQ(Erreur([&] { g.Verifier(); }), kMessageIndexFaux);
+
+  TRZQGrille hors;
+  hors.Copier(g);
+  EXPECT_EQ(Erreur([&] { hors.Evoluer(b); }), "");
+  EXPECT_TRUE(hors.EnPhase(essai));  // a damaged index changes no result
+
+  g.ModeSecurise = true;
+  EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), kMessageIndexFaux);
+  EXPECT_TRUE(g.EnPhase(essai));
+}
+
+TEST(Controle, SecureStreamsStopAtTheFirstByteAfterTheDamage) {
+  test::Ensemencer(13);
+  TRZQChiffre encodeur;
+  encodeur.ModeSecurise = true;
+  TBlocChiffre bloc;
+  encodeur.ChiffrerOctet(1, bloc);
+  const uint8_t perdu = encodeur.Valeur(0), double_ = encodeur.Valeur(255);
+  encodeur.TEST_EcraserCase(0, double_);
+  // A byte other than the lost value is encoded, then the evolution's check raises.
+  const uint8_t b = perdu == 2 ? 3 : 2;
+  EXPECT_EQ(Erreur([&] { encodeur.ChiffrerOctet(b, bloc); }), Rapport(perdu, double_));
+}
+
+}  // namespace
+}  // namespace rzq
