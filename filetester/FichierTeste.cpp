@@ -28,10 +28,7 @@ TTamponFichier::TTamponFichier(int descripteur)
     : Descripteur(descripteur),
       Tampon(std::make_unique<char[]>(kTailleTampon)),
       Etat(XXH3_createState()) {
-  if (Etat == nullptr) {
-    ::close(Descripteur);
-    throw std::bad_alloc();
-  }
+  if (Etat == nullptr) throw std::bad_alloc();  // the caller still owns the descriptor
   NouvellePasse();
 }
 
@@ -131,7 +128,13 @@ std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, uint64
     ::close(descripteur);
     SignalerOuvertureImpossible(nom, erreur);
   }
-  auto fichier = std::make_unique<TFichierTeste>(descripteur);  // owns it from here
+  std::unique_ptr<TFichierTeste> fichier;
+  try {
+    fichier = std::make_unique<TFichierTeste>(descripteur);  // owns it from here
+  } catch (...) {
+    ::close(descripteur);
+    throw;
+  }
   VerifierGenre(nom, ouvert.st_mode);
   const int options = ::fcntl(descripteur, F_GETFL);
   if (options < 0 || ::fcntl(descripteur, F_SETFL, options & ~O_NONBLOCK) != 0) {

@@ -25,7 +25,7 @@ namespace rzq {
 
 class TTamponFichier : public std::streambuf {
  public:
-  // Takes ownership of the open descriptor.
+  // Takes ownership of the open descriptor once built (not when it raises).
   explicit TTamponFichier(int descripteur);
   ~TTamponFichier() override;
   TTamponFichier(const TTamponFichier&) = delete;
