@@ -1,15 +1,16 @@
 // rzq filetest: the file tester's run without a window, its log on standard
 // output.
 #include <QCommandLineParser>
-#include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "Arguments.h"
 #include "Commandes.h"
 #include "Options.h"
 #include "RZQFileRun.h"
+#include "SortieLignes.h"
 
 namespace rzq::cli {
 
@@ -21,11 +22,6 @@ constexpr const char* kDescription =
     "le résultat au fichier ; écrit le journal du test sur la sortie standard.\n"
     "Statut de sortie : 0 si le flux décodé est identique au fichier, 1 s'il en diffère, "
     "2 sur une erreur ou un usage incorrect.";
-
-void EcrireLigne(const std::string& ligne) {
-  std::fwrite(ligne.data(), 1, ligne.size(), stdout);
-  std::fputc('\n', stdout);
-}
 
 }  // namespace
 
@@ -46,13 +42,14 @@ int FileTest(const QStringList& arguments) {
   }
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
-  const std::string nom = QFile::encodeName(fichiers.constFirst()).toStdString();
+  // The name's bytes as typed, whatever their encoding.
+  const std::string nom = OctetsArgument(fichiers.constFirst());
+  TSortieLignes sortie(stdout);
   try {
-    const bool identique = TesterFichier(nom, EcrireLigne);
-    std::fflush(stdout);
+    const bool identique =
+        TesterFichier(nom, [&sortie](const std::string& ligne) { sortie(ligne); });
     return identique ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fflush(stdout);
     std::fprintf(stderr, "rzq filetest : %s\n", e.what());
     return 2;
   }

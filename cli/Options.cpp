@@ -3,15 +3,54 @@
 #include <cstdio>
 #include <limits>
 
+#include "Arguments.h"
 #include "RZQTools.h"
 
 namespace rzq::cli {
 
 int Usage(const char* commande, const QString& message) {
   std::fprintf(stderr, "rzq %s : %s\n(rzq %s --help pour l'aide)\n", commande,
-               qUtf8Printable(message), commande);
+               ArgumentAffichable(message).c_str(), commande);
   return 2;
 }
+
+namespace {
+
+// The parser's own error texts are English: the fault it met is found again
+// here, by asking it about the arguments one at a time, and told in French.
+QString ErreurAnalyse(QCommandLineParser& analyseur, const QStringList& options) {
+  const auto refusee = [&](const QString& argument) {
+    return !analyseur.parse({options.constFirst(), argument});
+  };
+  const bool inconnue = !analyseur.unknownOptionNames().isEmpty();
+  for (qsizetype i = 1; i < options.size(); ++i) {
+    const QString& argument = options.at(i);
+    if (argument == QLatin1String("--")) break;
+    if (!argument.startsWith('-') || argument.size() < 2) continue;
+    const qsizetype egal = argument.indexOf('=');
+    // Shown as typed: the parser would name one letter of "-abc" or of
+    // "-qmljsdebugger=...".
+    if (inconnue) {
+      if (refusee(argument) && !analyseur.unknownOptionNames().isEmpty()) {
+        const bool longue = argument.startsWith(QLatin1String("--")) && egal > 0;
+        return QStringLiteral("option inconnue « %1 »")
+            .arg(longue ? argument.left(egal) : argument);
+      }
+      continue;
+    }
+    if (egal > 0 && refusee(argument)) {
+      return QStringLiteral("l'option « %1 » ne prend pas de valeur").arg(argument.left(egal));
+    }
+    // Only an option at the end of the list lacks its value: the parser takes
+    // the next argument, whatever it is.
+    if (egal < 0 && i + 1 == options.size() && refusee(argument)) {
+      return QStringLiteral("valeur manquante pour l'option « %1 »").arg(argument);
+    }
+  }
+  return QStringLiteral("arguments incorrects");
+}
+
+}  // namespace
 
 std::optional<qulonglong> Entier(const QString& texte, qulonglong minimum, qulonglong maximum) {
   bool ok = false;
@@ -37,7 +76,7 @@ std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommune
   // Drop the sub-command's name: the parser sees "rzq", then the options.
   QStringList options = arguments;
   if (options.size() > 1) options.removeAt(1);
-  if (!analyseur.parse(options)) return Usage(commande, analyseur.errorText());
+  if (!analyseur.parse(options)) return Usage(commande, ErreurAnalyse(analyseur, options));
   if (analyseur.isSet(communes.Aide)) {
     QString texte = analyseur.helpText();
     texte.replace(0, texte.indexOf('\n'), QString::fromUtf8(ligneUsage));

@@ -3,8 +3,10 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "Arguments.h"
 #include "Commandes.h"
 #include "RZQTools.h"
+#include "SortieLignes.h"
 
 namespace {
 
@@ -15,14 +17,8 @@ constexpr const char* kUsage =
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"
     "  filetest   chiffre puis déchiffre un fichier et compare (rzq filetest --help)\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setApplicationName("rzq");
-  rzq::GenerateurCommun();  // the process-wide generator exists before any draw
-
-  const QStringList arguments = QCoreApplication::arguments();
+// Runs the sub-command that the arguments name; returns the exit status.
+int Lancer(const QStringList& arguments) {
   const QString commande = arguments.value(1);
   if (commande == "selftest") return rzq::cli::SelfTest(arguments);
   if (commande == "filetest") return rzq::cli::FileTest(arguments);
@@ -33,7 +29,34 @@ int main(int argc, char** argv) {
   if (commande.isEmpty()) {
     std::fputs(kUsage, stderr);
   } else {
-    std::fprintf(stderr, "rzq : commande inconnue « %s »\n\n%s", qUtf8Printable(commande), kUsage);
+    std::fprintf(stderr, "rzq : commande inconnue « %s »\n\n%s",
+                 rzq::cli::ArgumentAffichable(commande).c_str(), kUsage);
   }
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rzq::cli::ReserverDescripteursStandard();
+  // The arguments as typed, read before the toolkit sees them: QCoreApplication
+  // takes options of its own out of argv, and rzq hands every one on.
+  const QStringList arguments = rzq::cli::ArgumentsDeLaLigne(argc, argv);
+  int argcApplication = argc > 0 ? 1 : 0;
+  QCoreApplication application(argcApplication, argv);
+  QCoreApplication::setApplicationName("rzq");
+  rzq::GenerateurCommun();  // the process-wide generator exists before any draw
+
+  const int statut = Lancer(arguments);
+  // Text written outside the runs' log sinks (the help) must have reached
+  // standard output too; a run that failed to write has said so already.
+  try {
+    rzq::TSortieLignes(stdout).Vider();
+  } catch (const rzq::ESortieImpossible& e) {
+    if (statut != 2) {
+      std::fprintf(stderr, "rzq : %s\n", e.what());
+      return 2;
+    }
+  }
+  return statut;
 }

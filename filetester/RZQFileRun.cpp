@@ -6,55 +6,41 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "FichierTeste.h"
 #include "FluxMemoire.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "RZQTools.h"
+#include "TexteOctets.h"
 
 namespace rzq {
 
 namespace {
 
-// The file, opened read-only in binary mode, read through a large buffer.
-// The buffer is declared first so that it outlives the stream that uses it.
-struct TFluxFichier {
-  static constexpr std::size_t kTailleTampon = std::size_t{1} << 20;
-  std::unique_ptr<char[]> Tampon = std::make_unique<char[]>(kTailleTampon);
-  std::ifstream Flux;
-};
-
-[[noreturn]] void SignalerOuvertureImpossible(const std::string& nom, int erreur) {
-  throw Exception(
-      fmt::format("Impossible d'ouvrir le fichier « {} » : {}", nom, std::strerror(erreur)));
-}
-
-std::unique_ptr<TFluxFichier> OuvrirFichier(const std::string& nom) {
-  auto fichier = std::make_unique<TFluxFichier>();
-  fichier->Flux.rdbuf()->pubsetbuf(fichier->Tampon.get(), TFluxFichier::kTailleTampon);
-  errno = 0;
-  fichier->Flux.open(nom, std::ios::in | std::ios::binary);
-  if (!fichier->Flux.is_open()) SignalerOuvertureImpossible(nom, errno != 0 ? errno : ENOENT);
-  // The system opens a directory for reading; it has no bytes to test.
-  std::error_code ignoree;
-  if (std::filesystem::is_directory(nom, ignoree)) SignalerOuvertureImpossible(nom, EISDIR);
-  return fichier;
-}
-
 // A read error ends a stream as its end would: without this check a file that
 // fails the same way twice would pass as identical to its first part.
-void VerifierLecture(const TFluxFichier& fichier, const std::string& nom) {
-  if (fichier.Flux.bad()) throw Exception(fmt::format("Erreur de lecture du fichier « {} »", nom));
+void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
+  if (const int erreur = fichier.Tampon.ErreurLecture(); erreur != 0) {
+    throw Exception(fmt::format("Erreur de lecture du fichier « {} » : {}", TexteAffichable(nom),
+                                std::strerror(erreur)));
+  }
+}
+
+// Reads what the comparison left of the file, so that the digest of the second
+// pass covers the whole file.
+void LireJusquALaFin(std::istream& flux) {
+  std::vector<char> reste(std::size_t{1} << 18);
+  while (flux.read(reste.data(), static_cast<std::streamsize>(reste.size()))) {
+  }
 }
 
 // Steps 1 to 3 and the verdict; the caller owns the objects and cleans up.
 struct TObjetsRun {
-  std::unique_ptr<TFluxFichier> Fichier;
+  std::unique_ptr<TFichierTeste> Fichier;
   std::unique_ptr<TFluxMemoire> FluxChiffre;
   std::unique_ptr<TFluxMemoire> FluxDecode;
   std::unique_ptr<TRZQChiffre> Encodeur;
@@ -73,7 +59,7 @@ struct TObjetsRun {
 };
 
 bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
-  o.Fichier = OuvrirFichier(nom);
+  o.Fichier = OuvrirFichierTeste(nom, MemoireDisponible());
   o.FluxChiffre = std::make_unique<TFluxMemoire>();
   o.FluxDecode = std::make_unique<TFluxMemoire>();
   o.Encodeur = std::make_unique<TRZQChiffre>();
@@ -83,6 +69,8 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
   o.Decodeur->Copier(*o.Encodeur);
   o.Encodeur->ChiffrerFlux(o.Fichier->Flux, *o.FluxChiffre);
   VerifierLecture(*o.Fichier, nom);
+  const uint64_t empreinteChiffree = o.Fichier->Tampon.Empreinte();
+  const uint64_t octetsChiffres = o.Fichier->Tampon.OctetsLus();
 
   trace(kLigneDechiffrement);
   o.FluxChiffre->seekg(0);
@@ -93,11 +81,21 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
   // A file that cannot be read again from its start (a pipe) would compare as
   // empty and pass for a failed round trip.
   if (!o.Fichier->Flux.seekg(0)) {
-    throw Exception(fmt::format("Impossible de relire le fichier « {} » depuis son début", nom));
+    throw Exception(fmt::format("Impossible de relire le fichier « {} » depuis son début",
+                                TexteAffichable(nom)));
   }
+  o.Fichier->Tampon.NouvellePasse();
   o.FluxDecode->seekg(0);
   const bool identique = ComparerFlux(o.Fichier->Flux, *o.FluxDecode);
+  LireJusquALaFin(o.Fichier->Flux);
   VerifierLecture(*o.Fichier, nom);
+  // The decoded stream can only be judged against the bytes that were
+  // encrypted: a file that changed in between says nothing of the cipher.
+  if (o.Fichier->Tampon.OctetsLus() != octetsChiffres ||
+      o.Fichier->Tampon.Empreinte() != empreinteChiffree) {
+    throw Exception(fmt::format("Le fichier « {} » a changé entre le chiffrement et la comparaison",
+                                TexteAffichable(nom)));
+  }
   trace("\n" + std::string(identique ? kVerdictOK : kVerdictEchec));
   return identique;
 }
@@ -147,8 +145,6 @@ bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEt
       identique = Derouler(objets, nomFichier, trace);
     } catch (const std::bad_alloc&) {
       throw Exception("Mémoire insuffisante pour les flux du test");
-    } catch (const std::ios_base::failure&) {
-      throw Exception(fmt::format("Erreur de lecture du fichier « {} »", nomFichier));
     }
   } catch (...) {
     nettoyer();

@@ -36,12 +36,15 @@ void Separateur(const TTrace& trace);
 // the one of a byte-by-byte comparison that stops at the first difference.
 bool ComparerFlux(std::istream& a, std::istream& b);
 
-// One run on the file named nomFichier (a path in the system's encoding): the
-// first line, the separator, then the protected part and its clean-up (the
-// separator and the closing line with the elapsed milliseconds). Returns true
-// for the OK verdict, false for ECHEC. An error (file that cannot be opened or
-// read, decoder error, memory exhausted) leaves as an exception once the
-// clean-up has written its lines and released everything.
+// One run on the file named nomFichier (a path in the system's encoding, any
+// bytes): the first line, the separator, then the protected part and its
+// clean-up (the separator and the closing line with the elapsed milliseconds).
+// Returns true for the OK verdict, false for ECHEC. An error leaves as an
+// exception once the clean-up has written its lines and released everything:
+// a file that cannot be opened, is not a regular file or would need more
+// memory than there is (all refused at the open, before any stream grows), a
+// read error, a file that changed between the encryption and the comparison, a
+// decoder error, memory exhausted, or the trace's own exception.
 bool TesterFichier(const std::string& nomFichier, const TTrace& trace,
                    const TEtapesRun& etapes = {});
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 cmake --workflow --preset default
 bash scripts/fuzz.sh 60
 cmake --workflow --preset asan

@@ -8,6 +8,7 @@
 
 #include "FluxMemoire.h"
 #include "RZQTools.h"
+#include "SortieLignes.h"
 
 namespace rzq {
 
@@ -263,12 +264,11 @@ int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sort
       [&] { return parametres.ModeSecurise; },
       [&] { return parametres.NbIterations; },
   };
-  // Each line is flushed so that a reader sees it as soon as it is written.
-  TSeriesAutotest autotest(std::move(options), [sortie](const std::string& ligne) {
-    std::fwrite(ligne.data(), 1, ligne.size(), sortie);
-    std::fputc('\n', sortie);
-    std::fflush(sortie);
-  });
+  // Each line is flushed so that a reader sees it as soon as it is written; a
+  // line that cannot be written stops the run.
+  TSortieLignes lignes(sortie);
+  TSeriesAutotest autotest(std::move(options),
+                           [&lignes](const std::string& ligne) { lignes(ligne); });
   autotest.DefinirCrochet(std::move(crochet));
   try {
     return autotest.Lancer().ToutReussi() ? 0 : 1;

@@ -1,6 +1,7 @@
 // RZQFileTester's window on Qt's offscreen platform: its controls, the browse
 // dialog, runs with their logs and the button's state, and the error report.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -135,11 +136,16 @@ TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
 }
 
-TEST_F(FileTesterWindow, FileThatCannotBeOpenedIsReportedAfterTheCleanUp) {
+TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCleanUp) {
   const std::string absent = dossier.Dossier() + "/absent";
+  const std::string tube = dossier.Dossier() + "/tube";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);  // no writer: the window must not wait
   const std::pair<std::string, std::string> cas[] = {
       {"", "Impossible d'ouvrir le fichier «  » : No such file or directory"},
       {absent, "Impossible d'ouvrir le fichier « " + absent + " » : No such file or directory"},
+      {tube, "« " + tube +
+                 " » n'est pas un fichier ordinaire mais un tube : le test doit pouvoir le lire "
+                 "deux fois du début à la fin"},
   };
   for (const auto& [nom, message] : cas) {
     Choisir(nom);

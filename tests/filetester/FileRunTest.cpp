@@ -1,14 +1,17 @@
 // The file tester's run without a window: the comparison, the log and its
 // order against the window's hooks, the verdicts and the error paths.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
-#include <thread>
 
 #include "AidesTest.h"
+#include "FichierTeste.h"
 #include "FluxMemoire.h"
 #include "RZQFileRun.h"
 #include "RZQTools.h"
@@ -129,18 +132,56 @@ TEST(FileTesterRun, RoundTripsFilesWithTheOkLog) {
   }
 }
 
-TEST(FileTesterRun, FileChangedBetweenThePassesGivesTheEchecVerdict) {
-  test::TDossierTemporaire dossier;
-  const std::string chemin = dossier.Fichier("change", test::OctetsAleatoires(5000));
-  TJournal journal;
-  const TTrace trace = journal.Trace();
-  // The file grows by one byte once it has been encrypted.
-  const auto ajouterUnOctet = [&](const std::string& ligne) {
-    trace(ligne);
-    if (ligne.rfind("2 - ", 0) == 0) std::ofstream(chemin, std::ios::binary | std::ios::app) << 'z';
+// The file is changed once it has been encrypted, before the comparison reads
+// it again: only a change of its bytes is an error, and it is no verdict.
+TEST(FileTesterRun, FileChangedBetweenThePassesIsAnErrorNotAVerdict) {
+  const std::string octets = test::OctetsAleatoires(5000);
+  struct TCas {
+    const char* Nom;
+    std::string Nouveau;  // the file's bytes during the comparison
   };
-  EXPECT_FALSE(TesterFichier(chemin, ajouterUnOctet, journal.Etapes()));
-  EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(false)));
+  const TCas cas[] = {
+      {"grown by one byte", octets + "z"},
+      {"shrunk by one byte", octets.substr(0, octets.size() - 1)},
+      {"same length, one byte changed", Modifie(octets, 2500)},
+      {"same length, last byte changed", Modifie(octets, octets.size() - 1)},
+      {"rewritten with the same bytes", octets},
+  };
+  const std::vector<std::string> journalErreur = {
+      kInitialisation,
+      kSeparateur,
+      "1 - Chiffrement du fichier dans un flux en mémoire",
+      "2 - Déchiffrement du fichier dans un autre flux en mémoire",
+      "3 - Comparaison du flux obtenu avec le fichier fourni",
+      kSeparateur,
+      kFin};
+  for (const auto& c : cas) {
+    test::TDossierTemporaire dossier;
+    const std::string chemin = dossier.Fichier("change", octets);
+    TJournal journal;
+    const TTrace trace = journal.Trace();
+    const auto changer = [&](const std::string& ligne) {
+      trace(ligne);
+      if (ligne.rfind("2 - ", 0) == 0) {
+        std::ofstream(chemin, std::ios::binary | std::ios::trunc)
+            .write(c.Nouveau.data(), static_cast<std::streamsize>(c.Nouveau.size()));
+      }
+    };
+    if (c.Nouveau == octets) {
+      EXPECT_TRUE(TesterFichier(chemin, changer, journal.Etapes())) << c.Nom;
+      EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(true))) << c.Nom;
+      continue;
+    }
+    try {
+      TesterFichier(chemin, changer, journal.Etapes());
+      ADD_FAILURE() << c.Nom << ": no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.what(),
+                "Le fichier « " + chemin + " » a changé entre le chiffrement et la comparaison")
+          << c.Nom;
+    }
+    EXPECT_EQ(journal.Lignes, AvecEtapes(journalErreur)) << c.Nom;
+  }
 }
 
 struct TCasErreur {
@@ -161,26 +202,128 @@ void VerifierErreur(const TCasErreur& c) {
   EXPECT_EQ(journal.Lignes, AvecEtapes(c.Journal)) << c.Nom;
 }
 
-TEST(FileTesterRun, FileThatCannotBeOpenedOrReadEndsThroughTheCleanUp) {
+// A Unix socket bound to chemin; closed, and its name left, when the object goes.
+struct TSocket {
+  explicit TSocket(const std::string& chemin) : Descripteur(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un adresse{};
+    adresse.sun_family = AF_UNIX;
+    chemin.copy(adresse.sun_path, sizeof adresse.sun_path - 1);
+    Liee = ::bind(Descripteur, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) == 0;
+  }
+  ~TSocket() { ::close(Descripteur); }
+  int Descripteur;
+  bool Liee;
+};
+
+// Bad inputs, each with its message and the log it leaves. What cannot pass or
+// cannot be opened is refused before the first step line.
+TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
   test::TDossierTemporaire dossier;
-  const std::string absent = dossier.Dossier() + "/absent";
+  const std::string d = dossier.Dossier();
+  const std::string absent = d + "/absent";
+  const std::string tube = d + "/tube";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);  // no writer: opening it must not wait
+  const TSocket socket(d + "/socket");
+  ASSERT_TRUE(socket.Liee);
+  const std::string pasUtf8 = dossier.Fichier("b\xff\xc3(", "abc");
   const std::vector<std::string> apresLigne1 = {
       kInitialisation, kSeparateur, "1 - Chiffrement du fichier dans un flux en mémoire",
       kSeparateur, kFin};
+  const std::string pasOrdinaire = " : le test doit pouvoir le lire deux fois du début à la fin";
   const TCasErreur cas[] = {
       {"empty name", "", "Impossible d'ouvrir le fichier «  » : No such file or directory",
        JournalErreurOuverture()},
       {"missing file", absent,
        "Impossible d'ouvrir le fichier « " + absent + " » : No such file or directory",
        JournalErreurOuverture()},
-      {"directory", dossier.Dossier(),
-       "Impossible d'ouvrir le fichier « " + dossier.Dossier() + " » : Is a directory",
+      {"missing file under a name that is not UTF-8", d + "/c\xff\xe9t\xc3\xa9",
+       "Impossible d'ouvrir le fichier « " + d + "/c\\xFF\\xE9té » : No such file or directory",
+       JournalErreurOuverture()},
+      {"inside a regular file", pasUtf8 + "/x",
+       "Impossible d'ouvrir le fichier « " + d + "/b\\xFF\\xC3(/x » : Not a directory",
+       JournalErreurOuverture()},
+      {"directory", d, "Impossible d'ouvrir le fichier « " + d + " » : Is a directory",
+       JournalErreurOuverture()},
+      {"pipe", tube, "« " + tube + " » n'est pas un fichier ordinaire mais un tube" + pasOrdinaire,
+       JournalErreurOuverture()},
+      {"socket", d + "/socket",
+       "« " + d + "/socket » n'est pas un fichier ordinaire mais une socket" + pasOrdinaire,
+       JournalErreurOuverture()},
+      {"character device", "/dev/zero",
+       "« /dev/zero » n'est pas un fichier ordinaire mais un périphérique" + pasOrdinaire,
        JournalErreurOuverture()},
       // Opens, then fails on the first read with an input/output error.
-      {"read error", "/proc/self/mem", "Erreur de lecture du fichier « /proc/self/mem »",
-       apresLigne1},
+      {"read error", "/proc/self/mem",
+       "Erreur de lecture du fichier « /proc/self/mem » : Input/output error", apresLigne1},
   };
   for (const auto& c : cas) VerifierErreur(c);
+}
+
+// A name that is not UTF-8 reaches the file byte for byte.
+TEST(FileTesterRun, NameThatIsNotUtf8IsOpenedAsItsBytes) {
+  test::TDossierTemporaire dossier;
+  TJournal journal;
+  EXPECT_TRUE(TesterFichier(dossier.Fichier("b\xff", "hi\n"), journal.Trace(), journal.Etapes()));
+  EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(true)));
+}
+
+// 1 TiB of holes takes no disk; the run refuses it against this machine's real
+// memory figures, before any stream grows.
+TEST(FileTesterRun, FileTooLargeForTheMemoryIsRefusedAtTheOpen) {
+  test::TDossierTemporaire dossier;
+  const std::string chemin = dossier.Fichier("creux", "");
+  ASSERT_EQ(::truncate(chemin.c_str(), off_t{1} << 40), 0);
+  ASSERT_LT(MemoireDisponible(), MemoireNecessaire(uint64_t{1} << 40));
+  TJournal journal;
+  try {
+    TesterFichier(chemin, journal.Trace(), journal.Etapes());
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    const std::string message = e.what();
+    const std::string debut = "Mémoire insuffisante pour tester le fichier « " + chemin +
+                              " » : il faut environ 4,0 Tio, il y a ";
+    EXPECT_EQ(message.rfind(debut, 0), 0u) << message;
+    EXPECT_EQ(message.substr(message.size() - 14), " de disponible") << message;
+  }
+  EXPECT_EQ(journal.Lignes, AvecEtapes(JournalErreurOuverture()));
+}
+
+// The budget: four times the file plus the margin, and not one byte less.
+TEST(FileTesterMemoire, RefusesAFileThatNeedsOneByteMoreThanTheBudget) {
+  EXPECT_EQ(MemoireNecessaire(0), kMargeMemoire);
+  EXPECT_EQ(MemoireNecessaire(1000), 4000 + kMargeMemoire);
+  EXPECT_EQ(MemoireNecessaire(std::numeric_limits<uint64_t>::max() / 2),
+            std::numeric_limits<uint64_t>::max());
+  EXPECT_NO_THROW(VerifierMemoire("f", 1000, 4000 + kMargeMemoire));
+  EXPECT_NO_THROW(VerifierMemoire("f", 0, kMargeMemoire));
+  try {
+    VerifierMemoire("f\xff", 1000, 4000 + kMargeMemoire - 1);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Mémoire insuffisante pour tester le fichier « f\\xFF » : il faut environ "
+                 "64,0 Mio, il y a 64,0 Mio de disponible");
+  }
+  EXPECT_THROW(VerifierMemoire("f", 0, kMargeMemoire - 1), Exception);
+
+  // The open applies it to the file's size.
+  test::TDossierTemporaire dossier;
+  const std::string chemin = dossier.Fichier("mille", test::OctetsAleatoires(1000));
+  EXPECT_NE(OuvrirFichierTeste(chemin, MemoireNecessaire(1000)), nullptr);
+  EXPECT_THROW(OuvrirFichierTeste(chemin, MemoireNecessaire(1000) - 1), Exception);
+}
+
+TEST(FileTesterMemoire, SizesReadInBinaryUnitsWithADecimalComma) {
+  const std::pair<uint64_t, const char*> cas[] = {
+      {0, "0 octets"},
+      {1023, "1023 octets"},
+      {1024, "1,0 Kio"},
+      {1536, "1,5 Kio"},
+      {uint64_t{64} << 20, "64,0 Mio"},
+      {(uint64_t{4} << 40) + kMargeMemoire, "4,0 Tio"},
+      {std::numeric_limits<uint64_t>::max(), "16,0 Eio"},
+  };
+  for (const auto& [octets, texte] : cas) EXPECT_EQ(TailleLisible(octets), texte) << octets;
 }
 
 TEST(FileTesterRun, FileWithoutTheRightToReadIt) {
@@ -191,24 +334,6 @@ TEST(FileTesterRun, FileWithoutTheRightToReadIt) {
   VerifierErreur({"no right to read", chemin,
                   "Impossible d'ouvrir le fichier « " + chemin + " » : Permission denied",
                   JournalErreurOuverture()});
-}
-
-TEST(FileTesterRun, PipeThatCannotBeReadAgainIsAnErrorNotAVerdict) {
-  test::TDossierTemporaire dossier;
-  const std::string chemin = dossier.Dossier() + "/tube";
-  ASSERT_EQ(::mkfifo(chemin.c_str(), 0600), 0);
-  std::thread ecrivain([&] { std::ofstream(chemin, std::ios::binary) << "abc"; });
-  const std::vector<std::string> journal = {
-      kInitialisation,
-      kSeparateur,
-      "1 - Chiffrement du fichier dans un flux en mémoire",
-      "2 - Déchiffrement du fichier dans un autre flux en mémoire",
-      "3 - Comparaison du flux obtenu avec le fichier fourni",
-      kSeparateur,
-      kFin};
-  VerifierErreur({"pipe", chemin,
-                  "Impossible de relire le fichier « " + chemin + " » depuis son début", journal});
-  ecrivain.join();
 }
 
 }  // namespace
