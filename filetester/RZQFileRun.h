@@ -5,13 +5,23 @@
 //
 // A run owns five objects from its start to its clean-up: the file stream, the
 // cipher stream, the decoded stream, the encoder and the decoder. It writes its
-// log through a Trace sink, one call per line, in UTF-8. Single-threaded; the
-// encoder and the decoder draw from the process-wide generator.
+// log through a Trace sink, one call per line, in UTF-8. A run works on the
+// thread that calls it (the trace and the steps are called there); the encoder
+// and the decoder draw from the process-wide generator.
+//
+// Progress and stop: given a TProgression, the run states its total once the
+// file is open (its size three times: bytes encrypted, decrypted, compared) and
+// reports between batches. A stop writes « Test interrompu à la demande de
+// l'utilisateur », then the clean-up lines (the separator and the closing
+// line), releases everything and leaves as EInterruption, which a front end
+// shows as no error.
 #pragma once
 
 #include <functional>
 #include <istream>
 #include <string>
+
+#include "RZQProgression.h"
 
 namespace rzq {
 
@@ -34,16 +44,18 @@ void Separateur(const TTrace& trace);
 // True when the bytes of a and b from their current positions to their ends are
 // the same in number and in value. Reads both in large chunks; the result is
 // the one of a byte-by-byte comparison that stops at the first difference.
-bool ComparerFlux(std::istream& a, std::istream& b);
+// suivi, when given, hears of each chunk of a compared.
+bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi = nullptr);
 
 // One run on the file named nomFichier (a path in the system's encoding): the
 // first line, the separator, then the protected part and its clean-up (the
 // separator and the closing line with the elapsed milliseconds). Returns true
 // for the OK verdict, false for ECHEC. An error (file that cannot be opened or
 // read, decoder error, memory exhausted) leaves as an exception once the
-// clean-up has written its lines and released everything.
+// clean-up has written its lines and released everything; so does a stop, as
+// EInterruption, when progression is given.
 bool TesterFichier(const std::string& nomFichier, const TTrace& trace,
-                   const TEtapesRun& etapes = {});
+                   const TEtapesRun& etapes = {}, TProgression* progression = nullptr);
 
 // The log's fixed lines.
 inline constexpr const char* kLigneInitialisation =
