@@ -1,8 +1,10 @@
 #include "Fenetre.h"
 
+#include <QCoreApplication>
 #include <QFont>
-#include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QPalette>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 
@@ -10,14 +12,23 @@ namespace rzq {
 
 void PreparerFenetre(QWidget& fenetre, const QString& titre) {
   fenetre.setWindowTitle(titre);
-  QFont police = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont police(QString::fromLatin1(kPolice), kTaillePolice);
   police.setStyleHint(QFont::SansSerif);
-  police.setPointSize(8);
   fenetre.setFont(police);
   QPalette palette = fenetre.palette();
   palette.setColor(QPalette::Window, palette.color(QPalette::Button));
   fenetre.setPalette(palette);
   fenetre.setAutoFillBackground(true);
+}
+
+bool TraduireQt(QCoreApplication& application) {
+  auto* traducteur = new QTranslator(&application);
+  if (!traducteur->load(QStringLiteral("qtbase_fr"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete traducteur;
+    return false;
+  }
+  return QCoreApplication::installTranslator(traducteur);
 }
 
 void TAncrages::Placer(QWidget* controle, const QRect& cadre, int ancres) {

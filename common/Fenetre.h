@@ -8,13 +8,23 @@
 #include <QString>
 #include <vector>
 
+class QCoreApplication;
 class QWidget;
 
 namespace rzq {
 
-// Caption, the desktop's default sans-serif font at 8 points, and the
-// button-face colour as background.
+// The windows' font: DejaVu Sans Condensed (Debian's fonts-dejavu-extra) at 7
+// points, with which every caption fits its control's designed size.
+inline constexpr const char* kPolice = "DejaVu Sans Condensed";
+inline constexpr int kTaillePolice = 7;
+
+// Caption, the windows' font, and the button-face colour as background.
 void PreparerFenetre(QWidget& fenetre, const QString& titre);
+
+// Qt's own texts (dialogs, standard buttons, messages) in French, from the
+// translations installed with Qt. Returns false when they cannot be loaded;
+// the program then goes on with Qt's English texts.
+bool TraduireQt(QCoreApplication& application);
 
 class TAncrages {
  public:

@@ -13,10 +13,11 @@
 // self-test); the figures are counts, never key material.
 #pragma once
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "RZQSuivi.h"
 
@@ -36,9 +37,15 @@ class TProgression final : public TSuivi {
   // Working thread: the run learned of more work (for example a series count
   // raised while it runs).
   void AjouterTotal(std::uint64_t n) { Total.fetch_add(n, std::memory_order_relaxed); }
+  // Working thread: the work left is now reste units (the run learned that a
+  // count it had estimated changed).
+  void DefinirReste(std::uint64_t reste) {
+    Total.store(Fait.load(std::memory_order_relaxed) + reste, std::memory_order_relaxed);
+  }
   // Working thread: n more units done, then the stop check.
   void Avancer(std::uint64_t n) override {
     Fait.fetch_add(n, std::memory_order_relaxed);
+    if (Ralenti) Ralenti();
     VerifierArret();
   }
   // Working thread: raises EInterruption when a stop was asked.
@@ -58,19 +65,22 @@ class TProgression final : public TSuivi {
   // Share done, 0 to 1 (0 while the total is unknown).
   double Part() const {
     const std::uint64_t total = UnitesTotales();
-    return total == 0 ? 0.0
-                      : static_cast<double>(std::min(UnitesFaites(), total)) /
-                            static_cast<double>(total);
+    return total == 0
+               ? 0.0
+               : static_cast<double>(std::min(UnitesFaites(), total)) / static_cast<double>(total);
   }
   // Seconds since Commencer.
   double Secondes() const {
     return static_cast<double>(MaintenantNs() - DebutNs.load(std::memory_order_relaxed)) * 1e-9;
   }
 
+  // For tests only: called on the working thread at each Avancer, before the
+  // stop check, to make a small run last. Set it while no run works.
+  std::function<void()> Ralenti;
+
  private:
   static std::int64_t MaintenantNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               THorloge::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(THorloge::now().time_since_epoch())
         .count();
   }
 

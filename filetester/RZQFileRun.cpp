@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -58,8 +59,17 @@ struct TObjetsRun {
   ~TObjetsRun() { Liberer(); }
 };
 
-bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
+// The file's size for the progress total; 0 when the system cannot tell.
+uint64_t TailleFichier(const std::string& nom) {
+  std::error_code erreur;
+  const auto taille = std::filesystem::file_size(nom, erreur);
+  return erreur ? 0 : static_cast<uint64_t>(taille);
+}
+
+bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
+              TProgression* progression) {
   o.Fichier = OuvrirFichierTeste(nom, MemoireDisponible());
+  if (progression != nullptr) progression->AjouterTotal(3 * TailleFichier(nom));
   o.FluxChiffre = std::make_unique<TFluxMemoire>();
   o.FluxDecode = std::make_unique<TFluxMemoire>();
   o.Encodeur = std::make_unique<TRZQChiffre>();
@@ -67,14 +77,14 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
 
   trace(kLigneChiffrement);
   o.Decodeur->Copier(*o.Encodeur);
-  o.Encodeur->ChiffrerFlux(o.Fichier->Flux, *o.FluxChiffre);
+  o.Encodeur->ChiffrerFlux(o.Fichier->Flux, *o.FluxChiffre, progression);
   VerifierLecture(*o.Fichier, nom);
   const uint64_t empreinteChiffree = o.Fichier->Tampon.Empreinte();
   const uint64_t octetsChiffres = o.Fichier->Tampon.OctetsLus();
 
   trace(kLigneDechiffrement);
   o.FluxChiffre->seekg(0);
-  o.Decodeur->DechiffrerFlux(*o.FluxChiffre, *o.FluxDecode);
+  o.Decodeur->DechiffrerFlux(*o.FluxChiffre, *o.FluxDecode, progression);
 
   trace(kLigneComparaison);
   o.Fichier->Flux.clear();  // the end of the first pass set eofbit and failbit
@@ -86,7 +96,7 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace) {
   }
   o.Fichier->Tampon.NouvellePasse();
   o.FluxDecode->seekg(0);
-  const bool identique = ComparerFlux(o.Fichier->Flux, *o.FluxDecode);
+  const bool identique = ComparerFlux(o.Fichier->Flux, *o.FluxDecode, progression);
   LireJusquALaFin(o.Fichier->Flux);
   VerifierLecture(*o.Fichier, nom);
   // The decoded stream can only be judged against the bytes that were
@@ -106,7 +116,7 @@ void Separateur(const TTrace& trace) {
   trace(std::string(100, '-'));
 }
 
-bool ComparerFlux(std::istream& a, std::istream& b) {
+bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
   constexpr std::streamsize kMorceau = std::streamsize{1} << 18;
   std::vector<char> octetsA(kMorceau);
   std::vector<char> octetsB(kMorceau);
@@ -120,15 +130,18 @@ bool ComparerFlux(std::istream& a, std::istream& b) {
         0)
       return false;
     if (na != nb) return false;
+    if (suivi != nullptr) suivi->Avancer(static_cast<uint64_t>(na));
     if (na < kMorceau) return true;
   }
 }
 
-bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEtapesRun& etapes) {
+bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEtapesRun& etapes,
+                   TProgression* progression) {
   trace(kLigneInitialisation);
   Separateur(trace);
   if (etapes.AvantDebut) etapes.AvantDebut();
   const uint32_t debut = GetTickCount();
+  if (progression != nullptr) progression->Commencer(0);
 
   TObjetsRun objets;
   const auto nettoyer = [&] {
@@ -142,10 +155,15 @@ bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEt
   bool identique = false;
   try {
     try {
-      identique = Derouler(objets, nomFichier, trace);
+      if (progression != nullptr) progression->VerifierArret();
+      identique = Derouler(objets, nomFichier, trace, progression);
     } catch (const std::bad_alloc&) {
       throw Exception("Mémoire insuffisante pour les flux du test");
     }
+  } catch (const EInterruption&) {
+    trace(EInterruption::kMessage);
+    nettoyer();
+    throw;
   } catch (...) {
     nettoyer();
     throw;

@@ -5,13 +5,23 @@
 //
 // A run owns five objects from its start to its clean-up: the file stream, the
 // cipher stream, the decoded stream, the encoder and the decoder. It writes its
-// log through a Trace sink, one call per line, in UTF-8. Single-threaded; the
-// encoder and the decoder draw from the process-wide generator.
+// log through a Trace sink, one call per line, in UTF-8. A run works on the
+// thread that calls it (the trace and the steps are called there); the encoder
+// and the decoder draw from the process-wide generator.
+//
+// Progress and stop: given a TProgression, the run states its total once the
+// file is open (its size three times: bytes encrypted, decrypted, compared) and
+// reports between batches. A stop writes « Test interrompu à la demande de
+// l'utilisateur », then the clean-up lines (the separator and the closing
+// line), releases everything and leaves as EInterruption, which a front end
+// shows as no error.
 #pragma once
 
 #include <functional>
 #include <istream>
 #include <string>
+
+#include "RZQProgression.h"
 
 namespace rzq {
 
@@ -34,7 +44,8 @@ void Separateur(const TTrace& trace);
 // True when the bytes of a and b from their current positions to their ends are
 // the same in number and in value. Reads both in large chunks; the result is
 // the one of a byte-by-byte comparison that stops at the first difference.
-bool ComparerFlux(std::istream& a, std::istream& b);
+// suivi, when given, hears of each chunk of a compared.
+bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi = nullptr);
 
 // One run on the file named nomFichier (a path in the system's encoding, any
 // bytes): the first line, the separator, then the protected part and its
@@ -44,9 +55,10 @@ bool ComparerFlux(std::istream& a, std::istream& b);
 // a file that cannot be opened, is not a regular file or would need more
 // memory than there is (all refused at the open, before any stream grows), a
 // read error, a file that changed between the encryption and the comparison, a
-// decoder error, memory exhausted, or the trace's own exception.
+// decoder error, memory exhausted, or the trace's own exception. A stop leaves
+// the same way, as EInterruption, when progression is given.
 bool TesterFichier(const std::string& nomFichier, const TTrace& trace,
-                   const TEtapesRun& etapes = {});
+                   const TEtapesRun& etapes = {}, TProgression* progression = nullptr);
 
 // The log's fixed lines.
 inline constexpr const char* kLigneInitialisation =

@@ -1,13 +1,14 @@
 #include "URZQTestFichier.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <exception>
+#include <QShortcut>
 
 #include "BoiteNomFichier.h"
 #include "RZQFileRun.h"
@@ -26,6 +27,8 @@ TForm3::TForm3(QWidget* parent)
       Memo1(new QPlainTextEdit(this)),
       Ancrages(kTailleClient) {
   rzq::PreparerFenetre(*this, QStringLiteral("RZQFileTester"));
+  Bande = new rzq::TBandeProgression(Course.Progression(), this);
+  Button1->setAutoDefault(true);  // Enter clicks it when it has the focus
   using A = rzq::TAncrages;
   Ancrages.Placer(Label1, QRect(8, 12, 116, 13), A::akLeft | A::akTop);
   Ancrages.Placer(JvFilenameEdit1, QRect(128, 8, 309, 21), A::akLeft | A::akTop | A::akRight);
@@ -35,16 +38,23 @@ TForm3::TForm3(QWidget* parent)
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setTabChangesFocus(true);  // Tab moves on, as in any other control
   setTabOrder(JvFilenameEdit1, Button1);
   setTabOrder(Button1, Memo1);
 
   move(244, 318);
-  resize(kTailleClient);
+  const QSize fenetre = kTailleClient + QSize(0, rzq::TBandeProgression::kHauteur);
+  setMinimumSize(fenetre);
+  resize(fenetre);
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(&Course, &rzq::TExecution::Fin, this, &TForm3::FinRun);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, &Course,
+          &rzq::TExecution::Arreter);
   FormCreate();
 }
 
 TForm3::~TForm3() {
+  Course.ArreterEtAttendre();
   if (Form3 == this) Form3 = nullptr;
 }
 
@@ -53,21 +63,45 @@ void TForm3::FormCreate() {
 }
 
 void TForm3::Button1Click() {
+  if (Course.EnCours()) return;
   Memo1->clear();
-  QCoreApplication::processEvents();  // show the cleared log before the run
-  const rzq::TEtapesRun etapes{
-      .AvantDebut = [this] { Button1->setEnabled(false); },
-      .ApresLiberation = [this] { Button1->setEnabled(true); },
-  };
   const std::string nom = QFile::encodeName(JvFilenameEdit1->FileName()).toStdString();
-  QString erreur;
-  try {
+  Bande->Demarrer();
+  // The run's thread hands the lines and the button's state to this one, in
+  // the order the run gives them.
+  Course.Lancer([this, nom] {
+    const rzq::TEtapesRun etapes{
+        .AvantDebut = [this] { Course.SurInterface([this] { Button1->setEnabled(false); }); },
+        .ApresLiberation = [this] { Course.SurInterface([this] { Button1->setEnabled(true); }); },
+    };
     rzq::TesterFichier(
-        nom, [this](const std::string& ligne) { Trace(ligne); }, etapes);
-  } catch (const std::exception& e) {
-    erreur = QString::fromUtf8(e.what());
+        nom,
+        [this](const std::string& ligne) {
+          Course.SurInterface(
+              [this, texte = QString::fromStdString(ligne)] { Memo1->appendPlainText(texte); });
+        },
+        etapes, &Course.Progression());
+  });
+}
+
+void TForm3::FinRun(bool interrompu, const QString& erreur, double secondes) {
+  Button1->setEnabled(true);  // already, unless the run failed before its start
+  Bande->Terminer(secondes);
+  if (FermetureDemandee) {
+    close();
+    return;
   }
-  if (!erreur.isEmpty()) QMessageBox::critical(this, windowTitle(), erreur);
+  if (!interrompu && !erreur.isEmpty()) QMessageBox::critical(this, windowTitle(), erreur);
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+  if (Course.EnCours()) {
+    FermetureDemandee = true;
+    Course.Arreter();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm3::Trace(const std::string& texte) {
@@ -76,5 +110,6 @@ void TForm3::Trace(const std::string& texte) {
 
 void TForm3::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Ancrages.Ajuster(size());
+  Ancrages.Ajuster(rzq::TBandeProgression::ClientControles(size()));
+  Bande->setGeometry(rzq::TBandeProgression::Cadre(size()));
 }

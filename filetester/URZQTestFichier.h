@@ -1,11 +1,15 @@
 // TForm3: RZQFileTester's window. It wires its four controls to the file
-// tester's run (RZQFileRun.h) and shows the run's log; the run itself lives
-// outside the window. One instance, Form3, is created at start-up.
+// tester's run (RZQFileRun.h), which works on a thread of its own
+// (TExecution): the window shows the run's log and its progress in a strip
+// below the controls, stops it on Esc or when the window is closed, and shows
+// the error that ends it. One instance, Form3, is created at start-up.
 #pragma once
 
 #include <QWidget>
 #include <string>
 
+#include "BandeProgression.h"
+#include "Execution.h"
 #include "Fenetre.h"
 
 class QLabel;
@@ -24,20 +28,30 @@ class TForm3 : public QWidget {
   QLabel* Label1;
   QPushButton* Button1;
   QPlainTextEdit* Memo1;
+  rzq::TBandeProgression* Bande;
 
   // Creation handler: the browse dialog opens in the executable's folder.
   void FormCreate();
-  // One run on the file named in JvFilenameEdit1; an error is reported in a
-  // message box after the run's clean-up.
+  // Starts a run on the file named in JvFilenameEdit1, unless one works
+  // already; an error is reported in a message box after the run's clean-up.
   void Button1Click();
   // Appends the text to Memo1 as a new last line.
   void Trace(const std::string& texte);
 
+  // The run's thread, progress and stop.
+  rzq::TExecution& Execution() { return Course; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Closing during a run stops it; the window closes once the run has ended.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void FinRun(bool interrompu, const QString& erreur, double secondes);
+
   rzq::TAncrages Ancrages;
+  bool FermetureDemandee = false;
+  rzq::TExecution Course;  // last: its thread is stopped before the rest goes
 };
 
 extern TForm3* Form3;

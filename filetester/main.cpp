@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   rzq::GenerateurCommun();  // the process-wide generator is created and seeded first
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("RZQFileTester"));
+  rzq::TraduireQt(application);
   TForm3 fenetre;
   Form3 = &fenetre;
   fenetre.show();

@@ -27,6 +27,13 @@ constexpr TTextesTest kTest2{
 constexpr TTextesTest kTest3{
     3, "Test 3: ECHEC, le dernier caractère n'a pas été correctement déchiffré"};
 
+// Iterations of Test1..Test3 between two progress reports and stop checks:
+// a few milliseconds of work, a negligible share of it spent on the check.
+constexpr uint32_t kLotIterations = 1024;
+// Bytes of Test4's own loops (the draw of the source, the comparison) between
+// two stop checks.
+constexpr uint32_t kLotOctets = 1 << 16;
+
 // Milliseconds since debut, as the signed 32-bit difference of two ticks.
 int32_t Ecoule(uint32_t debut) {
   return static_cast<int32_t>(GetTickCount() - debut);
@@ -37,10 +44,16 @@ int32_t Ecoule(uint32_t debut) {
 // check the byte and the length used; then check that both are still in phase.
 template <typename TClair>
 bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre& chiffre,
-                TRZQDechiffre& dechiffre, TSeriesAutotest& console) {
+                TRZQDechiffre& dechiffre, TSeriesAutotest& console, TProgression* progression) {
   TBlocChiffre bloc;
   bloc.reserve(4);
+  uint32_t lot = 0;  // iterations since the last report
   for (uint32_t k = 0; k < n; ++k) {
+    if (lot == kLotIterations) {
+      lot = 0;
+      if (progression != nullptr) progression->Avancer(2 * uint64_t{kLotIterations});
+    }
+    ++lot;
     const uint8_t p = clair(k);
     chiffre.ChiffrerOctet(p, bloc);
     const auto emis = static_cast<uint8_t>(bloc.size());
@@ -62,6 +75,7 @@ bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre
       return false;
     }
   }
+  if (progression != nullptr) progression->Avancer(2 * uint64_t{lot});
   if (chiffre.EnPhase(dechiffre)) {
     console.Trace(fmt::format("Test {}: OK, les grilles sont en phase", textes.Numero));
     return true;
@@ -107,8 +121,23 @@ void TSeriesAutotest::SeparateurSerie() {
   Trace(std::string(60, '='));
 }
 
+void TSeriesAutotest::SignalerArret() {
+  if (ArretSignale) return;
+  ArretSignale = true;
+  Trace(EInterruption::kMessage);
+}
+
+void TSeriesAutotest::Prevoir(int test, uint32_t n) {
+  if (Progression == nullptr) return;
+  // Each test encodes and decodes n bytes: 2n units.
+  const uint64_t parTest = 2 * uint64_t{n};
+  Progression->DefinirReste(parTest * static_cast<uint64_t>(4 - test + 1) +
+                            parTest * 4 * static_cast<uint64_t>(SeriesApres));
+}
+
 TBilanAutotest TSeriesAutotest::Lancer() {
   TBilanAutotest bilan;
+  ArretSignale = false;
   const uint32_t debut = GetTickCount();
   const auto cloture = [&] {
     Trace(fmt::format("Série de test(s) terminée en {}ms - {}/{} réussi(s)", Ecoule(debut),
@@ -116,13 +145,21 @@ TBilanAutotest TSeriesAutotest::Lancer() {
   };
   try {
     bilan.Lancees = Options.NombreSeries();
+    // The total is known once the first test reads its count of iterations.
+    if (Progression != nullptr) Progression->Commencer(0);
     for (int32_t i = 1; i <= bilan.Lancees; ++i) {
+      if (Progression != nullptr) Progression->VerifierArret();
+      SeriesApres = bilan.Lancees - i;
       Trace(fmt::format("Lancement du test {} sur {}", i, Options.NombreSeries()));
       SeparateurSerie();
       if (Pompe) Pompe();
       if (LancerSerie()) ++bilan.Reussies;
       SeparateurSerie();
     }
+  } catch (const EInterruption&) {
+    SignalerArret();
+    cloture();
+    throw;
   } catch (...) {
     cloture();
     throw;
@@ -148,6 +185,10 @@ bool TSeriesAutotest::LancerSerie() {
   bool reussie = false;
   try {
     reussie = DerouleSerie(*chiffre, *dechiffre);
+  } catch (const EInterruption&) {
+    SignalerArret();
+    cloture();
+    throw;
   } catch (...) {
     cloture();
     throw;
@@ -187,40 +228,49 @@ void TSeriesAutotest::Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDech
 bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
+  Prevoir(1, n);
   return TestOctets(
-      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, *this);
+      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, *this, Progression);
 }
 
 bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
+  Prevoir(2, n);
   return TestOctets(
-      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, *this);
+      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, *this, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
+  Prevoir(3, n);
   return TestOctets(
-      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, *this);
+      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, *this,
+      Progression);
 }
 
 // The stream test's lines begin with "Test 3:" like the previous test's.
 bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace("Test 3: Chiffrage/Dechiffrage de Streams");
+  Prevoir(4, n);
+  const auto verifierArret = [this](uint64_t k) {
+    if (Progression != nullptr && k % kLotOctets == kLotOctets - 1) Progression->VerifierArret();
+  };
   TFluxTest4 flux;
   std::streambuf& source = *flux.Source->rdbuf();
   for (uint32_t k = 0; k < n; ++k) {
+    verifierArret(k);
     if (source.sputc(static_cast<char>(Hasard(256))) == std::char_traits<char>::eof()) {
       throw Exception("Écriture impossible dans le flux source");
     }
   }
   flux.Source->seekg(0);
-  chiffre.ChiffrerFlux(*flux.Source, *flux.Chiffre);
+  chiffre.ChiffrerFlux(*flux.Source, *flux.Chiffre, Progression);
   flux.Chiffre->clear();
   flux.Chiffre->seekg(0);
-  dechiffre.DechiffrerFlux(*flux.Chiffre, *flux.Dechiffre);
+  dechiffre.DechiffrerFlux(*flux.Chiffre, *flux.Dechiffre, Progression);
   flux.Source->clear();
   flux.Source->seekg(0);
   flux.Dechiffre->clear();
@@ -234,6 +284,7 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   int64_t positionSource = 0;
   int64_t positionDecode = 0;
   for (;;) {
+    verifierArret(static_cast<uint64_t>(positionSource));
     const auto a = lu.sbumpc();
     const auto b = decode.sbumpc();
     const int ns = a == kFin ? 0 : 1;
@@ -257,7 +308,8 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
 }
 
 int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
-                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet) {
+                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet,
+                          TProgression* progression) {
   TOptionsAutotest options{
       [&] { return parametres.NombreSeries; },
       [&] { return parametres.Methode; },
@@ -270,8 +322,12 @@ int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sort
   TSeriesAutotest autotest(std::move(options),
                            [&lignes](const std::string& ligne) { lignes(ligne); });
   autotest.DefinirCrochet(std::move(crochet));
+  autotest.DefinirProgression(progression);
   try {
     return autotest.Lancer().ToutReussi() ? 0 : 1;
+  } catch (const EInterruption&) {
+    std::fflush(sortie);
+    throw;
   } catch (const std::exception& e) {
     std::fflush(sortie);
     fmt::print(erreurs, "rzq selftest : {}\n", e.what());

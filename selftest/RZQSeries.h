@@ -14,7 +14,19 @@
 //
 // Errors raised by the core pass through the clean-up of the test, of the
 // series and of the run (with the lines these write) to the caller.
-// One thread; an instance may run any number of times.
+//
+// Progress and stop: given a TProgression, a run states its total and reports
+// its work in units of one byte encoded or one byte decoded (each iteration of
+// Test1..Test3 is two units, reported every 1024 iterations; Test4's stream
+// loops report through the core's hook), and checks for a stop there and
+// before each series. A stop writes « Test interrompu à la demande de
+// l'utilisateur » where the run stood, then the clean-up lines an error raised
+// at that point writes (the stopped series is not counted as passed), and
+// leaves as EInterruption: the front end shows no error for it.
+//
+// The run works on one thread, which need not be the caller of the
+// constructor: the options and the trace are called on it. An instance may run
+// any number of times, one run at a time.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +36,7 @@
 
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
+#include "RZQProgression.h"
 
 namespace rzq {
 
@@ -60,8 +73,11 @@ class TSeriesAutotest {
   TSeriesAutotest(TOptionsAutotest options, TTrace trace, TPompe pompe = {});
 
   void DefinirCrochet(TCrochet crochet) { Crochet = std::move(crochet); }
+  // The progress and stop of the next runs; nullptr (the default): none.
+  void DefinirProgression(TProgression* progression) { Progression = progression; }
 
-  // One run: the series one after the other, then the closing line.
+  // One run: the series one after the other, then the closing line. Raises
+  // EInterruption after the clean-up lines when the run was stopped.
   TBilanAutotest Lancer();
   // One series: true when the start check and the four tests passed.
   bool LancerSerie();
@@ -78,11 +94,19 @@ class TSeriesAutotest {
  private:
   bool DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
   void Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
+  // Test number test (1..4) starts with n iterations: the work left is
+  // re-estimated from it.
+  void Prevoir(int test, uint32_t n);
+  // Writes the stop line once per run.
+  void SignalerArret();
 
   TOptionsAutotest Options;
   TTrace Sortie;
   TPompe Pompe;
   TCrochet Crochet;
+  TProgression* Progression = nullptr;
+  int32_t SeriesApres = 0;  // series of the run still to come after this one
+  bool ArretSignale = false;
 };
 
 // Fixed options of a run without a window.
@@ -95,8 +119,11 @@ struct TParametresAutotest {
 
 // A run without a window: every line goes to sortie as it is written; an
 // error's message goes to erreurs after the clean-up lines. Returns the exit
-// status: 0 when every series passed, 1 when one failed, 2 on an error.
+// status: 0 when every series passed, 1 when one failed, 2 on an error. With a
+// progression, a stop raises EInterruption once the stop line and the clean-up
+// lines are written (nothing goes to erreurs): the caller chooses the status.
 int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
-                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet = {});
+                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet = {},
+                          TProgression* progression = nullptr);
 
 }  // namespace rzq

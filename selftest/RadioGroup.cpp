@@ -15,6 +15,7 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
   }
   connect(&Boutons, &QButtonGroup::idToggled, this, [this](int, bool choisi) {
     if (choisi) emit Click();
+    emit Change();
   });
 }
 

@@ -22,6 +22,7 @@ class TRadioGroup : public QGroupBox {
 
  signals:
   void Click();
+  void Change();
 
  private:
   QButtonGroup Boutons;

@@ -1,14 +1,13 @@
 #include "URZQTest.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QSlider>
-#include <algorithm>
-#include <exception>
 #include <iterator>
 
 #include "RadioGroup.h"
@@ -27,19 +26,24 @@ constexpr uint32_t kIterations[] = {1000,    10000,   50000,   100000,  500000,
 
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent),
-      Series(
-          rzq::TOptionsAutotest{
-              [this] { return static_cast<int32_t>(tbNbTEsts->value()); },
-              [this] { return RadioGroup2->ItemIndex(); },
-              [this] { return CheckBox1->isChecked(); },
-              [this] { return NbIterations; },
-          },
-          [this](const std::string& texte) { Trace(texte); },
-          [] { QCoreApplication::processEvents(); }),
+      Series(rzq::TOptionsAutotest{
+                 [this] { return NombreSeries.load(); },
+                 [this] { return Methode.load(); },
+                 [this] { return ModeSecurise.load(); },
+                 [this] { return NbIterations.load(); },
+             },
+             // On the run's thread: the line goes to the log in its turn.
+             [this](const std::string& texte) {
+               Course.SurInterface([this, ligne = QString::fromStdString(texte)] {
+                 Memo1->appendPlainText(ligne);
+               });
+             }),
       Ancrages(kClientConception) {
   rzq::PreparerFenetre(*this, QStringLiteral("VuxRZQTester"));
+  Series.DefinirProgression(&Course.Progression());
 
   Button1 = new QPushButton(QStringLiteral("Tester"), this);
+  Button1->setAutoDefault(true);  // Enter clicks it when it has the focus
   Memo1 = new QPlainTextEdit(this);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -62,6 +66,7 @@ TForm2::TForm2(QWidget* parent)
   tbNbTEsts->setPageStep(10);
   tbNbTEsts->setTickInterval(10);
   tbNbTEsts->setTickPosition(QSlider::TicksBelow);
+  Bande = new rzq::TBandeProgression(Course.Progression(), this);
 
   using A = rzq::TAncrages;
   Ancrages.Placer(Button1, {448, 5, 89, 25}, A::akTop | A::akRight);
@@ -80,10 +85,29 @@ TForm2::TForm2(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(RadioGroup1, &TRadioGroup::Click, this, &TForm2::RadioGroup1Click);
   connect(tbNbTEsts, &QSlider::valueChanged, this, &TForm2::tbNbTEstsChange);
+  connect(tbNbTEsts, &QSlider::valueChanged, this, &TForm2::PublierOptions);
+  connect(RadioGroup2, &TRadioGroup::Change, this, &TForm2::PublierOptions);
+  connect(CheckBox1, &QCheckBox::toggled, this, &TForm2::PublierOptions);
+  connect(&Course, &rzq::TExecution::Fin, this, &TForm2::FinRun);
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, &Course,
+          &rzq::TExecution::Arreter);
 
   move(240, 209);
-  resize(kClientConception);
+  const QSize fenetre = kClientConception + QSize(0, rzq::TBandeProgression::kHauteur);
+  setMinimumSize(fenetre);
+  resize(fenetre);
+  PublierOptions();
   FormCreate();
+}
+
+TForm2::~TForm2() {
+  Course.ArreterEtAttendre();
+}
+
+void TForm2::PublierOptions() {
+  NombreSeries = static_cast<int32_t>(tbNbTEsts->value());
+  Methode = RadioGroup2->ItemIndex();
+  ModeSecurise = CheckBox1->isChecked();
 }
 
 void TForm2::FormCreate() {
@@ -103,18 +127,32 @@ void TForm2::tbNbTEstsChange() {
 }
 
 void TForm2::Button1Click() {
+  if (Course.EnCours()) return;
   Memo1->clear();
   Button1->setEnabled(false);
-  QString erreur;
-  try {
-    Series.Lancer();
-  } catch (const std::exception& e) {
-    erreur = QString::fromUtf8(e.what());
-  } catch (...) {
-    erreur = QStringLiteral("Erreur inconnue");
-  }
+  Bande->Demarrer();
+  Course.Lancer([this] { Series.Lancer(); });
+}
+
+// After the run's last line: the button back, then the error if one ended it.
+void TForm2::FinRun(bool interrompu, const QString& erreur, double secondes) {
   Button1->setEnabled(true);
-  if (!erreur.isNull()) SignalerErreur(erreur);
+  Bande->Terminer(secondes);
+  if (FermetureDemandee) {
+    close();
+    return;
+  }
+  if (!interrompu && !erreur.isEmpty()) SignalerErreur(erreur);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  if (Course.EnCours()) {
+    FermetureDemandee = true;
+    Course.Arreter();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm2::Trace(const std::string& texte) {
@@ -127,5 +165,6 @@ void TForm2::SignalerErreur(const QString& message) {
 
 void TForm2::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Ancrages.Ajuster(size());
+  Ancrages.Ajuster(rzq::TBandeProgression::ClientControles(size()));
+  Bande->setGeometry(rzq::TBandeProgression::Cadre(size()));
 }

@@ -1,14 +1,18 @@
 // TForm2: the window of RZQTester. It holds the options of a run in its
 // controls and the log in Memo1, and wires them to TSeriesAutotest, which
-// performs the run: the window only supplies the live options, the log sink
-// and the message pump, and shows the error that ends a run.
+// performs the run on a thread of its own (TExecution): the window publishes
+// the options for the run to read at its moments, appends the lines the run
+// writes, shows its progress in a strip below the controls, stops it on Esc or
+// when the window is closed, and shows the error that ends a run.
 #pragma once
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "BandeProgression.h"
+#include "Execution.h"
 #include "Fenetre.h"
 #include "RZQSeries.h"
 
@@ -23,6 +27,7 @@ class TForm2 : public QWidget {
 
  public:
   explicit TForm2(QWidget* parent = nullptr);
+  ~TForm2() override;
 
   QPushButton* Button1;
   QPlainTextEdit* Memo1;
@@ -30,11 +35,14 @@ class TForm2 : public QWidget {
   TRadioGroup* RadioGroup1;  // iterations per test
   TRadioGroup* RadioGroup2;  // encoding method
   QSlider* tbNbTEsts;        // number of series
-  uint32_t NbIterations = 0;
+  rzq::TBandeProgression* Bande;
+  // Iterations of each test; the run reads it from its own thread.
+  std::atomic<uint32_t> NbIterations{0};
 
   void FormCreate();
   void RadioGroup1Click();
   void tbNbTEstsChange();
+  // Starts a run, unless one works already.
   void Button1Click();
 
   // Appends the text to the log as its new last line.
@@ -42,15 +50,29 @@ class TForm2 : public QWidget {
 
   // The run's logic, for tests that inject faults.
   rzq::TSeriesAutotest& Autotest() { return Series; }
+  // The run's thread, progress and stop.
+  rzq::TExecution& Execution() { return Course; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Closing during a run stops it; the window closes once the run has ended.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void FinRun(bool interrompu, const QString& erreur, double secondes);
   void SignalerErreur(const QString& message);
+  void PublierOptions();
+
+  // The options as the run reads them, copied from the controls whenever
+  // they change.
+  std::atomic<int32_t> NombreSeries{1};
+  std::atomic<int> Methode{0};
+  std::atomic<bool> ModeSecurise{true};
 
   rzq::TSeriesAutotest Series;
   rzq::TAncrages Ancrages;
+  bool FermetureDemandee = false;
+  rzq::TExecution Course;  // last: its thread is stopped before the rest goes
 };
 
 // The one window of the program, created at start-up.

@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <memory>
 
+#include "Fenetre.h"
 #include "RZQTools.h"
 #include "URZQTest.h"
 
 int main(int argc, char** argv) {
   rzq::GenerateurCommun();  // the core's start-up: the generator is seeded first
   QApplication application(argc, argv);
+  rzq::TraduireQt(application);
   auto fenetre = std::make_unique<TForm2>();
   Form2 = fenetre.get();
   Form2->show();

@@ -13,8 +13,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "AidesTest.h"
 #include "BoiteNomFichier.h"
@@ -31,6 +34,22 @@ std::vector<std::string> Journal(const TForm3& fenetre) {
     lignes.push_back(rzq::test::MasquerTemps(ligne.toStdString()));
   return lignes;
 }
+
+// Lets the event loop run until the window's run has ended and its end has
+// been handled.
+void AttendreFin(TForm3& fenetre) {
+  while (fenetre.Execution().EnCours()) QTest::qWait(5);
+}
+
+// Makes each progress report of the run wait a little, so that a small file
+// takes long enough to act on its run.
+void Ralentir(TForm3& fenetre) {
+  fenetre.Execution().Progression().Ralenti = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+}
+
+const std::string kArret = "Test interrompu à la demande de l'utilisateur";
 
 // Runs action on the next modal dialog once it is open (polls the event loop).
 void QuandModal(std::function<void(QWidget*)> action, int essais = 500) {
@@ -59,8 +78,11 @@ class FileTesterWindow : public ::testing::Test {
 
 TEST_F(FileTesterWindow, StartsWithItsControlsInPlace) {
   EXPECT_EQ(fenetre.windowTitle(), "RZQFileTester");
-  EXPECT_EQ(fenetre.size(), QSize(443, 181));
-  EXPECT_EQ(fenetre.font().pointSize(), 8);
+  // The designed client area and the progress strip below it.
+  EXPECT_EQ(fenetre.size(), QSize(443, 181 + rzq::TBandeProgression::kHauteur));
+  EXPECT_EQ(fenetre.minimumSize(), fenetre.size());
+  EXPECT_EQ(fenetre.font().family(), rzq::kPolice);
+  EXPECT_EQ(fenetre.font().pointSize(), rzq::kTaillePolice);
   EXPECT_EQ(fenetre.Label1->text(), "Chemin du fichier de test");
   EXPECT_EQ(fenetre.Button1->text(), "Tester");
   EXPECT_TRUE(fenetre.Button1->isEnabled());
@@ -84,11 +106,14 @@ TEST_F(FileTesterWindow, StartsWithItsControlsInPlace) {
       {fenetre.Button1, {355, 40, 80, 25}, {455, 40, 80, 25}},
       {fenetre.Memo1, {8, 40, 341, 136}, {8, 40, 441, 186}},
   };
+  const int bande = rzq::TBandeProgression::kHauteur;
   for (const auto& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Initial) << c.Controle->metaObject()->className();
-  fenetre.resize(543, 231);
+  EXPECT_EQ(fenetre.Bande->geometry(), QRect(8, 182, 427, bande - 5));
+  fenetre.resize(543, 231 + bande);
   for (const auto& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Agrandi) << c.Controle->metaObject()->className();
+  EXPECT_EQ(fenetre.Bande->geometry(), QRect(8, 232, 527, bande - 5));
   // The browse button sits at the right end of the file-name box.
   const QRect bouton = fenetre.JvFilenameEdit1->BoutonParcourir()->geometry();
   EXPECT_EQ(bouton.right(), fenetre.JvFilenameEdit1->width() - 1);
@@ -119,6 +144,7 @@ TEST_F(FileTesterWindow, RunShowsTheLogAndDisablesTheButtonWhileItRuns) {
       boutonActif.push_back(fenetre.Button1->isEnabled());
   });
   QTest::mouseClick(fenetre.Button1, Qt::LeftButton);
+  AttendreFin(fenetre);
 
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
   EXPECT_TRUE(fenetre.Button1->isEnabled());
@@ -131,8 +157,10 @@ TEST_F(FileTesterWindow, RunShowsTheLogAndDisablesTheButtonWhileItRuns) {
 TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   Choisir(dossier.Fichier("petit", "du texte"));
   fenetre.Button1->click();
+  AttendreFin(fenetre);
   Choisir(dossier.Fichier("vide", ""));
   fenetre.Button1->click();
+  AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
 }
 
@@ -163,12 +191,144 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
       boite->accept();
     });
     fenetre.Button1->click();
+    AttendreFin(fenetre);
+    while (texte.isEmpty()) QTest::qWait(5);
     EXPECT_EQ(texte.toStdString(), message) << nom;
     EXPECT_TRUE(critique) << nom;
     EXPECT_EQ(journalAuRapport, JournalErreurOuverture()) << nom;
     EXPECT_TRUE(boutonAuRapport) << nom;
     EXPECT_TRUE(fenetre.isVisible()) << nom;  // the program goes on
   }
+}
+
+// Every caption is whole at the designed geometry: each captioned control's
+// size hint, which the style computes from the font, fits its designed size.
+TEST_F(FileTesterWindow, EveryCaptionFitsItsControl) {
+  for (QWidget* c : std::initializer_list<QWidget*>{fenetre.Label1, fenetre.Button1}) {
+    const QSize indication = c->sizeHint();
+    EXPECT_TRUE(indication.width() <= c->width() && indication.height() <= c->height())
+        << c->property("text").toString().toStdString() << " needs " << indication.width() << "x"
+        << indication.height() << ", has " << c->width() << "x" << c->height();
+  }
+}
+
+// Tab leaves the log, as it leaves any other control, and types nothing;
+// Enter on the focused button starts a run.
+TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  fenetre.Memo1->setFocus();
+  QTest::keyClick(fenetre.Memo1, Qt::Key_Tab);
+  EXPECT_FALSE(fenetre.Memo1->hasFocus());
+  EXPECT_TRUE(fenetre.Memo1->toPlainText().isEmpty());
+
+  Choisir(dossier.Fichier("petit", "abc"));
+  fenetre.Button1->setFocus();
+  QTest::keyClick(fenetre.Button1, Qt::Key_Return);
+  EXPECT_TRUE(fenetre.Execution().EnCours());
+  AttendreFin(fenetre);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+}
+
+// While a run works the event loop goes on, the strip moves, and no click or
+// key on the greyed button starts a second run, then or afterwards.
+TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
+  Choisir(dossier.Fichier("moyen", rzq::test::OctetsAleatoires(1 << 20)));
+  Ralentir(fenetre);
+  int tops = 0;
+  std::vector<int> positions;  // of the strip, at each tick during the run
+  QTimer minuteur;
+  QObject::connect(&minuteur, &QTimer::timeout, [&] {
+    if (!fenetre.Execution().EnCours()) return;
+    ++tops;
+    if (positions.empty() || positions.back() != fenetre.Bande->value())
+      positions.push_back(fenetre.Bande->value());
+  });
+  minuteur.start(10);
+  fenetre.Button1->click();
+  while (fenetre.Button1->isEnabled() && fenetre.Execution().EnCours()) QTest::qWait(1);
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(fenetre.Button1, Qt::LeftButton);
+    QTest::keyClick(fenetre.Button1, Qt::Key_Space);
+    QTest::keyClick(fenetre.Button1, Qt::Key_Return);
+    fenetre.Button1Click();
+    QTest::qWait(10);
+  }
+  AttendreFin(fenetre);
+  QTest::qWait(100);  // anything held back would start now
+  minuteur.stop();
+  EXPECT_FALSE(fenetre.Execution().EnCours());
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+  EXPECT_GT(tops, 0);
+  const auto entre = std::count_if(positions.begin(), positions.end(),
+                                   [](int p) { return p > 0 && p < rzq::TBandeProgression::kPas; });
+  EXPECT_GE(entre, 2);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  // At the end: the volume (the file's size three times), the time, the pace.
+  EXPECT_EQ(fenetre.Bande->value(), rzq::TBandeProgression::kPas);
+  EXPECT_TRUE(fenetre.Bande->text().startsWith("3,1 Mo en "))
+      << fenetre.Bande->text().toStdString();
+  EXPECT_TRUE(fenetre.Bande->text().endsWith(" Mo/s")) << fenetre.Bande->text().toStdString();
+}
+
+// Esc, or closing the window, stops the run: the stop line, the separator and
+// the closing line; no error box. Closing then closes the window, and the
+// event loop returns 0.
+TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
+  Choisir(dossier.Fichier("moyen", rzq::test::OctetsAleatoires(1 << 20)));
+  for (const bool fermer : {false, true}) {
+    TForm3 f;
+    f.JvFilenameEdit1->DefinirTexte(fenetre.JvFilenameEdit1->Texte());
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    Ralentir(f);
+    bool boite = false;
+    QTimer guetteur;
+    QObject::connect(&guetteur, &QTimer::timeout, [&] {
+      if (QApplication::activeModalWidget()) boite = true;
+    });
+    guetteur.start(5);
+    f.Button1Click();
+    // Once the encryption has reported some progress.
+    while (f.Execution().Progression().UnitesFaites() == 0) QTest::qWait(1);
+    if (fermer) {
+      fenetre.hide();  // f is the program's one window
+      QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(f.close());  // not yet: the run ends first
+        EXPECT_TRUE(f.isVisible());
+      });
+      EXPECT_EQ(QApplication::exec(), 0);
+    } else {
+      QTest::keyClick(f.Memo1, Qt::Key_Escape);
+      AttendreFin(f);
+    }
+    guetteur.stop();
+    EXPECT_FALSE(f.Execution().EnCours());
+    const std::vector<std::string> journal = Journal(f);
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(journal.end() - 3, journal.end()),
+              (std::vector<std::string>{kArret, rzq::test::kSeparateur, rzq::test::kFin}))
+        << (fermer ? "closing" : "Esc");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(),
+                         "3 - Comparaison du flux obtenu avec le fichier fourni"),
+              0);
+    EXPECT_FALSE(boite);
+    EXPECT_TRUE(f.Button1->isEnabled());
+    EXPECT_EQ(f.isVisible(), !fermer);
+  }
+}
+
+// Qt's own dialogs speak French: the browse dialog's buttons.
+TEST_F(FileTesterWindow, BrowseDialogIsInFrench) {
+  QStringList textes;
+  QuandModal([&](QWidget* modal) {
+    for (const QPushButton* b : modal->findChildren<QPushButton*>()) textes << b->text();
+    static_cast<QDialog*>(modal)->reject();
+  });
+  fenetre.JvFilenameEdit1->BoutonParcourir()->click();
+  EXPECT_TRUE(textes.contains("&Ouvrir")) << textes.join(", ").toStdString();
+  EXPECT_TRUE(textes.contains("Annuler")) << textes.join(", ").toStdString();
 }
 
 }  // namespace
@@ -180,5 +340,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (lister) return RUN_ALL_TESTS();
   QApplication application(argc, argv);
+  rzq::TraduireQt(application);
   return RUN_ALL_TESTS();
 }

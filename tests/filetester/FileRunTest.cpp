@@ -336,5 +336,61 @@ TEST(FileTesterRun, FileWithoutTheRightToReadIt) {
                   JournalErreurOuverture()});
 }
 
+// A stop asked at each step: the stop line where the run stood, then the
+// separator and the closing line; it leaves as EInterruption, not as an error.
+TEST(FileTesterRun, StopWritesTheStopLineThenTheCleanUp) {
+  test::TDossierTemporaire dossier;
+  const std::string chemin = dossier.Fichier("moyen", test::OctetsAleatoires(300'000));
+  const std::string arret = "Test interrompu à la demande de l'utilisateur";
+  const std::vector<std::string> etapes = {
+      "1 - Chiffrement du fichier dans un flux en mémoire",
+      "2 - Déchiffrement du fichier dans un autre flux en mémoire",
+      "3 - Comparaison du flux obtenu avec le fichier fourni"};
+  // Stopped before the run, then at each step's line.
+  for (std::size_t point = 0; point <= etapes.size(); ++point) {
+    TJournal journal;
+    TProgression progression;
+    if (point == 0) progression.Arreter();
+    const TTrace trace = journal.Trace();
+    const auto arreterALaLigne = [&](const std::string& ligne) {
+      trace(ligne);
+      if (point > 0 && ligne == etapes[point - 1]) progression.Arreter();
+    };
+    EXPECT_THROW(TesterFichier(chemin, arreterALaLigne, journal.Etapes(), &progression),
+                 EInterruption)
+        << point;
+    std::vector<std::string> attendu = {kInitialisation, kSeparateur};
+    attendu.insert(attendu.end(), etapes.begin(), etapes.begin() + static_cast<long>(point));
+    attendu.insert(attendu.end(), {arret, kSeparateur, kFin});
+    EXPECT_EQ(journal.Lignes, AvecEtapes(attendu)) << point;
+  }
+}
+
+// A whole run reports its file's size three times: encrypted, decrypted,
+// compared.
+TEST(FileTesterRun, ProgressCountsEveryPass) {
+  test::TDossierTemporaire dossier;
+  const std::size_t taille = 700'000;
+  const std::string chemin = dossier.Fichier("moyen", test::OctetsAleatoires(taille));
+  TJournal journal;
+  TProgression progression;
+  std::vector<uint64_t> faits;  // at each step's line
+  const TTrace trace = journal.Trace();
+  EXPECT_TRUE(TesterFichier(
+      chemin,
+      [&](const std::string& ligne) {
+        trace(ligne);
+        faits.push_back(progression.UnitesFaites());
+      },
+      {}, &progression));
+  EXPECT_EQ(progression.UnitesTotales(), 3 * taille);
+  EXPECT_EQ(progression.UnitesFaites(), 3 * taille);
+  EXPECT_DOUBLE_EQ(progression.Part(), 1.0);
+  // Lines: initialisation, separator, then the three steps.
+  ASSERT_GE(faits.size(), 5u);
+  EXPECT_EQ((std::vector<uint64_t>(faits.begin() + 2, faits.begin() + 5)),
+            (std::vector<uint64_t>{0, taille, 2 * taille}));
+}
+
 }  // namespace
 }  // namespace rzq

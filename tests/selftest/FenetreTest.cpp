@@ -12,8 +12,12 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Journal.h"
 #include "RZQTools.h"
@@ -28,6 +32,22 @@ using rzq::test::TLignes;
 TLignes Journal(const TForm2& fenetre) {
   return rzq::test::Decouper(fenetre.Memo1->toPlainText().toStdString());
 }
+
+// Lets the event loop run until the window's run has ended and its end has
+// been handled.
+void AttendreFin(TForm2& fenetre) {
+  while (fenetre.Execution().EnCours()) QTest::qWait(5);
+}
+
+// Makes each progress report of the run wait a little, so that a small run
+// lasts long enough to act on it.
+void Ralentir(TForm2& fenetre) {
+  fenetre.Execution().Progression().Ralenti = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+}
+
+const std::string kArret = "Test interrompu à la demande de l'utilisateur";
 
 void Semer(uint32_t graine) {
   rzq::TIARand& generateur = rzq::GenerateurCommun();
@@ -51,9 +71,12 @@ QStringList Textes(const TRadioGroup& groupe) {
 TEST_F(FenetreTest, InitialState) {
   const TForm2& f = *Fenetre;
   EXPECT_EQ(f.windowTitle(), "VuxRZQTester");
-  EXPECT_EQ(f.size(), QSize(545, 450));
-  EXPECT_EQ(f.font().pointSize(), 8);
-  EXPECT_EQ(f.NbIterations, 1000u);
+  // The designed client area and the progress strip below it.
+  EXPECT_EQ(f.size(), QSize(545, 450 + rzq::TBandeProgression::kHauteur));
+  EXPECT_EQ(f.minimumSize(), f.size());
+  EXPECT_EQ(f.font().family(), rzq::kPolice);
+  EXPECT_EQ(f.font().pointSize(), rzq::kTaillePolice);
+  EXPECT_EQ(f.NbIterations.load(), 1000u);
   EXPECT_EQ(f.Button1->text(), "Tester");
   EXPECT_TRUE(f.Button1->isEnabled());
   EXPECT_TRUE(f.Memo1->toPlainText().isEmpty());
@@ -86,7 +109,7 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
   struct TCas {
     QWidget* Controle;
     QRect Conception;
-    QRect Agrandie;  // client area 100 wider and 50 taller
+    QRect Agrandie;  // window 100 wider and 50 taller
   };
   const TCas cas[] = {
       {f.Button1, {448, 5, 89, 25}, {548, 5, 89, 25}},
@@ -97,16 +120,38 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
       {f.tbNbTEsts, {448, 32, 94, 25}, {448, 32, 94, 25}},
   };
   f.show();
+  const int bande = rzq::TBandeProgression::kHauteur;
   for (const TCas& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Conception) << c.Controle->metaObject()->className();
-  f.resize(645, 500);
+  EXPECT_EQ(f.Bande->geometry(), QRect(8, 451, 529, bande - 5));
+  f.resize(645, 500 + bande);
   QApplication::processEvents();
   for (const TCas& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Agrandie) << c.Controle->metaObject()->className();
-  f.resize(545, 450);
+  EXPECT_EQ(f.Bande->geometry(), QRect(8, 501, 629, bande - 5));
+  // No smaller than the designed size.
+  f.resize(400, 300);
   QApplication::processEvents();
   for (const TCas& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Conception) << c.Controle->metaObject()->className();
+}
+
+// Every caption is whole at the designed geometry: each captioned control's
+// size hint, which the style computes from the font, fits its designed size.
+TEST_F(FenetreTest, EveryCaptionFitsItsControl) {
+  TForm2& f = *Fenetre;
+  f.tbNbTEsts->setValue(100);  // the button's longest caption, "100 Tests"
+  f.show();
+  std::vector<QWidget*> controles = {f.Button1, f.CheckBox1, f.RadioGroup1, f.RadioGroup2};
+  for (const TRadioGroup* groupe : {f.RadioGroup1, f.RadioGroup2})
+    for (int i = 0; i < groupe->Count(); ++i) controles.push_back(groupe->Item(i));
+  for (QWidget* c : controles) {
+    const QSize indication = c->sizeHint();
+    EXPECT_TRUE(indication.width() <= c->width() && indication.height() <= c->height())
+        << c->metaObject()->className() << " \"" << c->property("text").toString().toStdString()
+        << c->property("title").toString().toStdString() << "\" needs " << indication.width() << "x"
+        << indication.height() << ", has " << c->width() << "x" << c->height();
+  }
 }
 
 TEST_F(FenetreTest, TrackBarNamesTheButton) {
@@ -140,9 +185,17 @@ TEST_F(FenetreTest, ClickRunsTheSeriesAndLogsEveryLine) {
   Fenetre->tbNbTEsts->setValue(2);
   Fenetre->Memo1->setPlainText("reste d'une course précédente");
   QTest::mouseClick(Fenetre->Button1, Qt::LeftButton);
+  EXPECT_FALSE(Fenetre->Button1->isEnabled());
+  AttendreFin(*Fenetre);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(2, 1000));
   EXPECT_TRUE(Fenetre->Button1->isEnabled());
   EXPECT_EQ(Fenetre->Button1->text(), "2 Tests");
+  // The strip tells what was done: 2 series of 4 tests of 1000 bytes, each
+  // encoded and decoded.
+  EXPECT_EQ(Fenetre->Bande->value(), rzq::TBandeProgression::kPas);
+  EXPECT_TRUE(Fenetre->Bande->text().startsWith("0,0 Mo en "))
+      << Fenetre->Bande->text().toStdString();
+  EXPECT_EQ(Fenetre->Execution().Progression().UnitesFaites(), 2u * 4u * 1000u * 2u);
 }
 
 // The method chosen and the secure mode reach the encoder and the decoder.
@@ -177,6 +230,7 @@ TEST_P(FenetreOptionsTest, OptionsReachTheCore) {
         }
       });
   Fenetre->Button1Click();
+  AttendreFin(*Fenetre);
   EXPECT_TRUE(vu);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(1, 1000));
 }
@@ -212,6 +266,8 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   });
   attente.start(20);
   QTest::mouseClick(Fenetre->Button1, Qt::LeftButton);
+  AttendreFin(*Fenetre);
+  while (message.isEmpty()) QTest::qWait(5);
   attente.stop();
 
   EXPECT_FALSE(message.isEmpty());
@@ -223,7 +279,135 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   // The program goes on: the next run passes.
   Fenetre->Autotest().DefinirCrochet({});
   Fenetre->Button1Click();
+  AttendreFin(*Fenetre);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(1, 1000));
+}
+
+// While a run works, the event loop goes on: a timer fires, the strip moves,
+// and the log shows the lines as they are written.
+TEST_F(FenetreTest, WindowLivesWhileARunWorks) {
+  TForm2& f = *Fenetre;
+  f.show();
+  f.RadioGroup1->SetItemIndex(1);  // 10000 iterations: about 30 reports a series
+  Ralentir(f);
+  int tops = 0;
+  std::vector<int> positions;  // of the strip, at each tick during the run
+  std::size_t lignesPendant = 0;
+  QTimer minuteur;
+  QObject::connect(&minuteur, &QTimer::timeout, [&] {
+    if (!f.Execution().EnCours()) return;
+    ++tops;
+    if (positions.empty() || positions.back() != f.Bande->value())
+      positions.push_back(f.Bande->value());
+    lignesPendant = std::max(lignesPendant, Journal(f).size());
+  });
+  minuteur.start(10);
+  f.Button1Click();
+  AttendreFin(f);
+  minuteur.stop();
+  EXPECT_GT(tops, 0);
+  // At least two positions strictly between the start and the end.
+  const auto entre = std::count_if(positions.begin(), positions.end(),
+                                   [](int p) { return p > 0 && p < rzq::TBandeProgression::kPas; });
+  EXPECT_GE(entre, 2);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+  EXPECT_GT(lignesPendant, 0u);
+  EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 10000));
+}
+
+// Esc, or closing the window, stops the run: the stop line where it stood,
+// then the clean-up lines of the series and of the run; no error box. Closing
+// then closes the window.
+TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
+  for (const bool fermer : {false, true}) {
+    auto fenetre = std::make_unique<TForm2>();
+    TForm2& f = *fenetre;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.tbNbTEsts->setValue(3);
+    f.RadioGroup1->SetItemIndex(1);
+    Ralentir(f);
+    bool boite = false;
+    QTimer guetteur;
+    QObject::connect(&guetteur, &QTimer::timeout, [&] {
+      if (QApplication::activeModalWidget()) boite = true;
+    });
+    guetteur.start(5);
+    // The run waits before Test2 of the first series until the stop is asked.
+    std::atomic<bool> avantTest2{false};
+    f.Autotest().DefinirCrochet(
+        [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre&, rzq::TRZQDechiffre&) {
+          if (etape != rzq::TEtapeSerie::AvantTest2) return;
+          avantTest2 = true;
+          while (!f.Execution().Progression().ArretDemande())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    f.Button1Click();
+    while (!avantTest2) QTest::qWait(5);
+    const auto debut = std::chrono::steady_clock::now();
+    if (fermer) {
+      // As in the program, the event loop runs until the window is closed;
+      // the window closes once the run has ended, and the loop returns 0.
+      QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(f.close());  // not yet: the run ends first
+        EXPECT_TRUE(f.isVisible());
+      });
+      EXPECT_EQ(QApplication::exec(), 0);
+      EXPECT_FALSE(f.Execution().EnCours());
+    } else {
+      QTest::keyClick(f.Memo1, Qt::Key_Escape);
+      AttendreFin(f);
+    }
+    const auto delai =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut);
+    RecordProperty(fermer ? "delai_fermeture_ms" : "delai_echap_ms", std::to_string(delai.count()));
+    guetteur.stop();
+    const TLignes journal = Masquer(Journal(f));
+    ASSERT_GE(journal.size(), 6u);
+    EXPECT_EQ(
+        TLignes(journal.end() - 6, journal.end()),
+        (TLignes{rzq::test::kTirets, "Test 2: Chiffrage/Dechiffrage de 10000 caractères aléatoires",
+                 kArret, rzq::test::kTirets, "Terminé en #ms - Libération des objets",
+                 rzq::test::Cloture(0, 3)}))
+        << (fermer ? "closing" : "Esc");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "Lancement du test 2 sur 3"), 0);
+    EXPECT_FALSE(boite);
+    EXPECT_TRUE(f.Button1->isEnabled());
+    EXPECT_EQ(f.isVisible(), !fermer);
+  }
+}
+
+// A click or a key on the greyed button during a run starts nothing, then or
+// afterwards; Enter on the focused button starts a run.
+TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
+  TForm2& f = *Fenetre;
+  f.show();
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  Ralentir(f);
+  f.Button1->setFocus();
+  QTest::keyClick(f.Button1, Qt::Key_Return);
+  ASSERT_TRUE(f.Execution().EnCours());
+  EXPECT_FALSE(f.Button1->isEnabled());
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    QTest::keyClick(f.Button1, Qt::Key_Space);
+    QTest::keyClick(f.Button1, Qt::Key_Enter);
+    f.Button1Click();
+    QTest::qWait(10);
+  }
+  AttendreFin(f);
+  QTest::qWait(100);  // anything held back would start now
+  EXPECT_FALSE(f.Execution().EnCours());
+  EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
+  // With the run over, Enter on the focused button starts the next one.
+  f.Execution().Progression().Ralenti = {};
+  f.Memo1->clear();
+  f.Button1->setFocus();
+  QTest::keyClick(f.Button1, Qt::Key_Enter);
+  AttendreFin(f);
+  EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.
@@ -234,6 +418,7 @@ TEST_F(FenetreTest, CommandLineWritesTheWindowsLog) {
   Fenetre->CheckBox1->setChecked(false);
   Semer(4242);
   Fenetre->Button1Click();
+  AttendreFin(*Fenetre);
 
   QProcess rzq;
   rzq.start(RZQ_EXECUTABLE, {"selftest", "--seed", "4242", "--series", "2", "--iterations", "10000",
@@ -255,5 +440,6 @@ int main(int argc, char** argv) {
   if (liste) return RUN_ALL_TESTS();
   rzq::GenerateurCommun();
   QApplication application(argc, argv);
+  rzq::TraduireQt(application);
   return RUN_ALL_TESTS();
 }

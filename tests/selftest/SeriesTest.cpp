@@ -2,8 +2,10 @@
 // into the encoder or the decoder of a series, and the options read live.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Journal.h"
 #include "RZQSeries.h"
@@ -185,6 +187,90 @@ TEST_F(SeriesTest, OptionsChangedDuringThePumpApplyFromThenOn) {
             (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}, {false, false}}));
 }
 
+// A stop asked at a point of the run: the stop line where the run stood, then
+// the clean-up lines an error raised there writes; the stopped series does not
+// count as passed.
+struct TCasArret {
+  const char* Nom;
+  int32_t Series;
+  int SerieArretee;   // 0: the stop is asked before the run starts
+  TEtapeSerie Etape;  // where, in that series
+  TLignes FinSerie;   // the stopped series' lines from its last separator on
+  int32_t Reussies;
+};
+void PrintTo(const TCasArret& c, std::ostream* os) {
+  *os << c.Nom;
+}
+
+class ArretTest : public SeriesTest, public ::testing::WithParamInterface<TCasArret> {};
+
+const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+
+TEST_P(ArretTest, StopWritesTheStopLineThenTheCleanUpLines) {
+  const TCasArret& c = GetParam();
+  Total = c.Series;
+  Iterations = 3000;  // more than one batch of the byte tests
+  TProgression progression;
+  auto autotest = Autotest();
+  autotest.DefinirProgression(&progression);
+  int serie = 0;
+  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+    if (etape == TEtapeSerie::MiseEnPhase) ++serie;
+    if (serie == c.SerieArretee && etape == c.Etape) progression.Arreter();
+  });
+  if (c.SerieArretee == 0) progression.Arreter();
+  EXPECT_THROW(autotest.Lancer(), EInterruption);
+
+  TLignes attendu = c.FinSerie;
+  if (c.SerieArretee != 0)
+    attendu.insert(attendu.end(), {kTirets, "Terminé en #ms - Libération des objets"});
+  attendu.push_back(Cloture(c.Reussies, c.Series));
+  const TLignes fin =
+      Masquer(TLignes(Lignes.end() - static_cast<long>(attendu.size()), Lignes.end()));
+  EXPECT_EQ(fin, attendu);
+  EXPECT_EQ(std::count(Lignes.begin(), Lignes.end(), kArret), 1);
+  // Series before the stopped one ran whole; none after it started.
+  EXPECT_EQ(DepuisSerie(c.SerieArretee + 1), TLignes{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, ArretTest,
+    ::testing::Values(TCasArret{"AvantLeRun", 2, 0, TEtapeSerie::MiseEnPhase, {kArret}, 0},
+                      TCasArret{"PendantTest1",
+                                1,
+                                1,
+                                TEtapeSerie::AvantTest1,
+                                {kTirets, "Test 1: Chiffrage/Dechiffrage de 3000 \"a\"", kArret},
+                                0},
+                      TCasArret{"PendantTest4DeLaDeuxiemeSerie",
+                                3,
+                                2,
+                                TEtapeSerie::AvantTest4,
+                                {kTirets, "Test 3: Chiffrage/Dechiffrage de Streams", kArret},
+                                1}),
+    [](const ::testing::TestParamInfo<TCasArret>& info) { return std::string(info.param.Nom); });
+
+// A whole run reports all of its work: two units (one byte encoded, one
+// decoded) per iteration of each of the four tests of each series.
+TEST_F(SeriesTest, ProgressCountsEveryByteEncodedAndDecoded) {
+  Total = 2;
+  Iterations = 2500;
+  TProgression progression;
+  auto autotest = Autotest();
+  autotest.DefinirProgression(&progression);
+  std::vector<double> parts;
+  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+    if (etape == TEtapeSerie::AvantTest2) parts.push_back(progression.Part());
+  });
+  EXPECT_TRUE(autotest.Lancer().ToutReussi());
+  EXPECT_EQ(progression.UnitesFaites(), 2u * 4u * 2500u * 2u);
+  EXPECT_EQ(progression.UnitesTotales(), progression.UnitesFaites());
+  // After Test1 of the first series: one test of eight; of the second, five.
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_DOUBLE_EQ(parts[0], 1.0 / 8.0);
+  EXPECT_DOUBLE_EQ(parts[1], 5.0 / 8.0);
+}
+
 // The run without a window: its exit status and where its texts go.
 std::string Lire(std::FILE* f) {
   std::rewind(f);
@@ -225,6 +311,30 @@ TEST_P(ConsoleTest, ExitStatusAndOutputs) {
   } else {
     EXPECT_EQ(messages, "");
   }
+  std::fclose(sortie);
+  std::fclose(erreurs);
+}
+
+// Stopped, the run without a window writes the stop line and the clean-up
+// lines, nothing on its error output, and lets the caller choose the status.
+TEST_F(SeriesTest, ConsoleRunLetsTheStopOut) {
+  std::FILE* sortie = std::tmpfile();
+  std::FILE* erreurs = std::tmpfile();
+  ASSERT_TRUE(sortie && erreurs);
+  TParametresAutotest parametres;
+  parametres.NombreSeries = 2;
+  parametres.NbIterations = 3000;
+  TProgression progression;
+  const auto arreter = [&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+    if (etape == TEtapeSerie::AvantTest2) progression.Arreter();
+  };
+  EXPECT_THROW(LancerAutotestConsole(parametres, sortie, erreurs, arreter, &progression),
+               EInterruption);
+  const TLignes lignes = Masquer(test::Decouper(Lire(sortie)));
+  ASSERT_GE(lignes.size(), 4u);
+  EXPECT_EQ(TLignes(lignes.end() - 4, lignes.end()),
+            (TLignes{kArret, kTirets, "Terminé en #ms - Libération des objets", Cloture(0, 2)}));
+  EXPECT_EQ(Lire(erreurs), "");
   std::fclose(sortie);
   std::fclose(erreurs);
 }

@@ -1,0 +1,27 @@
+// The figures of a run's progress in words, for the windows' progress strip
+// and the command line's progress line alike: shares in percent, volumes and
+// throughputs in megabytes of 10^6 bytes with a decimal comma, durations in
+// seconds. Free of Qt; any thread may call them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rzq {
+
+// "42 %": the share done (0 to 1), rounded down so that 100 % means done.
+std::string FormaterPourcentage(double part);
+// "104,9 Mo".
+std::string FormaterVolume(std::uint64_t octets);
+// "9,4 Mo/s": octets over secondes (a duration too short to measure counts as
+// one millisecond).
+std::string FormaterDebit(std::uint64_t octets, double secondes);
+// "11,2 s" under a minute, "2 min 05 s" under an hour, "1 h 02 min" beyond.
+std::string FormaterDuree(double secondes);
+// The end of a run: "104,9 Mo en 11,2 s - 9,4 Mo/s".
+std::string FormaterBilan(std::uint64_t octets, double secondes);
+// A run under way: "42 % - 9,4 Mo/s - reste 12 s". The time left, estimated
+// from the pace so far, is left out until there is a pace to go by.
+std::string FormaterAvancement(double part, std::uint64_t octets, double secondes);
+
+}  // namespace rzq
