@@ -9,5 +9,9 @@ namespace rzq::cli {
 
 int SelfTest(const QStringList& arguments);
 int FileTest(const QStringList& arguments);
+int Speed(const QStringList& arguments);
+// rzq version, rzq --version: the version and, when the build knows it, the
+// source revision.
+int Version(const QStringList& arguments);
 
 }  // namespace rzq::cli

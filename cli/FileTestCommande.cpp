@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Arguments.h"
+#include "CommandeLongue.h"
 #include "Commandes.h"
 #include "Options.h"
 #include "RZQFileRun.h"
@@ -29,7 +30,8 @@ int FileTest(const QStringList& arguments) {
   QCommandLineParser analyseur;
   analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
   const TOptionsCommunes communes("un test");
-  analyseur.addOptions({communes.Aide, communes.Graine});
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  analyseur.addOptions({communes.Aide, communes.Graine, silence});
   analyseur.addPositionalArgument("FICHIER", "Le fichier à tester (lu seulement).");
   if (const auto fin = Analyser(analyseur, communes, arguments, kCommande,
                                 "Usage: rzq filetest [options] FICHIER")) {
@@ -44,13 +46,16 @@ int FileTest(const QStringList& arguments) {
 
   // The name's bytes as typed, whatever their encoding.
   const std::string nom = OctetsArgument(fichiers.constFirst());
-  TSortieLignes sortie(stdout);
+  TCommandeLongue longue(analyseur.isSet(silence));
+  TSortieLignes sortie(longue.Sortie());
   try {
-    const bool identique =
-        TesterFichier(nom, [&sortie](const std::string& ligne) { sortie(ligne); });
+    const bool identique = TesterFichier(
+        nom, [&sortie](const std::string& ligne) { sortie(ligne); }, {}, &longue.Progression());
     return identique ? 0 : 1;
+  } catch (const EInterruption&) {
+    return longue.StatutArret();  // the stop line and the clean-up lines are written
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "rzq filetest : %s\n", e.what());
+    std::fprintf(longue.Erreurs(), "rzq filetest : %s\n", e.what());
     return 2;
   }
 }

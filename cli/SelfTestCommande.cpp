@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "CommandeLongue.h"
 #include "Commandes.h"
 #include "Options.h"
 #include "RZQSeries.h"
@@ -38,8 +39,9 @@ int SelfTest(const QStringList& arguments) {
                                     "Mode sécurisé : la grille est vérifiée après chaque octet "
                                     "(par défaut).");
   const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé.");
-  analyseur.addOptions(
-      {communes.Aide, series, iterations, methode, securise, nonSecurise, communes.Graine});
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  analyseur.addOptions({communes.Aide, series, iterations, methode, securise, nonSecurise,
+                        communes.Graine, silence});
 
   if (const auto fin =
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq selftest [options]")) {
@@ -80,7 +82,13 @@ int SelfTest(const QStringList& arguments) {
   parametres.ModeSecurise = !analyseur.isSet(nonSecurise);
 
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
-  return LancerAutotestConsole(parametres, stdout, stderr);
+  TCommandeLongue longue(analyseur.isSet(silence));
+  try {
+    return LancerAutotestConsole(parametres, longue.Sortie(), longue.Erreurs(), {},
+                                 &longue.Progression());
+  } catch (const EInterruption&) {
+    return longue.StatutArret();  // the stop line and the clean-up lines are written
+  }
 }
 
 }  // namespace rzq::cli

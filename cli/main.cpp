@@ -15,13 +15,17 @@ constexpr const char* kUsage =
     "\n"
     "Commandes :\n"
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"
-    "  filetest   chiffre puis déchiffre un fichier et compare (rzq filetest --help)\n";
+    "  filetest   chiffre puis déchiffre un fichier et compare (rzq filetest --help)\n"
+    "  speed      mesure la vitesse de chaque méthode (rzq speed --help)\n"
+    "  version    affiche la version (aussi : rzq --version)\n";
 
 // Runs the sub-command that the arguments name; returns the exit status.
 int Lancer(const QStringList& arguments) {
   const QString commande = arguments.value(1);
   if (commande == "selftest") return rzq::cli::SelfTest(arguments);
   if (commande == "filetest") return rzq::cli::FileTest(arguments);
+  if (commande == "speed") return rzq::cli::Speed(arguments);
+  if (commande == "version" || commande == "--version") return rzq::cli::Version(arguments);
   if (commande == "--help" || commande == "-h") {
     std::fputs(kUsage, stdout);
     return 0;

@@ -1,0 +1,43 @@
+// TArretParSignal: SIGINT and SIGTERM stop a command's run cleanly.
+//
+// While an instance lives, the first SIGINT or SIGTERM asks the given
+// TProgression to stop (TProgression::Arreter, one lock-free atomic store,
+// safe in a signal handler) and records which signal came. The run then stops
+// at its next check, writes its stop line and its clean-up lines, and the
+// command exits with StatutSortie(): 130 after SIGINT, 143 after SIGTERM, the
+// statuses a shell gives a process that such a signal ended.
+//
+// The handlers are installed with SA_RESETHAND: a second signal ends the
+// process at once by the signal's default action, for a run that cannot reach
+// its next check (a read blocked on a pipe). With SA_RESTART, a write to a slow
+// pipe resumes rather than failing, so the log loses nothing. SIGPIPE is left
+// alone: a reader that closes the pipe still ends the process silently.
+//
+// One instance at a time, created and destroyed on the command's thread; the
+// destructor restores the previous handlers.
+#pragma once
+
+#include <csignal>
+
+#include "RZQProgression.h"
+
+namespace rzq::cli {
+
+class TArretParSignal {
+ public:
+  explicit TArretParSignal(TProgression& progression);
+  ~TArretParSignal();
+  TArretParSignal(const TArretParSignal&) = delete;
+  TArretParSignal& operator=(const TArretParSignal&) = delete;
+
+  // The signal that asked for the stop, 0 while none came.
+  int Signal() const;
+  // 128 + the signal; 130 (as for SIGINT) when no signal came.
+  int StatutSortie() const;
+
+ private:
+  struct sigaction AncienInt {};
+  struct sigaction AncienTerm {};
+};
+
+}  // namespace rzq::cli

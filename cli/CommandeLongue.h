@@ -1,0 +1,41 @@
+// TCommandeLongue: what a long-running sub-command of rzq wraps its run in.
+//
+// It owns the run's TProgression, shows it on the terminal (TProgressionTerminal:
+// one line on standard error, unless --quiet or standard error is not a
+// terminal) and lets SIGINT and SIGTERM stop the run (TArretParSignal). The
+// command hands the progression to its run and writes everything through
+// Sortie() and Erreurs(); when the run leaves as EInterruption, the command
+// returns StatutArret() (130 or 143). Created on the command's thread once the
+// options are parsed, destroyed when the command returns.
+#pragma once
+
+#include <QCommandLineOption>
+#include <cstdio>
+
+#include "ArretSignal.h"
+#include "ProgressionTerminal.h"
+#include "RZQProgression.h"
+
+namespace rzq::cli {
+
+class TCommandeLongue {
+ public:
+  // --quiet: no progress line.
+  static QCommandLineOption OptionSilence();
+
+  explicit TCommandeLongue(bool silencieux, TProgressionTerminal::TTexte texte = {})
+      : Arret(Progression_), Ligne(Progression_, silencieux, std::move(texte)) {}
+
+  TProgression& Progression() { return Progression_; }
+  std::FILE* Sortie() const { return Ligne.Sortie(); }
+  std::FILE* Erreurs() const { return Ligne.Erreurs(); }
+  // The exit status of a run that a signal stopped.
+  int StatutArret() const { return Arret.StatutSortie(); }
+
+ private:
+  TProgression Progression_;
+  TArretParSignal Arret;
+  TProgressionTerminal Ligne;
+};
+
+}  // namespace rzq::cli

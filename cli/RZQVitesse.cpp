@@ -1,0 +1,186 @@
+#include "RZQVitesse.h"
+
+#include <chrono>
+#include <cstring>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <vector>
+
+#include "RZQTools.h"
+
+namespace rzq {
+
+namespace {
+
+using THorloge = std::chrono::steady_clock;
+
+constexpr std::size_t kTailleClair = std::size_t{1} << 20;        // the random plain bytes
+constexpr std::size_t kMorceau = 64 * 1024;                       // plain bytes per ChiffrerFlux
+constexpr std::size_t kCapaciteChiffre = 4 * kMorceau;            // blocks are at most 4 bytes
+constexpr std::size_t kCapaciteDechiffre = kCapaciteChiffre / 2;  // and at least 2
+
+// A stream buffer over a fixed array: reads what it is given, writes up to its
+// capacity (a longer write comes back short, and the core raises).
+class TTamponFixe : public std::streambuf {
+ public:
+  void Lire(char* debut, std::size_t n) { setg(debut, debut, debut + n); }
+  void Ecrire(char* debut, std::size_t capacite) { setp(debut, debut + capacite); }
+  std::size_t Ecrits() const { return static_cast<std::size_t>(pptr() - pbase()); }
+};
+
+// The cipher bytes of one ChiffrerFlux call, and where its plain bytes start.
+struct TMorceauChiffre {
+  std::unique_ptr<char[]> Octets = std::make_unique<char[]>(kCapaciteChiffre);  // touched now
+  std::size_t Longueur = 0;
+  std::size_t DebutClair = 0;
+};
+
+double Secondes(THorloge::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void Signaler(TSuivi* suivi, THorloge::duration d) {
+  if (suivi == nullptr) return;
+  suivi->Avancer(
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count()));
+}
+
+std::unique_ptr<TRZQChiffre> CreerChiffre(int methode) {
+  if (methode < 0 || methode > TRZQChiffre::kNbMethodes) {
+    throw std::invalid_argument("MesurerVitesse: method out of range");
+  }
+  return methode == 0 ? std::make_unique<TRZQChiffre>()
+                      : std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
+}
+
+// Where a decoded piece differs from the plain bytes it came from, or nothing.
+std::string Comparer(const char* dechiffre, std::size_t n, const char* clair,
+                     std::uint64_t dejaDechiffres) {
+  if (n != kMorceau) {
+    return "le déchiffrement a rendu " + std::to_string(n) + " octets au lieu de " +
+           std::to_string(kMorceau);
+  }
+  if (std::memcmp(dechiffre, clair, n) == 0) return {};
+  std::size_t i = 0;
+  while (dechiffre[i] == clair[i]) ++i;
+  return "le déchiffrement diffère des octets clairs à partir de l'octet n° " +
+         std::to_string(dejaDechiffres + i + 1);
+}
+
+}  // namespace
+
+double TMesureVitesse::ChiffrementMoS() const {
+  return SecondesChiffrement > 0 ? static_cast<double>(OctetsClairs) / SecondesChiffrement / 1e6
+                                 : 0.0;
+}
+
+double TMesureVitesse::DechiffrementMoS() const {
+  return SecondesDechiffrement > 0
+             ? static_cast<double>(OctetsDechiffres) / SecondesDechiffrement / 1e6
+             : 0.0;
+}
+
+double TMesureVitesse::AllerRetourMoS() const {
+  const double total = SecondesChiffrement + SecondesDechiffrement;
+  return total > 0 ? static_cast<double>(OctetsClairs) / total / 1e6 : 0.0;
+}
+
+double TMesureVitesse::OctetsChiffresParOctet() const {
+  return OctetsClairs > 0 ? static_cast<double>(OctetsChiffres) / static_cast<double>(OctetsClairs)
+                          : 0.0;
+}
+
+TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
+                              const TCrochetVitesse& crochet) {
+  TMesureVitesse mesure;
+  mesure.Demande = demande;
+
+  const std::unique_ptr<TRZQChiffre> chiffre = CreerChiffre(demande.Methode);
+  const auto dechiffre = std::make_unique<TRZQDechiffre>();
+  chiffre->ModeSecurise = demande.ModeSecurise;
+  dechiffre->ModeSecurise = demande.ModeSecurise;
+  dechiffre->Copier(*chiffre);
+  if (crochet) crochet(*chiffre, *dechiffre);
+
+  const auto clair = std::make_unique_for_overwrite<char[]>(kTailleClair);
+  const auto decode = std::make_unique<char[]>(kCapaciteDechiffre);
+  std::vector<TMorceauChiffre> morceaux;  // one round, reused by the next
+  std::size_t clairsTires = 0;
+  const TALaSortie effacer([&] {
+    Effacer(clair.get(), clairsTires);
+    Effacer(decode.get(), kCapaciteDechiffre);
+    for (TMorceauChiffre& m : morceaux) Effacer(m.Octets.get(), kCapaciteChiffre);
+  });
+  for (; clairsTires < kTailleClair; ++clairsTires) {
+    clair[clairsTires] = static_cast<char>(Hasard(256));
+  }
+
+  TTamponFixe entree;
+  TTamponFixe sortie;
+  std::istream fluxEntree(&entree);
+  std::ostream fluxSortie(&sortie);
+  std::size_t position = 0;  // next plain byte, cycling through the buffer
+  THorloge::duration chiffrement{};
+  THorloge::duration dechiffrement{};
+  auto figer = [&] {
+    mesure.SecondesChiffrement = Secondes(chiffrement);
+    mesure.SecondesDechiffrement = Secondes(dechiffrement);
+  };
+  const auto but = std::chrono::duration<double>(demande.Secondes);
+
+  while (chiffrement < but) {
+    // Encrypt one round.
+    std::size_t n = 0;
+    for (; chiffrement < but && (n == 0 || n * kMorceau < demande.OctetsParTour); ++n) {
+      if (n == morceaux.size()) morceaux.emplace_back();
+      TMorceauChiffre& morceau = morceaux[n];
+      entree.Lire(clair.get() + position, kMorceau);
+      sortie.Ecrire(morceau.Octets.get(), kCapaciteChiffre);
+      const auto debut = THorloge::now();
+      chiffre->ChiffrerFlux(fluxEntree, fluxSortie);
+      const auto duree = THorloge::now() - debut;
+      chiffrement += duree;
+      morceau.Longueur = sortie.Ecrits();
+      morceau.DebutClair = position;
+      mesure.OctetsClairs += kMorceau;
+      mesure.OctetsChiffres += morceau.Longueur;
+      position = (position + kMorceau) % kTailleClair;
+      Signaler(suivi, duree);
+    }
+
+    // Decrypt it, each piece compared once its clock has stopped.
+    for (std::size_t i = 0; i < n; ++i) {
+      const TMorceauChiffre& morceau = morceaux[i];
+      entree.Lire(morceau.Octets.get(), morceau.Longueur);
+      sortie.Ecrire(decode.get(), kCapaciteDechiffre);
+      const auto debut = THorloge::now();
+      try {
+        dechiffre->DechiffrerFlux(fluxEntree, fluxSortie);
+      } catch (const Exception& e) {
+        dechiffrement += THorloge::now() - debut;
+        mesure.OctetsDechiffres += sortie.Ecrits();
+        mesure.Echec = e.what();
+        figer();
+        return mesure;
+      }
+      const auto duree = THorloge::now() - debut;
+      dechiffrement += duree;
+      mesure.Echec = Comparer(decode.get(), sortie.Ecrits(), clair.get() + morceau.DebutClair,
+                              mesure.OctetsDechiffres);
+      mesure.OctetsDechiffres += sortie.Ecrits();
+      if (!mesure.Echec.empty()) {
+        figer();
+        return mesure;
+      }
+      Signaler(suivi, duree);
+    }
+  }
+  figer();
+  mesure.RetourIdentique = true;
+  return mesure;
+}
+
+}  // namespace rzq

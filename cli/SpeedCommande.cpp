@@ -1,0 +1,234 @@
+// rzq speed: how fast each encoding method encrypts and decrypts on this
+// machine, as a table on standard output or as JSON for scripts.
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CommandeLongue.h"
+#include "Commandes.h"
+#include "Mesures.h"
+#include "Options.h"
+#include "RZQVitesse.h"
+
+namespace rzq::cli {
+
+namespace {
+
+constexpr const char* kCommande = "speed";
+constexpr const char* kDescription =
+    "Mesure la vitesse du chiffrement et du déchiffrement RZQ sur cette machine, pour chaque "
+    "méthode demandée et chaque mode demandé : un codeur neuf chiffre en boucle 1 Mio d'octets "
+    "aléatoires pendant environ S secondes, puis un décodeur en phase déchiffre tout ce qui a "
+    "été chiffré, chronométré à part, et chaque octet déchiffré est comparé à l'octet chiffré.\n"
+    "Débits en mégaoctets (Mo, 10^6 octets) clairs par seconde. Avec les options par défaut "
+    "(12 mesures d'une seconde de chiffrement), la commande dure environ une demi-minute.\n"
+    "Statut de sortie : 0 si chaque aller-retour a redonné les octets chiffrés, 1 sinon (la "
+    "mesure en cause est nommée sur la sortie d'erreur), 2 sur une erreur ou un usage "
+    "incorrect.";
+
+constexpr double kSecondesMin = 0.05;
+constexpr double kSecondesMax = 60.0;
+
+// The rows asked for: each method with each mode, methods outermost.
+struct TPlan {
+  std::vector<int> Methodes;
+  std::vector<bool> Modes;
+  double Secondes = 1.0;
+};
+
+QString NomMethode(int methode) {
+  return methode == 0 ? QStringLiteral("all") : QString::number(methode);
+}
+
+// A decimal with a comma, as French readers write it.
+QString Decimal(double valeur, int decimales) {
+  return QString::number(valeur, 'f', decimales).replace('.', ',');
+}
+
+void EcrireTexte(std::FILE* flux, const QString& texte) {
+  const QByteArray octets = texte.toUtf8();
+  std::fwrite(octets.constData(), 1, static_cast<std::size_t>(octets.size()), flux);
+  std::fflush(flux);
+}
+
+// The aligned table: one header, then one line per row as it is measured.
+const QStringList kEntetes = {"Méthode",           "Mode sécurisé",
+                              "Chiffrement Mo/s",  "Déchiffrement Mo/s",
+                              "Aller-retour Mo/s", "Octets chiffrés/octet"};
+
+QString LigneTableau(const QStringList& cellules) {
+  QStringList alignees;
+  for (qsizetype i = 0; i < cellules.size(); ++i) {
+    alignees << cellules.at(i).rightJustified(kEntetes.at(i).size());
+  }
+  return alignees.join(QStringLiteral("  ")) + '\n';
+}
+
+QString LigneMesure(const TMesureVitesse& m) {
+  return LigneTableau(
+      {m.Demande.Methode == 0 ? QStringLiteral("toutes") : QString::number(m.Demande.Methode),
+       m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
+       Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
+       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)});
+}
+
+QJsonObject ObjetMesure(const TMesureVitesse& m) {
+  return {
+      {"method", NomMethode(m.Demande.Methode)},
+      {"secure", m.Demande.ModeSecurise},
+      {"encode_mb_s", m.ChiffrementMoS()},
+      {"decode_mb_s", m.DechiffrementMoS()},
+      {"round_trip_mb_s", m.AllerRetourMoS()},
+      {"cipher_bytes_per_byte", m.OctetsChiffresParOctet()},
+      {"plain_bytes", static_cast<qint64>(m.OctetsClairs)},
+  };
+}
+
+// The progress line: the row under way, the share of the planned work done
+// (units of one microsecond of timed work, decryption planned as long as
+// encryption) and the time left at the pace so far.
+std::string TexteAvancement(const TProgression& p, int ligne, int lignes) {
+  const double part = p.Part();
+  const double secondes = p.Secondes();
+  std::string texte = "mesure " + std::to_string(ligne) + "/" + std::to_string(lignes) + " - " +
+                      FormaterPourcentage(part);
+  if (part > 0.0 && part < 1.0 && secondes >= 0.1) {
+    texte += " - reste " + FormaterDuree(std::ceil(secondes * (1.0 - part) / part));
+  }
+  return texte;
+}
+
+// Seconds as a plain decimal (a point or a comma), within the limits.
+std::optional<double> Secondes(const QString& texte) {
+  static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,6}([.,][0-9]{1,9})?$"));
+  if (!decimal.match(texte).hasMatch()) return std::nullopt;
+  const double valeur = QString(texte).replace(',', '.').toDouble();
+  if (valeur < kSecondesMin || valeur > kSecondesMax) return std::nullopt;
+  return valeur;
+}
+
+}  // namespace
+
+int Speed(const QStringList& arguments) {
+  QCommandLineParser analyseur;
+  analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
+  const TOptionsCommunes communes("les grilles et les octets clairs de chaque mesure");
+  const QCommandLineOption secondes(
+      "seconds",
+      "Durée de chiffrement de chaque mesure en secondes, de 0,05 à 60 (1 par défaut ; "
+      "décimales acceptées, avec un point ou une virgule).",
+      "S", "1");
+  const QCommandLineOption methode(
+      "method",
+      "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
+      "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
+      "all|1..5|each", "each");
+  const QCommandLineOption securise("secure", "Mode sécurisé seulement.");
+  const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé seulement.");
+  const QCommandLineOption lesDeux("both", "Sans puis avec le mode sécurisé (par défaut).");
+  const QCommandLineOption json(
+      "json",
+      "Écrit un tableau JSON d'objets aux clés method, secure, encode_mb_s, decode_mb_s, "
+      "round_trip_mb_s, cipher_bytes_per_byte et plain_bytes au lieu du tableau aligné.");
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  analyseur.addOptions({communes.Aide, secondes, methode, securise, nonSecurise, lesDeux, json,
+                        communes.Graine, silence});
+  if (const auto fin =
+          Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq speed [options]")) {
+    return *fin;
+  }
+  if (!analyseur.positionalArguments().isEmpty()) {
+    return Usage(kCommande, QStringLiteral("argument inattendu « %1 »")
+                                .arg(analyseur.positionalArguments().constFirst()));
+  }
+  if (int(analyseur.isSet(securise)) + int(analyseur.isSet(nonSecurise)) +
+          int(analyseur.isSet(lesDeux)) >
+      1) {
+    return Usage(kCommande, QStringLiteral("--secure, --no-secure et --both s'excluent"));
+  }
+
+  TPlan plan;
+  const auto duree = Secondes(analyseur.value(secondes));
+  if (!duree) {
+    return Usage(kCommande,
+                 QStringLiteral("valeur incorrecte pour --seconds : « %1 » (de 0,05 à 60)")
+                     .arg(analyseur.value(secondes)));
+  }
+  plan.Secondes = *duree;
+  const QString choix = analyseur.value(methode);
+  if (choix == "each") {
+    plan.Methodes = {1, 2, 3, 4, 5, 0};
+  } else if (choix == "all") {
+    plan.Methodes = {0};
+  } else if (const auto m = Entier(choix, 1, 5)) {
+    plan.Methodes = {static_cast<int>(*m)};
+  } else {
+    return Usage(kCommande,
+                 QStringLiteral("valeur incorrecte pour --method : « %1 » (each, all, ou de 1 à 5)")
+                     .arg(choix));
+  }
+  if (analyseur.isSet(securise)) {
+    plan.Modes = {true};
+  } else if (analyseur.isSet(nonSecurise)) {
+    plan.Modes = {false};
+  } else {
+    plan.Modes = {false, true};
+  }
+  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
+
+  const bool enJson = analyseur.isSet(json);
+  const int nbLignes = static_cast<int>(plan.Methodes.size() * plan.Modes.size());
+  std::atomic<int> ligneEnCours{1};
+  TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
+    return TexteAvancement(p, std::min(ligneEnCours.load(), nbLignes), nbLignes);
+  });
+  const auto travailParLigne = static_cast<std::uint64_t>(2e6 * plan.Secondes);
+  longue.Progression().Commencer(travailParLigne * static_cast<std::uint64_t>(nbLignes));
+
+  QJsonArray lignes;
+  bool toutRevenu = true;
+  try {
+    if (!enJson) EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+    for (const int m : plan.Methodes) {
+      for (const bool securiseLigne : plan.Modes) {
+        const TMesureVitesse mesure =
+            MesurerVitesse({m, securiseLigne, plan.Secondes}, &longue.Progression());
+        const int restantes = nbLignes - ligneEnCours.fetch_add(1);
+        longue.Progression().DefinirReste(travailParLigne * static_cast<std::uint64_t>(restantes));
+        if (!mesure.RetourIdentique) {
+          toutRevenu = false;
+          EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
+                                                       "l'aller-retour n'a pas redonné les octets "
+                                                       "chiffrés (%3)\n")
+                                            .arg(NomMethode(m), securiseLigne ? "oui" : "non",
+                                                 QString::fromStdString(mesure.Echec)));
+        }
+        if (enJson) {
+          lignes.append(ObjetMesure(mesure));
+        } else {
+          EcrireTexte(longue.Sortie(), LigneMesure(mesure));
+        }
+      }
+    }
+  } catch (const EInterruption& e) {
+    EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
+    return longue.StatutArret();
+  } catch (const std::exception& e) {
+    EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
+    return 2;
+  }
+  if (enJson) EcrireTexte(longue.Sortie(), QString::fromUtf8(QJsonDocument(lignes).toJson()));
+  return toutRevenu ? 0 : 1;
+}
+
+}  // namespace rzq::cli

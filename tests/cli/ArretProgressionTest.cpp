@@ -1,0 +1,404 @@
+// The long commands of rzq run as a user runs them, with their standard error
+// on a pipe or on a pseudo-terminal: SIGINT and SIGTERM stop a run with its
+// stop line, its clean-up lines and status 130 or 143; the progress line shows
+// on a terminal only, never on standard output, and never shares a line with
+// the log.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "AidesTest.h"
+#include "Journal.h"
+
+namespace {
+
+using rzq::test::TLignes;
+using THorloge = std::chrono::steady_clock;
+
+const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+
+// Where a child's standard output and standard error go.
+enum class TVers { Tube, Terminal };
+
+// rzq as a child process, its output read as it comes.
+class TEnfant {
+ public:
+  TEnfant(const std::vector<std::string>& arguments, TVers sortie, TVers erreurs) {
+    int tubeSortie[2] = {-1, -1};
+    int tubeErreurs[2] = {-1, -1};
+    int esclave = -1;
+    if (sortie == TVers::Terminal || erreurs == TVers::Terminal) {
+      winsize taille{};
+      taille.ws_col = 120;
+      taille.ws_row = 40;
+      EXPECT_EQ(::openpty(&Maitre, &esclave, nullptr, nullptr, &taille), 0);
+    }
+    if (sortie == TVers::Tube) {
+      EXPECT_EQ(::pipe(tubeSortie), 0);
+    }
+    if (erreurs == TVers::Tube) {
+      EXPECT_EQ(::pipe(tubeErreurs), 0);
+    }
+    Debut = THorloge::now();
+    Pid = ::fork();
+    if (Pid == 0) {
+      ::setsid();
+      ::dup2(sortie == TVers::Tube ? tubeSortie[1] : esclave, STDOUT_FILENO);
+      ::dup2(erreurs == TVers::Tube ? tubeErreurs[1] : esclave, STDERR_FILENO);
+      ::closefrom(3);
+      std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+      std::vector<char*> argv{const_cast<char*>(RZQ_EXECUTABLE)};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(RZQ_EXECUTABLE, argv.data());
+      ::_exit(127);
+    }
+    if (esclave >= 0) ::close(esclave);
+    if (sortie == TVers::Tube) {
+      ::close(tubeSortie[1]);
+      Sortie = tubeSortie[0];
+    }
+    if (erreurs == TVers::Tube) {
+      ::close(tubeErreurs[1]);
+      Erreurs = tubeErreurs[0];
+    }
+  }
+  ~TEnfant() {
+    if (Pid > 0) {
+      ::kill(Pid, SIGKILL);
+      ::waitpid(Pid, nullptr, 0);
+    }
+    for (int fd : {Sortie, Erreurs, Maitre}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  TEnfant(const TEnfant&) = delete;
+  TEnfant& operator=(const TEnfant&) = delete;
+
+  // Reads until condition holds; false when every output closed before.
+  bool LireJusqua(const std::function<bool()>& condition) {
+    while (!condition()) {
+      if (!LireUnPeu()) return condition();
+    }
+    return true;
+  }
+  // Reads until the text appears in what the child wrote to standard output.
+  bool AttendreSortie(const std::string& texte) {
+    return LireJusqua([&] { return TexteSortie.find(texte) != std::string::npos; });
+  }
+
+  // Sends a signal; Attendre then measures the delay from here.
+  void Signaler(int signal) {
+    Envoi = THorloge::now();
+    ASSERT_EQ(::kill(Pid, signal), 0);
+  }
+  // Reads everything to the end and reaps the child: its exit status, or
+  // 1000 + the signal that ended it.
+  int Attendre() {
+    while (LireUnPeu()) {
+    }
+    int statut = 0;
+    EXPECT_EQ(::waitpid(Pid, &statut, 0), Pid);
+    Fin = THorloge::now();
+    Pid = -1;
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 1000 + WTERMSIG(statut);
+  }
+  double MillisecondesDepuisSignal() const {
+    return std::chrono::duration<double, std::milli>(Fin - Envoi).count();
+  }
+  double SecondesDepuisDebut() const {
+    return std::chrono::duration<double>(THorloge::now() - Debut).count();
+  }
+  void FermerSortie() {
+    ::close(Sortie);
+    Sortie = -1;
+  }
+
+  std::string TexteSortie;
+  std::string TexteErreurs;
+  std::string TexteTerminal;
+
+ private:
+  // One poll and the reads it allows; false once nothing is left open.
+  bool LireUnPeu() {
+    std::vector<pollfd> fds;
+    std::vector<std::pair<int*, std::string*>> cibles;
+    for (auto [fd, texte] : {std::pair{&Sortie, &TexteSortie}, std::pair{&Erreurs, &TexteErreurs},
+                             std::pair{&Maitre, &TexteTerminal}}) {
+      if (*fd < 0) continue;
+      fds.push_back({*fd, POLLIN, 0});
+      cibles.emplace_back(fd, texte);
+    }
+    if (fds.empty()) return false;
+    if (::poll(fds.data(), fds.size(), -1) < 0) return true;  // interrupted: try again
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      char tampon[4096];
+      const ssize_t n = ::read(fds[i].fd, tampon, sizeof tampon);
+      if (n > 0) {
+        cibles[i].second->append(tampon, static_cast<std::size_t>(n));
+      } else {  // end of a pipe, or EIO once the terminal's last writer is gone
+        ::close(*cibles[i].first);
+        *cibles[i].first = -1;
+      }
+    }
+    return true;
+  }
+
+  pid_t Pid = -1;
+  int Sortie = -1;
+  int Erreurs = -1;
+  int Maitre = -1;
+  THorloge::time_point Debut, Envoi, Fin;
+};
+
+// What a terminal shows of the bytes written to it: carriage return, backspace
+// and line feed move the cursor, other characters overwrite. The last entry is
+// the line the cursor is on.
+TLignes Ecran(const std::string& octets) {
+  std::vector<std::u32string> lignes(1);
+  std::size_t colonne = 0;
+  for (std::size_t i = 0; i < octets.size();) {
+    const auto c = static_cast<unsigned char>(octets[i]);
+    const std::size_t longueur = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t point = longueur == 1 ? c : c & (0x3F >> (longueur - 1));
+    for (std::size_t k = 1; k < longueur && i + k < octets.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(octets[i + k]) & 0x3F);
+    }
+    i += longueur;
+    if (point == '\r') {
+      colonne = 0;
+    } else if (point == '\b') {
+      if (colonne > 0) --colonne;
+    } else if (point == '\n') {
+      lignes.emplace_back();
+      colonne = 0;
+    } else {
+      std::u32string& ligne = lignes.back();
+      if (ligne.size() <= colonne) ligne.resize(colonne + 1, U' ');
+      ligne[colonne++] = point;
+    }
+  }
+  TLignes resultat;
+  for (std::u32string& ligne : lignes) {
+    while (!ligne.empty() && ligne.back() == U' ') ligne.pop_back();
+    std::string utf8;
+    for (const char32_t p : ligne) {
+      if (p < 0x80) {
+        utf8 += static_cast<char>(p);
+      } else if (p < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (p >> 6));
+        utf8 += static_cast<char>(0x80 | (p & 0x3F));
+      } else {
+        utf8 += static_cast<char>(0xE0 | (p >> 12));
+        utf8 += static_cast<char>(0x80 | ((p >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (p & 0x3F));
+      }
+    }
+    resultat.push_back(utf8);
+  }
+  return resultat;
+}
+
+// A stopped run's log: what came before the stop line is the start of the log
+// of a run that goes to its end, and the stop line is followed by exactly the
+// clean-up lines given.
+void VerifierArret(const TLignes& journal, const TLignes& complet, const TLignes& nettoyage) {
+  const auto arret = std::find(journal.begin(), journal.end(), kArret);
+  ASSERT_NE(arret, journal.end()) << ::testing::PrintToString(journal);
+  const TLignes avant(journal.begin(), arret);
+  ASSERT_LE(avant.size(), complet.size());
+  EXPECT_EQ(avant, TLignes(complet.begin(), complet.begin() + static_cast<long>(avant.size())));
+  EXPECT_EQ(TLignes(arret + 1, journal.end()), nettoyage);
+}
+
+// The stopped run's log lines, times masked.
+TLignes Journal(const std::string& sortie) {
+  return rzq::test::Masquer(rzq::test::Decouper(sortie));
+}
+
+constexpr const char* kIterations = "10000000";
+
+const TLignes& NettoyageAutotest() {
+  static const TLignes lignes = {rzq::test::kTirets, "Terminé en #ms - Libération des objets",
+                                 rzq::test::Cloture(0, 3)};
+  return lignes;
+}
+
+std::vector<std::string> ArgumentsAutotest(std::vector<std::string> autres = {}) {
+  std::vector<std::string> arguments = {"selftest",  "--series", "3", "--iterations",
+                                        kIterations, "--seed",   "1"};
+  arguments.insert(arguments.end(), autres.begin(), autres.end());
+  return arguments;
+}
+
+// A sparse file of zeros, long enough that its encryption outlasts the test's
+// reaction to the first lines.
+class TFichierLong {
+ public:
+  TFichierLong() {
+    Chemin = Dossier.Fichier("long", "");
+    std::filesystem::resize_file(Chemin, std::uintmax_t{256} << 20);
+  }
+  rzq::test::TDossierTemporaire Dossier;
+  std::string Chemin;
+};
+
+TLignes JournalFichierComplet() {
+  TLignes lignes;
+  for (const std::string& l : rzq::test::JournalComplet(true)) lignes.push_back(l);
+  return lignes;
+}
+
+const TLignes& NettoyageFichier() {
+  static const TLignes lignes = {rzq::test::kSeparateur, "Terminé en #ms - Libération des objets"};
+  return lignes;
+}
+
+TEST(ArretTest, SignalStopsSelfTestWithItsCleanUpLines) {
+  for (const auto& [signal, statut] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    TEnfant rzq(ArgumentsAutotest(), TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.AttendreSortie("Test 1: Chiffrage"));
+    rzq.Signaler(signal);
+    EXPECT_EQ(rzq.Attendre(), statut) << rzq.TexteErreurs;
+    std::cout << "selftest, signal " << signal << ": stopped " << rzq.MillisecondesDepuisSignal()
+              << " ms after the signal\n";
+    VerifierArret(Journal(rzq.TexteSortie), rzq::test::RunReussi(3, 10'000'000),
+                  NettoyageAutotest());
+    EXPECT_EQ(rzq.TexteErreurs, "");
+  }
+}
+
+TEST(ArretTest, SignalStopsFileTestWithItsCleanUpLines) {
+  const TFichierLong fichier;
+  for (const auto& [signal, statut] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    TEnfant rzq({"filetest", fichier.Chemin}, TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.AttendreSortie("1 - Chiffrement"));
+    rzq.Signaler(signal);
+    EXPECT_EQ(rzq.Attendre(), statut) << rzq.TexteErreurs;
+    std::cout << "filetest, signal " << signal << ": stopped " << rzq.MillisecondesDepuisSignal()
+              << " ms after the signal\n";
+    VerifierArret(Journal(rzq.TexteSortie), JournalFichierComplet(), NettoyageFichier());
+    EXPECT_EQ(rzq.TexteErreurs, "");
+  }
+}
+
+TEST(ArretTest, SignalStopsSpeedWithTheStopMessage) {
+  for (const auto& [signal, statut] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    SCOPED_TRACE(signal);
+    TEnfant rzq({"speed", "--seconds", "60"}, TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.AttendreSortie("\n"));  // the table's header
+    rzq.Signaler(signal);
+    EXPECT_EQ(rzq.Attendre(), statut);
+    EXPECT_EQ(rzq::test::Decouper(rzq.TexteSortie).size(), 1u) << rzq.TexteSortie;
+    EXPECT_EQ(rzq.TexteErreurs, "rzq speed : " + kArret + "\n");
+  }
+}
+
+// A reader that goes away still ends the command silently, by SIGPIPE.
+TEST(ArretTest, ClosedPipeStillEndsTheRunSilently) {
+  TEnfant rzq(ArgumentsAutotest(), TVers::Tube, TVers::Tube);
+  ASSERT_TRUE(rzq.AttendreSortie("Lancement du test 1"));
+  rzq.FermerSortie();
+  EXPECT_EQ(rzq.Attendre(), 1000 + SIGPIPE);
+  EXPECT_EQ(rzq.TexteErreurs, "");
+}
+
+bool ProgressionVue(const std::string& terminal) {
+  return terminal.find(" % - ") != std::string::npos;
+}
+
+// Standard error on a terminal, standard output redirected: the progress
+// shows there and is erased at the end; the log stays exact.
+TEST(ProgressionTest, ShowsOnATerminalAndLeavesTheLogExact) {
+  const TFichierLong fichier;
+  struct TCas {
+    std::vector<std::string> Arguments;
+    TLignes Complet;
+    TLignes Nettoyage;
+  };
+  const TCas cas[] = {
+      {ArgumentsAutotest(), rzq::test::RunReussi(3, 10'000'000), NettoyageAutotest()},
+      {{"filetest", fichier.Chemin}, JournalFichierComplet(), NettoyageFichier()},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Arguments.front());
+    TEnfant rzq(c.Arguments, TVers::Tube, TVers::Terminal);
+    ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }));
+    rzq.Signaler(SIGINT);
+    EXPECT_EQ(rzq.Attendre(), 130);
+    EXPECT_NE(rzq.TexteTerminal.find('\r'), std::string::npos);
+    EXPECT_EQ(Ecran(rzq.TexteTerminal), TLignes{""});  // the line is gone
+    EXPECT_EQ(rzq.TexteSortie.find('%'), std::string::npos);
+    EXPECT_EQ(rzq.TexteSortie.find('\r'), std::string::npos);
+    VerifierArret(Journal(rzq.TexteSortie), c.Complet, c.Nettoyage);
+  }
+}
+
+// Both outputs on one terminal: what the screen shows in the end is the log,
+// line for line; the progress never shared a line with it.
+TEST(ProgressionTest, NeverSharesALineWithTheLog) {
+  TEnfant rzq(ArgumentsAutotest(), TVers::Terminal, TVers::Terminal);
+  // Progress drawn after at least one log line of the series' tests.
+  ASSERT_TRUE(rzq.LireJusqua([&] {
+    const auto test = rzq.TexteTerminal.find("Test 1: Chiffrage");
+    return test != std::string::npos && rzq.TexteTerminal.find(" % - ", test) != std::string::npos;
+  }));
+  rzq.Signaler(SIGINT);
+  EXPECT_EQ(rzq.Attendre(), 130);
+  TLignes ecran = Ecran(rzq.TexteTerminal);
+  ASSERT_FALSE(ecran.empty());
+  EXPECT_EQ(ecran.back(), "");  // the cursor is at the start of an empty line
+  ecran.pop_back();
+  VerifierArret(rzq::test::Masquer(ecran), rzq::test::RunReussi(3, 10'000'000),
+                NettoyageAutotest());
+}
+
+// rzq speed on a terminal: its own progress text, erased before the stop
+// message, which stands on a line of its own.
+TEST(ProgressionTest, SpeedShowsItsRowAndErasesItBeforeAMessage) {
+  TEnfant rzq({"speed", "--seconds", "60"}, TVers::Tube, TVers::Terminal);
+  ASSERT_TRUE(rzq.LireJusqua(
+      [&] { return rzq.TexteTerminal.find("mesure 1/12 - ") != std::string::npos; }));
+  rzq.Signaler(SIGINT);
+  EXPECT_EQ(rzq.Attendre(), 130);
+  EXPECT_EQ(Ecran(rzq.TexteTerminal), (TLignes{"rzq speed : " + kArret, ""}));
+}
+
+// --quiet on a terminal, or standard error redirected: no progress at all, on
+// a run long enough for several ticks.
+TEST(ProgressionTest, NoneWhenQuietOrRedirected) {
+  for (const auto& [quiet, erreurs] :
+       {std::pair{true, TVers::Terminal}, std::pair{false, TVers::Tube}}) {
+    SCOPED_TRACE(quiet);
+    TEnfant rzq(
+        ArgumentsAutotest(quiet ? std::vector<std::string>{"--quiet"} : std::vector<std::string>{}),
+        TVers::Tube, erreurs);
+    ASSERT_TRUE(rzq.AttendreSortie("Test 1: Chiffrage"));
+    // Several of the line's periods pass while the run works; this wait only
+    // lets a wrongly shown line appear.
+    while (rzq.SecondesDepuisDebut() < 1.0) ::usleep(50'000);
+    rzq.Signaler(SIGINT);
+    EXPECT_EQ(rzq.Attendre(), 130);
+    EXPECT_EQ(rzq.TexteTerminal, "");
+    EXPECT_EQ(rzq.TexteErreurs, "");
+    VerifierArret(Journal(rzq.TexteSortie), rzq::test::RunReussi(3, 10'000'000),
+                  NettoyageAutotest());
+  }
+}
+
+}  // namespace
