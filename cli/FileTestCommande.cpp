@@ -10,7 +10,7 @@
 #include "CommandeLongue.h"
 #include "Commandes.h"
 #include "Options.h"
-#include "RZQFileRun.h"
+#include "RZQFileTestRun.h"
 #include "SortieLignes.h"
 
 namespace rzq::cli {

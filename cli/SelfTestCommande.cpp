@@ -8,7 +8,7 @@
 #include "CommandeLongue.h"
 #include "Commandes.h"
 #include "Options.h"
-#include "RZQSeries.h"
+#include "RZQSelfTestRun.h"
 
 namespace rzq::cli {
 

@@ -11,7 +11,7 @@
 #include <QShortcut>
 
 #include "BoiteNomFichier.h"
-#include "RZQFileRun.h"
+#include "RZQFileTestRun.h"
 
 TForm3* Form3 = nullptr;
 

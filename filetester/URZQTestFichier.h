@@ -1,5 +1,5 @@
 // TForm3: RZQFileTester's window. It wires its four controls to the file
-// tester's run (RZQFileRun.h), which works on a thread of its own
+// tester's run (RZQFileTestRun.h), which works on a thread of its own
 // (TExecution): the window shows the run's log and its progress in a strip
 // below the controls, stops it on Esc or when the window is closed, and shows
 // the error that ends it. One instance, Form3, is created at start-up.

@@ -14,7 +14,7 @@
 #include "BandeProgression.h"
 #include "Execution.h"
 #include "Fenetre.h"
-#include "RZQSeries.h"
+#include "RZQSelfTestRun.h"
 
 class QCheckBox;
 class QPlainTextEdit;

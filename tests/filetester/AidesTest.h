@@ -16,7 +16,7 @@ namespace rzq::test {
 class TDossierTemporaire {
  public:
   TDossierTemporaire() {
-    std::string modele = (std::filesystem::temp_directory_path() / "rzqfiletest-XXXXXX").string();
+    std::string modele = (std::filesystem::temp_directory_path() / "rzqfiletestrun-XXXXXX").string();
     Chemin = ::mkdtemp(modele.data());
   }
   ~TDossierTemporaire() {

@@ -1,4 +1,4 @@
-#include "RZQFileRun.h"
+#include "RZQFileTestRun.h"
 
 #include <fmt/format.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Journal.h"
-#include "RZQSeries.h"
+#include "RZQSelfTestRun.h"
 #include "RZQTools.h"
 
 namespace rzq {

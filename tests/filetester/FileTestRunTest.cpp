@@ -13,7 +13,7 @@
 #include "AidesTest.h"
 #include "FichierTeste.h"
 #include "FluxMemoire.h"
-#include "RZQFileRun.h"
+#include "RZQFileTestRun.h"
 #include "RZQTools.h"
 
 namespace rzq {

@@ -1,4 +1,4 @@
-#include "RZQSeries.h"
+#include "RZQSelfTestRun.h"
 
 #include <fmt/format.h>
 
