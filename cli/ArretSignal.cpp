@@ -50,8 +50,8 @@ int TArretParSignal::Signal() const {
   return gSignal.load(std::memory_order_relaxed);
 }
 
-int TArretParSignal::StatutSortie() const {
-  const int signal = Signal();
+int StatutArret() {
+  const int signal = gSignal.load(std::memory_order_relaxed);
   return 128 + (signal != 0 ? signal : SIGINT);
 }
 

@@ -4,7 +4,7 @@
 // TProgression to stop (TProgression::Arreter, one lock-free atomic store,
 // safe in a signal handler) and records which signal came. The run then stops
 // at its next check, writes its stop line and its clean-up lines, and the
-// command exits with StatutSortie(): 130 after SIGINT, 143 after SIGTERM, the
+// command exits with StatutArret(): 130 after SIGINT, 143 after SIGTERM, the
 // statuses a shell gives a process that such a signal ended.
 //
 // The handlers are installed with SA_RESETHAND: a second signal ends the
@@ -32,12 +32,14 @@ class TArretParSignal {
 
   // The signal that asked for the stop, 0 while none came.
   int Signal() const;
-  // 128 + the signal; 130 (as for SIGINT) when no signal came.
-  int StatutSortie() const;
 
  private:
   struct sigaction AncienInt {};
   struct sigaction AncienTerm {};
 };
+
+// The exit status of a run that a stop ended: 128 + the signal that the last
+// TArretParSignal recorded; 130 (as for SIGINT) when none came.
+int StatutArret();
 
 }  // namespace rzq::cli

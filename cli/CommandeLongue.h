@@ -4,9 +4,9 @@
 // one line on standard error, unless --quiet or standard error is not a
 // terminal) and lets SIGINT and SIGTERM stop the run (TArretParSignal). The
 // command hands the progression to its run and writes everything through
-// Sortie() and Erreurs(); when the run leaves as EInterruption, the command
-// returns StatutArret() (130 or 143). Created on the command's thread once the
-// options are parsed, destroyed when the command returns.
+// Sortie() and Erreurs(); a run that leaves as EInterruption leaves the
+// command the same way, and Executer gives the status (130 or 143). Created on the command's thread
+// once the options are parsed, destroyed when the command returns.
 #pragma once
 
 #include <QCommandLineOption>
@@ -29,8 +29,6 @@ class TCommandeLongue {
   TProgression& Progression() { return Progression_; }
   std::FILE* Sortie() const { return Ligne.Sortie(); }
   std::FILE* Erreurs() const { return Ligne.Erreurs(); }
-  // The exit status of a run that a signal stopped.
-  int StatutArret() const { return Arret.StatutSortie(); }
 
  private:
   TProgression Progression_;

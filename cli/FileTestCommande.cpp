@@ -2,8 +2,6 @@
 // output.
 #include <QCommandLineParser>
 #include <QStringList>
-#include <cstdio>
-#include <exception>
 #include <string>
 
 #include "Arguments.h"
@@ -48,16 +46,9 @@ int FileTest(const QStringList& arguments) {
   const std::string nom = OctetsArgument(fichiers.constFirst());
   TCommandeLongue longue(analyseur.isSet(silence));
   TSortieLignes sortie(longue.Sortie());
-  try {
-    const bool identique = TesterFichier(
-        nom, [&sortie](const std::string& ligne) { sortie(ligne); }, {}, &longue.Progression());
-    return identique ? 0 : 1;
-  } catch (const EInterruption&) {
-    return longue.StatutArret();  // the stop line and the clean-up lines are written
-  } catch (const std::exception& e) {
-    std::fprintf(longue.Erreurs(), "rzq filetest : %s\n", e.what());
-    return 2;
-  }
+  const bool identique = TesterFichier(
+      nom, [&sortie](const std::string& ligne) { sortie(ligne); }, {}, &longue.Progression());
+  return identique ? 0 : 1;
 }
 
 }  // namespace rzq::cli

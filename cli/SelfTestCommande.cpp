@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "AutotestConsole.h"
 #include "CommandeLongue.h"
 #include "Commandes.h"
 #include "Options.h"
-#include "RZQSelfTestRun.h"
 
 namespace rzq::cli {
 
@@ -83,12 +83,7 @@ int SelfTest(const QStringList& arguments) {
 
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
   TCommandeLongue longue(analyseur.isSet(silence));
-  try {
-    return LancerAutotestConsole(parametres, longue.Sortie(), longue.Erreurs(), {},
-                                 &longue.Progression());
-  } catch (const EInterruption&) {
-    return longue.StatutArret();  // the stop line and the clean-up lines are written
-  }
+  return LancerAutotestConsole(parametres, longue.Sortie(), {}, &longue.Progression());
 }
 
 }  // namespace rzq::cli

@@ -221,11 +221,9 @@ int Speed(const QStringList& arguments) {
       }
     }
   } catch (const EInterruption& e) {
+    // No log to hold the stop line: it goes to standard error.
     EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
-    return longue.StatutArret();
-  } catch (const std::exception& e) {
-    EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
-    return 2;
+    throw;
   }
   if (enJson) EcrireTexte(longue.Sortie(), QString::fromUtf8(QJsonDocument(lignes).toJson()));
   return toutRevenu ? 0 : 1;

@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "Commandes.h"
+#include "Lanceur.h"
 #include "RZQTools.h"
 #include "SortieLignes.h"
 
@@ -19,13 +20,27 @@ constexpr const char* kUsage =
     "  speed      mesure la vitesse de chaque méthode (rzq speed --help)\n"
     "  version    affiche la version (aussi : rzq --version)\n";
 
+struct TCommande {
+  const char* Nom;
+  int (*Fonction)(const QStringList& arguments);
+};
+
+constexpr TCommande kCommandes[] = {
+    {"selftest", rzq::cli::SelfTest},
+    {"filetest", rzq::cli::FileTest},
+    {"speed", rzq::cli::Speed},
+    {"version", rzq::cli::Version},
+};
+
 // Runs the sub-command that the arguments name; returns the exit status.
 int Lancer(const QStringList& arguments) {
-  const QString commande = arguments.value(1);
-  if (commande == "selftest") return rzq::cli::SelfTest(arguments);
-  if (commande == "filetest") return rzq::cli::FileTest(arguments);
-  if (commande == "speed") return rzq::cli::Speed(arguments);
-  if (commande == "version" || commande == "--version") return rzq::cli::Version(arguments);
+  QString commande = arguments.value(1);
+  if (commande == "--version") commande = QStringLiteral("version");
+  for (const TCommande& c : kCommandes) {
+    if (commande == QLatin1String(c.Nom)) {
+      return rzq::cli::Executer(c.Nom, [&] { return c.Fonction(arguments); });
+    }
+  }
   if (commande == "--help" || commande == "-h") {
     std::fputs(kUsage, stdout);
     return 0;

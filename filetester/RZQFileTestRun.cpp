@@ -112,10 +112,6 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
 
 }  // namespace
 
-void Separateur(const TTrace& trace) {
-  trace(std::string(100, '-'));
-}
-
 bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
   constexpr std::streamsize kMorceau = std::streamsize{1} << 18;
   std::vector<char> octetsA(kMorceau);
@@ -140,36 +136,25 @@ bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEt
   trace(kLigneInitialisation);
   Separateur(trace);
   if (etapes.AvantDebut) etapes.AvantDebut();
-  const uint32_t debut = GetTickCount();
+  const TChronometre chrono;
   if (progression != nullptr) progression->Commencer(0);
 
   TObjetsRun objets;
-  const auto nettoyer = [&] {
-    Separateur(trace);
-    const auto ecoule = static_cast<int32_t>(GetTickCount() - debut);
-    trace(fmt::format("Terminé en {}ms - Libération des objets", ecoule));
-    objets.Liberer();
-    if (etapes.ApresLiberation) etapes.ApresLiberation();
-  };
-
-  bool identique = false;
-  try {
-    try {
-      if (progression != nullptr) progression->VerifierArret();
-      identique = Derouler(objets, nomFichier, trace, progression);
-    } catch (const std::bad_alloc&) {
-      throw Exception("Mémoire insuffisante pour les flux du test");
-    }
-  } catch (const EInterruption&) {
-    trace(EInterruption::kMessage);
-    nettoyer();
-    throw;
-  } catch (...) {
-    nettoyer();
-    throw;
-  }
-  nettoyer();
-  return identique;
+  return ExecuterPuisCloturer(
+      [&] {
+        try {
+          if (progression != nullptr) progression->VerifierArret();
+          return Derouler(objets, nomFichier, trace, progression);
+        } catch (const std::bad_alloc&) {
+          throw Exception("Mémoire insuffisante pour les flux du test");
+        }
+      },
+      [&] {
+        LigneLiberation(trace, chrono);
+        objets.Liberer();
+        if (etapes.ApresLiberation) etapes.ApresLiberation();
+      },
+      [&] { trace(EInterruption::kMessage); });
 }
 
 }  // namespace rzq

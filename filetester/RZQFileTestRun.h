@@ -22,11 +22,9 @@
 #include <string>
 
 #include "RZQProgression.h"
+#include "RZQRun.h"
 
 namespace rzq {
-
-// Receives one log line per call, without its line end.
-using TTrace = std::function<void(const std::string& ligne)>;
 
 // The moments a caller may act on during a run (both may be left empty).
 struct TEtapesRun {
@@ -37,9 +35,6 @@ struct TEtapesRun {
   // the run ended normally or through an error: the window enables its button.
   std::function<void()> ApresLiberation;
 };
-
-// Writes a line of 100 hyphen-minus characters.
-void Separateur(const TTrace& trace);
 
 // True when the bytes of a and b from their current positions to their ends are
 // the same in number and in value. Reads both in large chunks; the result is

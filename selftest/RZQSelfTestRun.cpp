@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "FluxMemoire.h"
+#include "RZQRun.h"
 #include "RZQTools.h"
-#include "SortieLignes.h"
 
 namespace rzq {
 
@@ -34,17 +34,12 @@ constexpr uint32_t kLotIterations = 1024;
 // two stop checks.
 constexpr uint32_t kLotOctets = 1 << 16;
 
-// Milliseconds since debut, as the signed 32-bit difference of two ticks.
-int32_t Ecoule(uint32_t debut) {
-  return static_cast<int32_t>(GetTickCount() - debut);
-}
-
 // The pattern shared by Test1..Test3: encode the plain byte of each iteration,
 // pad its block to a 4-byte window with random bytes, decode the window and
 // check the byte and the length used; then check that both are still in phase.
 template <typename TClair>
 bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre& chiffre,
-                TRZQDechiffre& dechiffre, TSeriesAutotest& console, TProgression* progression) {
+                TRZQDechiffre& dechiffre, const TTrace& trace, TProgression* progression) {
   TBlocChiffre bloc;
   bloc.reserve(4);
   uint32_t lot = 0;  // iterations since the last report
@@ -64,11 +59,11 @@ bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre
     uint8_t utilises = 0;
     const uint8_t d = dechiffre.DechiffrerBloc(bloc, utilises);
     if (d != p) {
-      console.Trace(std::string(textes.MauvaisOctet));
+      trace(std::string(textes.MauvaisOctet));
       return false;
     }
     if (utilises != emis) {
-      console.Trace(
+      trace(
           fmt::format("Test {}: ECHEC, le caractère n'a pas été décodé avec la bonne "
                       "méthode {} octets ont été utilisés au lieu de {}",
                       textes.Numero, int32_t{utilises}, int32_t{emis}));
@@ -77,10 +72,10 @@ bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre
   }
   if (progression != nullptr) progression->Avancer(2 * uint64_t{lot});
   if (chiffre.EnPhase(dechiffre)) {
-    console.Trace(fmt::format("Test {}: OK, les grilles sont en phase", textes.Numero));
+    trace(fmt::format("Test {}: OK, les grilles sont en phase", textes.Numero));
     return true;
   }
-  console.Trace(fmt::format("Test {}: ECHEC, les grilles ne sont plus en phase", textes.Numero));
+  trace(fmt::format("Test {}: ECHEC, les grilles ne sont plus en phase", textes.Numero));
   return false;
 }
 
@@ -107,14 +102,16 @@ struct TFluxTest4 {
 }  // namespace
 
 TSeriesAutotest::TSeriesAutotest(TOptionsAutotest options, TTrace trace, TPompe pompe)
-    : Options(std::move(options)), Sortie(std::move(trace)), Pompe(std::move(pompe)) {}
+    : Options(std::move(options)), Sortie(std::move(trace)), Pompe(std::move(pompe)) {
+  if (!Sortie) Sortie = [](const std::string&) {};
+}
 
 void TSeriesAutotest::Trace(const std::string& texte) {
-  if (Sortie) Sortie(texte);
+  Sortie(texte);
 }
 
 void TSeriesAutotest::Separateur() {
-  Trace(std::string(100, '-'));
+  rzq::Separateur(Sortie);
 }
 
 void TSeriesAutotest::SeparateurSerie() {
@@ -138,63 +135,45 @@ void TSeriesAutotest::Prevoir(int test, uint32_t n) {
 TBilanAutotest TSeriesAutotest::Lancer() {
   TBilanAutotest bilan;
   ArretSignale = false;
-  const uint32_t debut = GetTickCount();
-  const auto cloture = [&] {
-    Trace(fmt::format("Série de test(s) terminée en {}ms - {}/{} réussi(s)", Ecoule(debut),
-                      bilan.Reussies, Options.NombreSeries()));
-  };
-  try {
-    bilan.Lancees = Options.NombreSeries();
-    // The total is known once the first test reads its count of iterations.
-    if (Progression != nullptr) Progression->Commencer(0);
-    for (int32_t i = 1; i <= bilan.Lancees; ++i) {
-      if (Progression != nullptr) Progression->VerifierArret();
-      SeriesApres = bilan.Lancees - i;
-      Trace(fmt::format("Lancement du test {} sur {}", i, Options.NombreSeries()));
-      SeparateurSerie();
-      if (Pompe) Pompe();
-      if (LancerSerie()) ++bilan.Reussies;
-      SeparateurSerie();
-    }
-  } catch (const EInterruption&) {
-    SignalerArret();
-    cloture();
-    throw;
-  } catch (...) {
-    cloture();
-    throw;
-  }
-  cloture();
+  const TChronometre chrono;
+  ExecuterPuisCloturer(
+      [&] {
+        bilan.Lancees = Options.NombreSeries();
+        // The total is known once the first test reads its count of iterations.
+        if (Progression != nullptr) Progression->Commencer(0);
+        for (int32_t i = 1; i <= bilan.Lancees; ++i) {
+          if (Progression != nullptr) Progression->VerifierArret();
+          SeriesApres = bilan.Lancees - i;
+          Trace(fmt::format("Lancement du test {} sur {}", i, Options.NombreSeries()));
+          SeparateurSerie();
+          if (Pompe) Pompe();
+          if (LancerSerie()) ++bilan.Reussies;
+          SeparateurSerie();
+        }
+      },
+      [&] {
+        Trace(fmt::format("Série de test(s) terminée en {}ms - {}/{} réussi(s)",
+                          chrono.Millisecondes(), bilan.Reussies, Options.NombreSeries()));
+      },
+      [this] { SignalerArret(); });
   return bilan;
 }
 
 bool TSeriesAutotest::LancerSerie() {
-  const uint32_t debut = GetTickCount();
+  const TChronometre chrono;
   Trace("Création des objets et initialisation");
   const int methode = Options.Methode();
   // A method outside 1..5 makes the encoder raise.
   auto chiffre = methode == 0 ? std::make_unique<TRZQChiffre>()
                               : std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
   auto dechiffre = std::make_unique<TRZQDechiffre>();
-  const auto cloture = [&] {
-    Separateur();
-    Trace(fmt::format("Terminé en {}ms - Libération des objets", Ecoule(debut)));
-    chiffre.reset();
-    dechiffre.reset();
-  };
-  bool reussie = false;
-  try {
-    reussie = DerouleSerie(*chiffre, *dechiffre);
-  } catch (const EInterruption&) {
-    SignalerArret();
-    cloture();
-    throw;
-  } catch (...) {
-    cloture();
-    throw;
-  }
-  cloture();
-  return reussie;
+  return ExecuterPuisCloturer([&] { return DerouleSerie(*chiffre, *dechiffre); },
+                              [&] {
+                                LigneLiberation(Sortie, chrono);
+                                chiffre.reset();
+                                dechiffre.reset();
+                              },
+                              [this] { SignalerArret(); });
 }
 
 bool TSeriesAutotest::DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -230,7 +209,7 @@ bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
   Prevoir(1, n);
   return TestOctets(
-      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, *this, Progression);
+      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -238,7 +217,7 @@ bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
   Prevoir(2, n);
   return TestOctets(
-      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, *this, Progression);
+      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -246,7 +225,7 @@ bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
   Prevoir(3, n);
   return TestOctets(
-      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, *this,
+      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, Sortie,
       Progression);
 }
 
@@ -305,37 +284,6 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   }
   Trace("Test 3: ECHEC, les grilles ne sont plus en phase");
   return false;
-}
-
-int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
-                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet,
-                          TProgression* progression) {
-  TOptionsAutotest options{
-      [&] { return parametres.NombreSeries; },
-      [&] { return parametres.Methode; },
-      [&] { return parametres.ModeSecurise; },
-      [&] { return parametres.NbIterations; },
-  };
-  // Each line is flushed so that a reader sees it as soon as it is written; a
-  // line that cannot be written stops the run.
-  TSortieLignes lignes(sortie);
-  TSeriesAutotest autotest(std::move(options),
-                           [&lignes](const std::string& ligne) { lignes(ligne); });
-  autotest.DefinirCrochet(std::move(crochet));
-  autotest.DefinirProgression(progression);
-  try {
-    return autotest.Lancer().ToutReussi() ? 0 : 1;
-  } catch (const EInterruption&) {
-    std::fflush(sortie);
-    throw;
-  } catch (const std::exception& e) {
-    std::fflush(sortie);
-    fmt::print(erreurs, "rzq selftest : {}\n", e.what());
-  } catch (...) {
-    std::fflush(sortie);
-    fmt::print(erreurs, "rzq selftest : erreur inconnue\n");
-  }
-  return 2;
 }
 
 }  // namespace rzq

@@ -30,13 +30,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "RZQProgression.h"
+#include "RZQRun.h"
 
 namespace rzq {
 
@@ -65,23 +65,26 @@ enum class TEtapeSerie {
 
 class TSeriesAutotest {
  public:
-  using TTrace = std::function<void(const std::string&)>;
   using TPompe = std::function<void()>;
-  // For tests only: may damage the encoder or the decoder of the series.
   using TCrochet = std::function<void(TEtapeSerie, TRZQChiffre&, TRZQDechiffre&)>;
 
   TSeriesAutotest(TOptionsAutotest options, TTrace trace, TPompe pompe = {});
 
-  void DefinirCrochet(TCrochet crochet) { Crochet = std::move(crochet); }
   // The progress and stop of the next runs; nullptr (the default): none.
   void DefinirProgression(TProgression* progression) { Progression = progression; }
 
   // One run: the series one after the other, then the closing line. Raises
   // EInterruption after the clean-up lines when the run was stopped.
   TBilanAutotest Lancer();
+
+  // For tests only: a hook that may damage the encoder or the decoder of each
+  // series at the steps TEtapeSerie names.
+  void TEST_DefinirCrochet(TCrochet crochet) { Crochet = std::move(crochet); }
+
+ private:
   // One series: true when the start check and the four tests passed.
   bool LancerSerie();
-
+  bool DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
   bool Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // the letter a, N times
   bool Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // N random bytes
   bool Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);  // 1, 2, .., 255, 0, 1, ..
@@ -90,9 +93,6 @@ class TSeriesAutotest {
   void Trace(const std::string& texte);
   void Separateur();       // 100 hyphens
   void SeparateurSerie();  // 60 equals signs
-
- private:
-  bool DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
   void Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
   // Test number test (1..4) starts with n iterations: the work left is
   // re-estimated from it.
@@ -101,29 +101,12 @@ class TSeriesAutotest {
   void SignalerArret();
 
   TOptionsAutotest Options;
-  TTrace Sortie;
+  TTrace Sortie;  // never empty
   TPompe Pompe;
   TCrochet Crochet;
   TProgression* Progression = nullptr;
   int32_t SeriesApres = 0;  // series of the run still to come after this one
   bool ArretSignale = false;
 };
-
-// Fixed options of a run without a window.
-struct TParametresAutotest {
-  int32_t NombreSeries = 1;
-  uint32_t NbIterations = 1000;
-  int Methode = 0;
-  bool ModeSecurise = true;
-};
-
-// A run without a window: every line goes to sortie as it is written; an
-// error's message goes to erreurs after the clean-up lines. Returns the exit
-// status: 0 when every series passed, 1 when one failed, 2 on an error. With a
-// progression, a stop raises EInterruption once the stop line and the clean-up
-// lines are written (nothing goes to erreurs): the caller chooses the status.
-int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
-                          std::FILE* erreurs, TSeriesAutotest::TCrochet crochet = {},
-                          TProgression* progression = nullptr);
 
 }  // namespace rzq

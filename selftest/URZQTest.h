@@ -48,8 +48,8 @@ class TForm2 : public QWidget {
   // Appends the text to the log as its new last line.
   void Trace(const std::string& texte);
 
-  // The run's logic, for tests that inject faults.
-  rzq::TSeriesAutotest& Autotest() { return Series; }
+  // For tests only: the run's logic, to inject faults.
+  rzq::TSeriesAutotest& TEST_Autotest() { return Series; }
   // The run's thread, progress and stop.
   rzq::TExecution& Execution() { return Course; }
 

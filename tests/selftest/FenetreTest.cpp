@@ -214,7 +214,7 @@ TEST_P(FenetreOptionsTest, OptionsReachTheCore) {
   Fenetre->RadioGroup2->SetItemIndex(GetParam().Methode);
   Fenetre->CheckBox1->setChecked(GetParam().Securise);
   bool vu = false;
-  Fenetre->Autotest().DefinirCrochet(
+  Fenetre->TEST_Autotest().TEST_DefinirCrochet(
       [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre& dechiffre) {
         if (etape != rzq::TEtapeSerie::MiseEnPhase) return;
         vu = true;
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Methodes, FenetreOptionsTest,
 // then the error report with the error's message; the program goes on.
 TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   Fenetre->show();
-  Fenetre->Autotest().DefinirCrochet(
+  Fenetre->TEST_Autotest().TEST_DefinirCrochet(
       [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
         if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.EcrireCase(chiffre.Position(0), 1);
       });
@@ -277,7 +277,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
             (TLignes{"Test 1: Chiffrage/Dechiffrage de 1000 \"a\"", rzq::test::kTirets,
                      "Terminé en #ms - Libération des objets", rzq::test::Cloture(0, 1)}));
   // The program goes on: the next run passes.
-  Fenetre->Autotest().DefinirCrochet({});
+  Fenetre->TEST_Autotest().TEST_DefinirCrochet({});
   Fenetre->Button1Click();
   AttendreFin(*Fenetre);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(1, 1000));
@@ -336,7 +336,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
     guetteur.start(5);
     // The run waits before Test2 of the first series until the stop is asked.
     std::atomic<bool> avantTest2{false};
-    f.Autotest().DefinirCrochet(
+    f.TEST_Autotest().TEST_DefinirCrochet(
         [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre&, rzq::TRZQDechiffre&) {
           if (etape != rzq::TEtapeSerie::AvantTest2) return;
           avantTest2 = true;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "AutotestConsole.h"
 #include "Journal.h"
+#include "Lanceur.h"
 #include "RZQSelfTestRun.h"
 #include "RZQTools.h"
 
@@ -68,7 +70,7 @@ class SeriesTest : public ::testing::Test {
 
 TEST_F(SeriesTest, FailedStartCheckEndsTheSeriesThroughItsCleanUp) {
   auto autotest = Autotest();
-  autotest.DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+  autotest.TEST_DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
     if (etape == TEtapeSerie::MiseEnPhase) DephaserDecodeur(dechiffre);
   });
   const TBilanAutotest bilan = autotest.Lancer();
@@ -84,7 +86,7 @@ TEST_F(SeriesTest, FailedStartCheckEndsTheSeriesThroughItsCleanUp) {
 
 TEST_F(SeriesTest, FailedTestRunsNoFurtherTest) {
   auto autotest = Autotest();
-  autotest.DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+  autotest.TEST_DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
     if (etape == TEtapeSerie::AvantTest1) DephaserDecodeur(dechiffre);
   });
   EXPECT_FALSE(autotest.Lancer().ToutReussi());
@@ -100,7 +102,7 @@ TEST_F(SeriesTest, SecondOfThreeSeriesFailingLeavesTwoOfThree) {
   Total = 3;
   auto autotest = Autotest();
   int serie = 0;
-  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
     if (etape == TEtapeSerie::MiseEnPhase && ++serie == 2) DephaserDecodeur(dechiffre);
   });
   const TBilanAutotest bilan = autotest.Lancer();
@@ -130,7 +132,7 @@ TEST_P(SeriesErreurTest, ErrorLeavesTheRunThroughEveryCleanUp) {
   Total = 3;
   auto autotest = Autotest();
   int serie = 0;
-  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
+  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
     if (etape == TEtapeSerie::MiseEnPhase) ++serie;
     if (etape == GetParam().Etape && serie == 2) EndommagerGrille(chiffre);
   });
@@ -169,10 +171,11 @@ TEST_F(SeriesTest, OptionsChangedDuringThePumpApplyFromThenOn) {
         }
       });
   std::vector<std::pair<bool, bool>> modes;
-  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
-    if (etape == TEtapeSerie::MiseEnPhase)
-      modes.emplace_back(chiffre.ModeSecurise, dechiffre.ModeSecurise);
-  });
+  autotest.TEST_DefinirCrochet(
+      [&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+        if (etape == TEtapeSerie::MiseEnPhase)
+          modes.emplace_back(chiffre.ModeSecurise, dechiffre.ModeSecurise);
+      });
   const TBilanAutotest bilan = autotest.Lancer();
   EXPECT_EQ(bilan.Lancees, 3);
   EXPECT_EQ(bilan.Reussies, 3);
@@ -214,7 +217,7 @@ TEST_P(ArretTest, StopWritesTheStopLineThenTheCleanUpLines) {
   auto autotest = Autotest();
   autotest.DefinirProgression(&progression);
   int serie = 0;
-  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
     if (etape == TEtapeSerie::MiseEnPhase) ++serie;
     if (serie == c.SerieArretee && etape == c.Etape) progression.Arreter();
   });
@@ -259,7 +262,7 @@ TEST_F(SeriesTest, ProgressCountsEveryByteEncodedAndDecoded) {
   auto autotest = Autotest();
   autotest.DefinirProgression(&progression);
   std::vector<double> parts;
-  autotest.DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
     if (etape == TEtapeSerie::AvantTest2) parts.push_back(progression.Part());
   });
   EXPECT_TRUE(autotest.Lancer().ToutReussi());
@@ -296,10 +299,13 @@ TEST_P(ConsoleTest, ExitStatusAndOutputs) {
   std::FILE* sortie = std::tmpfile();
   std::FILE* erreurs = std::tmpfile();
   ASSERT_TRUE(sortie && erreurs);
-  TParametresAutotest parametres;
+  cli::TParametresAutotest parametres;
   parametres.NombreSeries = 2;
   parametres.NbIterations = 100;
-  EXPECT_EQ(LancerAutotestConsole(parametres, sortie, erreurs, GetParam().Crochet),
+  EXPECT_EQ(cli::Executer(
+                "selftest",
+                [&] { return cli::LancerAutotestConsole(parametres, sortie, GetParam().Crochet); },
+                erreurs),
             GetParam().Statut);
   const TLignes lignes = test::Decouper(Lire(sortie));
   const std::string messages = Lire(erreurs);
@@ -316,20 +322,24 @@ TEST_P(ConsoleTest, ExitStatusAndOutputs) {
 }
 
 // Stopped, the run without a window writes the stop line and the clean-up
-// lines, nothing on its error output, and lets the caller choose the status.
+// lines, nothing on its error output, and ends with the status of a stop.
 TEST_F(SeriesTest, ConsoleRunLetsTheStopOut) {
   std::FILE* sortie = std::tmpfile();
   std::FILE* erreurs = std::tmpfile();
   ASSERT_TRUE(sortie && erreurs);
-  TParametresAutotest parametres;
+  cli::TParametresAutotest parametres;
   parametres.NombreSeries = 2;
   parametres.NbIterations = 3000;
   TProgression progression;
   const auto arreter = [&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
     if (etape == TEtapeSerie::AvantTest2) progression.Arreter();
   };
-  EXPECT_THROW(LancerAutotestConsole(parametres, sortie, erreurs, arreter, &progression),
-               EInterruption);
+  EXPECT_EQ(
+      cli::Executer(
+          "selftest",
+          [&] { return cli::LancerAutotestConsole(parametres, sortie, arreter, &progression); },
+          erreurs),
+      130);
   const TLignes lignes = Masquer(test::Decouper(Lire(sortie)));
   ASSERT_GE(lignes.size(), 4u);
   EXPECT_EQ(TLignes(lignes.end() - 4, lignes.end()),
