@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,6 +27,12 @@ TForm3::TForm3(QWidget* parent)
       Ancrages(kTailleClient) {
   rzq::PreparerFenetre(*this, QStringLiteral("RZQFileTester"));
   Bande = new rzq::TBandeProgression(Course.Progression(), this);
+  // Tests find the controls by these names.
+  JvFilenameEdit1->setObjectName(QStringLiteral("JvFilenameEdit1"));
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  Bande->setObjectName(QStringLiteral("Bande"));
   Button1->setAutoDefault(true);  // Enter clicks it when it has the focus
   using A = rzq::TAncrages;
   Ancrages.Placer(Label1, QRect(8, 12, 116, 13), A::akLeft | A::akTop);

@@ -24,12 +24,6 @@ class TForm3 : public QWidget {
   explicit TForm3(QWidget* parent = nullptr);
   ~TForm3() override;
 
-  TBoiteNomFichier* JvFilenameEdit1;
-  QLabel* Label1;
-  QPushButton* Button1;
-  QPlainTextEdit* Memo1;
-  rzq::TBandeProgression* Bande;
-
   // Creation handler: the browse dialog opens in the executable's folder.
   void FormCreate();
   // Starts a run on the file named in JvFilenameEdit1, unless one works
@@ -47,6 +41,13 @@ class TForm3 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The controls, named after themselves (QObject::objectName).
+  TBoiteNomFichier* JvFilenameEdit1;
+  QLabel* Label1;
+  QPushButton* Button1;
+  QPlainTextEdit* Memo1;
+  rzq::TBandeProgression* Bande;
+
   void FinRun(bool interrompu, const QString& erreur, double secondes);
 
   rzq::TAncrages Ancrages;

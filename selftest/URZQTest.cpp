@@ -18,9 +18,22 @@ namespace {
 
 constexpr QSize kClientConception(545, 450);
 
-// RadioGroup1's items and the iteration count that each one gives.
-constexpr uint32_t kIterations[] = {1000,    10000,   50000,   100000,  500000,
-                                    1000000, 2000000, 5000000, 10000000};
+// RadioGroup1's items: the caption and the iteration count it gives.
+struct TChoixIterations {
+  const char* Libelle;
+  uint32_t Nombre;
+};
+constexpr TChoixIterations kIterations[] = {
+    {"1,000", 1000},        {"10,000", 10000},      {"50,000", 50000},
+    {"100,000", 100000},    {"500,000", 500000},    {"1,000,000", 1000000},
+    {"2,000,000", 2000000}, {"5,000,000", 5000000}, {"10,000,000", 10000000},
+};
+
+QStringList LibellesIterations() {
+  QStringList libelles;
+  for (const TChoixIterations& choix : kIterations) libelles << QString::fromUtf8(choix.Libelle);
+  return libelles;
+}
 
 }  // namespace
 
@@ -51,10 +64,7 @@ TForm2::TForm2(QWidget* parent)
   Memo1->setTabChangesFocus(true);
   CheckBox1 = new QCheckBox(QStringLiteral("Mode sécurisé"), this);
   CheckBox1->setChecked(true);
-  RadioGroup1 = new TRadioGroup(QStringLiteral("Nb. Itérations"),
-                                {"1,000", "10,000", "50,000", "100,000", "500,000", "1,000,000",
-                                 "2,000,000", "5,000,000", "10,000,000"},
-                                this);
+  RadioGroup1 = new TRadioGroup(QStringLiteral("Nb. Itérations"), LibellesIterations(), this);
   RadioGroup1->SetItemIndex(0);
   RadioGroup2 =
       new TRadioGroup(QStringLiteral("Méthodes"), {"Toutes", "1", "2", "3", "4", "5"}, this);
@@ -67,6 +77,14 @@ TForm2::TForm2(QWidget* parent)
   tbNbTEsts->setTickInterval(10);
   tbNbTEsts->setTickPosition(QSlider::TicksBelow);
   Bande = new rzq::TBandeProgression(Course.Progression(), this);
+  // Tests find the controls by these names.
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Memo1->setObjectName(QStringLiteral("Memo1"));
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+  RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
+  tbNbTEsts->setObjectName(QStringLiteral("tbNbTEsts"));
+  Bande->setObjectName(QStringLiteral("Bande"));
 
   using A = rzq::TAncrages;
   Ancrages.Placer(Button1, {448, 5, 89, 25}, A::akTop | A::akRight);
@@ -117,7 +135,7 @@ void TForm2::FormCreate() {
 void TForm2::RadioGroup1Click() {
   const int index = RadioGroup1->ItemIndex();
   if (index >= 0 && index < static_cast<int>(std::size(kIterations))) {
-    NbIterations = kIterations[index];
+    NbIterations = kIterations[index].Nombre;
   }
 }
 

@@ -29,16 +29,6 @@ class TForm2 : public QWidget {
   explicit TForm2(QWidget* parent = nullptr);
   ~TForm2() override;
 
-  QPushButton* Button1;
-  QPlainTextEdit* Memo1;
-  QCheckBox* CheckBox1;
-  TRadioGroup* RadioGroup1;  // iterations per test
-  TRadioGroup* RadioGroup2;  // encoding method
-  QSlider* tbNbTEsts;        // number of series
-  rzq::TBandeProgression* Bande;
-  // Iterations of each test; the run reads it from its own thread.
-  std::atomic<uint32_t> NbIterations{0};
-
   void FormCreate();
   void RadioGroup1Click();
   void tbNbTEstsChange();
@@ -48,8 +38,10 @@ class TForm2 : public QWidget {
   // Appends the text to the log as its new last line.
   void Trace(const std::string& texte);
 
-  // For tests only: the run's logic, to inject faults.
+  // For tests only: the run's logic, to inject faults, and the iteration
+  // count the run will read.
   rzq::TSeriesAutotest& TEST_Autotest() { return Series; }
+  uint32_t TEST_NbIterations() const { return NbIterations.load(); }
   // The run's thread, progress and stop.
   rzq::TExecution& Execution() { return Course; }
 
@@ -59,6 +51,15 @@ class TForm2 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The controls, named after themselves (QObject::objectName).
+  QPushButton* Button1;
+  QPlainTextEdit* Memo1;
+  QCheckBox* CheckBox1;
+  TRadioGroup* RadioGroup1;  // iterations per test
+  TRadioGroup* RadioGroup2;  // encoding method
+  QSlider* tbNbTEsts;        // number of series
+  rzq::TBandeProgression* Bande;
+
   void FinRun(bool interrompu, const QString& erreur, double secondes);
   void SignalerErreur(const QString& message);
   void PublierOptions();
@@ -68,6 +69,7 @@ class TForm2 : public QWidget {
   std::atomic<int32_t> NombreSeries{1};
   std::atomic<int> Methode{0};
   std::atomic<bool> ModeSecurise{true};
+  std::atomic<uint32_t> NbIterations{0};  // iterations of each test
 
   rzq::TSeriesAutotest Series;
   rzq::TAncrages Ancrages;

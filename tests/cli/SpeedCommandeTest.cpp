@@ -6,12 +6,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <string>
 
+#include "Processus.h"
 #include "RZQVersion.h"
 
 namespace {
@@ -23,16 +23,8 @@ struct TResultat {
 };
 
 TResultat Rzq(const QStringList& arguments) {
-  QProcess rzq;
-  rzq.start(RZQ_EXECUTABLE, arguments);
-  if (!rzq.waitForFinished(240'000)) {
-    rzq.kill();
-    rzq.waitForFinished();
-    return {-1, "", "délai dépassé"};
-  }
-  return {rzq.exitStatus() == QProcess::NormalExit ? rzq.exitCode() : -1,
-          QString::fromUtf8(rzq.readAllStandardOutput()),
-          QString::fromUtf8(rzq.readAllStandardError())};
+  const rzq::test::TResultatRzq r = rzq::test::LancerRzq(arguments);
+  return {r.Statut, QString::fromStdString(r.Sortie), QString::fromStdString(r.Erreurs)};
 }
 
 // The rows of the default run, in order: methods 1 to 5 then all five, each

@@ -1,5 +1,5 @@
 // What the file tester's tests share: a temporary folder of test files and the
-// expected log lines, with the elapsed time masked.
+// expected log lines, with the elapsed time masked as Masquer masks it.
 #pragma once
 
 #include <stdlib.h>
@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "Journaux.h"
+
 namespace rzq::test {
 
 // A fresh folder under the system's temporary folder, removed with its files.
 class TDossierTemporaire {
  public:
   TDossierTemporaire() {
-    std::string modele = (std::filesystem::temp_directory_path() / "rzqfiletestrun-XXXXXX").string();
+    std::string modele =
+        (std::filesystem::temp_directory_path() / "rzqfiletestrun-XXXXXX").string();
     Chemin = ::mkdtemp(modele.data());
   }
   ~TDossierTemporaire() {
@@ -45,23 +48,9 @@ inline std::string OctetsAleatoires(std::size_t n, unsigned graine = 1) {
   return octets;
 }
 
-// The closing line with its milliseconds replaced by N.
-inline std::string MasquerTemps(const std::string& ligne) {
-  const std::string debut = "Terminé en ";
-  const std::string fin = "ms - Libération des objets";
-  if (ligne.size() <= debut.size() + fin.size() || ligne.rfind(debut, 0) != 0 ||
-      ligne.compare(ligne.size() - fin.size(), fin.size(), fin) != 0)
-    return ligne;
-  std::string temps = ligne.substr(debut.size(), ligne.size() - debut.size() - fin.size());
-  if (temps.front() == '-') temps.erase(0, 1);
-  const bool chiffres =
-      !temps.empty() && temps.find_first_not_of("0123456789") == std::string::npos;
-  return chiffres ? debut + "N" + fin : ligne;
-}
-
 inline const std::string kSeparateur(100, '-');
 inline const std::string kInitialisation = "Initialisation - Creation des objets et des grilles";
-inline const std::string kFin = "Terminé en Nms - Libération des objets";
+inline const std::string kFin = "Terminé en #ms - Libération des objets";
 
 // The log of a run that reaches its verdict, one entry per line as displayed.
 inline std::vector<std::string> JournalComplet(bool identique) {

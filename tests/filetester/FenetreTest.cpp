@@ -21,6 +21,7 @@
 
 #include "AidesTest.h"
 #include "BoiteNomFichier.h"
+#include "Fenetres.h"
 #include "URZQTestFichier.h"
 
 namespace {
@@ -28,10 +29,27 @@ namespace {
 using rzq::test::JournalComplet;
 using rzq::test::JournalErreurOuverture;
 
+// The window's controls, found by name.
+TBoiteNomFichier* JvFilenameEdit1(const TForm3& f) {
+  return rzq::test::Controle<TBoiteNomFichier>(f, "JvFilenameEdit1");
+}
+QLabel* Label1(const TForm3& f) {
+  return rzq::test::Controle<QLabel>(f, "Label1");
+}
+QPushButton* Button1(const TForm3& f) {
+  return rzq::test::Controle<QPushButton>(f, "Button1");
+}
+QPlainTextEdit* Memo1(const TForm3& f) {
+  return rzq::test::Controle<QPlainTextEdit>(f, "Memo1");
+}
+rzq::TBandeProgression* Bande(const TForm3& f) {
+  return rzq::test::Controle<rzq::TBandeProgression>(f, "Bande");
+}
+
 std::vector<std::string> Journal(const TForm3& fenetre) {
   std::vector<std::string> lignes;
-  for (const QString& ligne : fenetre.Memo1->toPlainText().split('\n'))
-    lignes.push_back(rzq::test::MasquerTemps(ligne.toStdString()));
+  for (const QString& ligne : Memo1(fenetre)->toPlainText().split('\n'))
+    lignes.push_back(rzq::test::Masquer(ligne.toStdString()));
   return lignes;
 }
 
@@ -51,17 +69,6 @@ void Ralentir(TForm3& fenetre) {
 
 const std::string kArret = "Test interrompu à la demande de l'utilisateur";
 
-// Runs action on the next modal dialog once it is open (polls the event loop).
-void QuandModal(std::function<void(QWidget*)> action, int essais = 500) {
-  QTimer::singleShot(10, [action = std::move(action), essais] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      action(modal);
-    } else if (essais > 0) {
-      QuandModal(action, essais - 1);
-    }
-  });
-}
-
 class FileTesterWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +76,7 @@ class FileTesterWindow : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
   }
   void Choisir(const std::string& chemin) {
-    fenetre.JvFilenameEdit1->DefinirTexte(QString::fromStdString(chemin));
+    JvFilenameEdit1(fenetre)->DefinirTexte(QString::fromStdString(chemin));
   }
 
   TForm3 fenetre;
@@ -83,16 +90,16 @@ TEST_F(FileTesterWindow, StartsWithItsControlsInPlace) {
   EXPECT_EQ(fenetre.minimumSize(), fenetre.size());
   EXPECT_EQ(fenetre.font().family(), rzq::kPolice);
   EXPECT_EQ(fenetre.font().pointSize(), rzq::kTaillePolice);
-  EXPECT_EQ(fenetre.Label1->text(), "Chemin du fichier de test");
-  EXPECT_EQ(fenetre.Button1->text(), "Tester");
-  EXPECT_TRUE(fenetre.Button1->isEnabled());
-  EXPECT_TRUE(fenetre.JvFilenameEdit1->Texte().isEmpty());
-  EXPECT_TRUE(fenetre.Memo1->toPlainText().isEmpty());
-  EXPECT_FALSE(fenetre.Memo1->isReadOnly());
-  EXPECT_EQ(fenetre.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(fenetre.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(fenetre.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(fenetre.JvFilenameEdit1->InitialDir(), QCoreApplication::applicationDirPath() + "/");
+  EXPECT_EQ(Label1(fenetre)->text(), "Chemin du fichier de test");
+  EXPECT_EQ(Button1(fenetre)->text(), "Tester");
+  EXPECT_TRUE(Button1(fenetre)->isEnabled());
+  EXPECT_TRUE(JvFilenameEdit1(fenetre)->Texte().isEmpty());
+  EXPECT_TRUE(Memo1(fenetre)->toPlainText().isEmpty());
+  EXPECT_FALSE(Memo1(fenetre)->isReadOnly());
+  EXPECT_EQ(Memo1(fenetre)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(Memo1(fenetre)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(Memo1(fenetre)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(JvFilenameEdit1(fenetre)->InitialDir(), QCoreApplication::applicationDirPath() + "/");
 
   // Designed geometry, then the anchors once the window grows by 100 x 50.
   struct TCas {
@@ -101,53 +108,53 @@ TEST_F(FileTesterWindow, StartsWithItsControlsInPlace) {
     QRect Agrandi;
   };
   const TCas cas[] = {
-      {fenetre.Label1, {8, 12, 116, 13}, {8, 12, 116, 13}},
-      {fenetre.JvFilenameEdit1, {128, 8, 309, 21}, {128, 8, 409, 21}},
-      {fenetre.Button1, {355, 40, 80, 25}, {455, 40, 80, 25}},
-      {fenetre.Memo1, {8, 40, 341, 136}, {8, 40, 441, 186}},
+      {Label1(fenetre), {8, 12, 116, 13}, {8, 12, 116, 13}},
+      {JvFilenameEdit1(fenetre), {128, 8, 309, 21}, {128, 8, 409, 21}},
+      {Button1(fenetre), {355, 40, 80, 25}, {455, 40, 80, 25}},
+      {Memo1(fenetre), {8, 40, 341, 136}, {8, 40, 441, 186}},
   };
   const int bande = rzq::TBandeProgression::kHauteur;
   for (const auto& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Initial) << c.Controle->metaObject()->className();
-  EXPECT_EQ(fenetre.Bande->geometry(), QRect(8, 182, 427, bande - 5));
+  EXPECT_EQ(Bande(fenetre)->geometry(), QRect(8, 182, 427, bande - 5));
   fenetre.resize(543, 231 + bande);
   for (const auto& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Agrandi) << c.Controle->metaObject()->className();
-  EXPECT_EQ(fenetre.Bande->geometry(), QRect(8, 232, 527, bande - 5));
+  EXPECT_EQ(Bande(fenetre)->geometry(), QRect(8, 232, 527, bande - 5));
   // The browse button sits at the right end of the file-name box.
-  const QRect bouton = fenetre.JvFilenameEdit1->BoutonParcourir()->geometry();
-  EXPECT_EQ(bouton.right(), fenetre.JvFilenameEdit1->width() - 1);
-  EXPECT_EQ(fenetre.JvFilenameEdit1->Edition()->geometry().right(), bouton.left() - 1);
+  const QRect bouton = JvFilenameEdit1(fenetre)->BoutonParcourir()->geometry();
+  EXPECT_EQ(bouton.right(), JvFilenameEdit1(fenetre)->width() - 1);
+  EXPECT_EQ(JvFilenameEdit1(fenetre)->Edition()->geometry().right(), bouton.left() - 1);
 }
 
 TEST_F(FileTesterWindow, BrowseDialogOpensInTheExecutablesFolderAndFillsTheBox) {
   const QString chemin = QString::fromStdString(dossier.Fichier("choisi.bin", "abc"));
   QString dossierDialogue;
-  QuandModal([&](QWidget* modal) {
+  rzq::test::QuandModal([&](QWidget* modal) {
     auto* dialogue = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialogue, nullptr);
     dossierDialogue = dialogue->directory().absolutePath();
     dialogue->selectFile(chemin);
     static_cast<QDialog*>(dialogue)->accept();
   });
-  fenetre.JvFilenameEdit1->BoutonParcourir()->click();
+  JvFilenameEdit1(fenetre)->BoutonParcourir()->click();
   EXPECT_EQ(dossierDialogue, QCoreApplication::applicationDirPath());
-  EXPECT_EQ(fenetre.JvFilenameEdit1->FileName(), chemin);
+  EXPECT_EQ(JvFilenameEdit1(fenetre)->FileName(), chemin);
 }
 
 TEST_F(FileTesterWindow, RunShowsTheLogAndDisablesTheButtonWhileItRuns) {
   Choisir(dossier.Fichier("petit", rzq::test::OctetsAleatoires(3000)));
   // The button's state at each line of the log as it is written.
   std::vector<bool> boutonActif;
-  QObject::connect(fenetre.Memo1, &QPlainTextEdit::textChanged, [&] {
-    if (!fenetre.Memo1->toPlainText().isEmpty())
-      boutonActif.push_back(fenetre.Button1->isEnabled());
+  QObject::connect(Memo1(fenetre), &QPlainTextEdit::textChanged, [&] {
+    if (!Memo1(fenetre)->toPlainText().isEmpty())
+      boutonActif.push_back(Button1(fenetre)->isEnabled());
   });
-  QTest::mouseClick(fenetre.Button1, Qt::LeftButton);
+  QTest::mouseClick(Button1(fenetre), Qt::LeftButton);
   AttendreFin(fenetre);
 
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
-  EXPECT_TRUE(fenetre.Button1->isEnabled());
+  EXPECT_TRUE(Button1(fenetre)->isEnabled());
   // First line and separator before the button is disabled; enabled again only
   // after the closing line.
   const std::vector<bool> attendu = {true, true, false, false, false, false, false, false};
@@ -156,10 +163,10 @@ TEST_F(FileTesterWindow, RunShowsTheLogAndDisablesTheButtonWhileItRuns) {
 
 TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   Choisir(dossier.Fichier("petit", "du texte"));
-  fenetre.Button1->click();
+  Button1(fenetre)->click();
   AttendreFin(fenetre);
   Choisir(dossier.Fichier("vide", ""));
-  fenetre.Button1->click();
+  Button1(fenetre)->click();
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
 }
@@ -181,16 +188,16 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     bool critique = false;
     std::vector<std::string> journalAuRapport;
     bool boutonAuRapport = false;
-    QuandModal([&](QWidget* modal) {
+    rzq::test::QuandModal([&](QWidget* modal) {
       auto* boite = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(boite, nullptr);
       texte = boite->text();
       critique = boite->icon() == QMessageBox::Critical;
       journalAuRapport = Journal(fenetre);
-      boutonAuRapport = fenetre.Button1->isEnabled();
+      boutonAuRapport = Button1(fenetre)->isEnabled();
       boite->accept();
     });
-    fenetre.Button1->click();
+    Button1(fenetre)->click();
     AttendreFin(fenetre);
     while (texte.isEmpty()) QTest::qWait(5);
     EXPECT_EQ(texte.toStdString(), message) << nom;
@@ -204,7 +211,7 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
 // Every caption is whole at the designed geometry: each captioned control's
 // size hint, which the style computes from the font, fits its designed size.
 TEST_F(FileTesterWindow, EveryCaptionFitsItsControl) {
-  for (QWidget* c : std::initializer_list<QWidget*>{fenetre.Label1, fenetre.Button1}) {
+  for (QWidget* c : std::initializer_list<QWidget*>{Label1(fenetre), Button1(fenetre)}) {
     const QSize indication = c->sizeHint();
     EXPECT_TRUE(indication.width() <= c->width() && indication.height() <= c->height())
         << c->property("text").toString().toStdString() << " needs " << indication.width() << "x"
@@ -217,14 +224,14 @@ TEST_F(FileTesterWindow, EveryCaptionFitsItsControl) {
 TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
   fenetre.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
-  fenetre.Memo1->setFocus();
-  QTest::keyClick(fenetre.Memo1, Qt::Key_Tab);
-  EXPECT_FALSE(fenetre.Memo1->hasFocus());
-  EXPECT_TRUE(fenetre.Memo1->toPlainText().isEmpty());
+  Memo1(fenetre)->setFocus();
+  QTest::keyClick(Memo1(fenetre), Qt::Key_Tab);
+  EXPECT_FALSE(Memo1(fenetre)->hasFocus());
+  EXPECT_TRUE(Memo1(fenetre)->toPlainText().isEmpty());
 
   Choisir(dossier.Fichier("petit", "abc"));
-  fenetre.Button1->setFocus();
-  QTest::keyClick(fenetre.Button1, Qt::Key_Return);
+  Button1(fenetre)->setFocus();
+  QTest::keyClick(Button1(fenetre), Qt::Key_Return);
   EXPECT_TRUE(fenetre.Execution().EnCours());
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
@@ -241,16 +248,16 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
   QObject::connect(&minuteur, &QTimer::timeout, [&] {
     if (!fenetre.Execution().EnCours()) return;
     ++tops;
-    if (positions.empty() || positions.back() != fenetre.Bande->value())
-      positions.push_back(fenetre.Bande->value());
+    if (positions.empty() || positions.back() != Bande(fenetre)->value())
+      positions.push_back(Bande(fenetre)->value());
   });
   minuteur.start(10);
-  fenetre.Button1->click();
-  while (fenetre.Button1->isEnabled() && fenetre.Execution().EnCours()) QTest::qWait(1);
+  Button1(fenetre)->click();
+  while (Button1(fenetre)->isEnabled() && fenetre.Execution().EnCours()) QTest::qWait(1);
   for (int i = 0; i < 3; ++i) {
-    QTest::mouseClick(fenetre.Button1, Qt::LeftButton);
-    QTest::keyClick(fenetre.Button1, Qt::Key_Space);
-    QTest::keyClick(fenetre.Button1, Qt::Key_Return);
+    QTest::mouseClick(Button1(fenetre), Qt::LeftButton);
+    QTest::keyClick(Button1(fenetre), Qt::Key_Space);
+    QTest::keyClick(Button1(fenetre), Qt::Key_Return);
     fenetre.Button1Click();
     QTest::qWait(10);
   }
@@ -265,10 +272,10 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
   EXPECT_GE(entre, 2);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
   // At the end: the volume (the file's size three times), the time, the pace.
-  EXPECT_EQ(fenetre.Bande->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(fenetre.Bande->text().startsWith("3,1 Mo en "))
-      << fenetre.Bande->text().toStdString();
-  EXPECT_TRUE(fenetre.Bande->text().endsWith(" Mo/s")) << fenetre.Bande->text().toStdString();
+  EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("3,1 Mo en "))
+      << Bande(fenetre)->text().toStdString();
+  EXPECT_TRUE(Bande(fenetre)->text().endsWith(" Mo/s")) << Bande(fenetre)->text().toStdString();
 }
 
 // Esc, or closing the window, stops the run: the stop line, the separator and
@@ -278,7 +285,7 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
   Choisir(dossier.Fichier("moyen", rzq::test::OctetsAleatoires(1 << 20)));
   for (const bool fermer : {false, true}) {
     TForm3 f;
-    f.JvFilenameEdit1->DefinirTexte(fenetre.JvFilenameEdit1->Texte());
+    JvFilenameEdit1(f)->DefinirTexte(JvFilenameEdit1(fenetre)->Texte());
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -300,7 +307,7 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
       });
       EXPECT_EQ(QApplication::exec(), 0);
     } else {
-      QTest::keyClick(f.Memo1, Qt::Key_Escape);
+      QTest::keyClick(Memo1(f), Qt::Key_Escape);
       AttendreFin(f);
     }
     guetteur.stop();
@@ -314,7 +321,7 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
                          "3 - Comparaison du flux obtenu avec le fichier fourni"),
               0);
     EXPECT_FALSE(boite);
-    EXPECT_TRUE(f.Button1->isEnabled());
+    EXPECT_TRUE(Button1(f)->isEnabled());
     EXPECT_EQ(f.isVisible(), !fermer);
   }
 }
@@ -322,24 +329,13 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
 // Qt's own dialogs speak French: the browse dialog's buttons.
 TEST_F(FileTesterWindow, BrowseDialogIsInFrench) {
   QStringList textes;
-  QuandModal([&](QWidget* modal) {
+  rzq::test::QuandModal([&](QWidget* modal) {
     for (const QPushButton* b : modal->findChildren<QPushButton*>()) textes << b->text();
     static_cast<QDialog*>(modal)->reject();
   });
-  fenetre.JvFilenameEdit1->BoutonParcourir()->click();
+  JvFilenameEdit1(fenetre)->BoutonParcourir()->click();
   EXPECT_TRUE(textes.contains("&Ouvrir")) << textes.join(", ").toStdString();
   EXPECT_TRUE(textes.contains("Annuler")) << textes.join(", ").toStdString();
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Listing the tests needs no window system.
-  bool lister = false;
-  for (int i = 1; i < argc; ++i) lister = lister || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-  ::testing::InitGoogleTest(&argc, argv);
-  if (lister) return RUN_ALL_TESTS();
-  QApplication application(argc, argv);
-  rzq::TraduireQt(application);
-  return RUN_ALL_TESTS();
-}

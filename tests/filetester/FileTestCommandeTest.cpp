@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AidesTest.h"
+#include "Processus.h"
 
 namespace {
 
@@ -30,14 +31,11 @@ struct TResultat {
 };
 
 TResultat Lancer(const QStringList& arguments) {
-  QProcess rzq;
-  rzq.start(QStringLiteral(RZQ_EXECUTABLE), QStringList{"filetest"} + arguments);
-  EXPECT_TRUE(rzq.waitForFinished(120'000));
-  TResultat r{rzq.exitStatus() == QProcess::NormalExit ? rzq.exitCode() : -1, {}, {}};
-  const QString sortie = QString::fromUtf8(rzq.readAllStandardOutput());
-  for (const QString& ligne : sortie.split('\n', Qt::SkipEmptyParts, Qt::CaseSensitive))
-    r.Sortie.push_back(rzq::test::MasquerTemps(ligne.toStdString()));
-  r.Erreur = rzq.readAllStandardError().toStdString();
+  const rzq::test::TResultatRzq rzq = rzq::test::LancerRzq(QStringList{"filetest"} + arguments);
+  TResultat r{rzq.Statut, {}, rzq.Erreurs};
+  for (const std::string& ligne : rzq::test::Decouper(rzq.Sortie)) {
+    if (!ligne.empty()) r.Sortie.push_back(rzq::test::Masquer(ligne));
+  }
   return r;
 }
 
@@ -129,12 +127,11 @@ TEST(FileTesterCommand, RoundTripsAFileOfRandomBytes) {
 
 TEST(FileTesterCommand, KeepsTheEmptyLineAheadOfTheVerdict) {
   rzq::test::TDossierTemporaire dossier;
-  QProcess rzq;
-  rzq.start(QStringLiteral(RZQ_EXECUTABLE),
-            {"filetest", QString::fromStdString(dossier.Fichier("vide", ""))});
-  ASSERT_TRUE(rzq.waitForFinished(60'000));
-  EXPECT_TRUE(rzq.readAllStandardOutput().contains(
-      "fichier fourni\n\nOK - Le flux décodé est identique au fichier fourni\n"));
+  const rzq::test::TResultatRzq r =
+      rzq::test::LancerRzq({"filetest", QString::fromStdString(dossier.Fichier("vide", ""))});
+  EXPECT_NE(
+      r.Sortie.find("fichier fourni\n\nOK - Le flux décodé est identique au fichier fourni\n"),
+      std::string::npos);
 }
 
 // Bad inputs: exit status 2, the log of the steps reached, the message on

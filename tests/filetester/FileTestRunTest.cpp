@@ -95,7 +95,7 @@ struct TJournal {
     return [this](const std::string& texte) {
       std::istringstream morceaux(texte);
       for (std::string ligne; std::getline(morceaux, ligne);)
-        Lignes.push_back(test::MasquerTemps(ligne));
+        Lignes.push_back(test::Masquer(ligne));
     };
   }
   TEtapesRun Etapes() {

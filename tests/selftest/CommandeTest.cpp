@@ -1,32 +1,18 @@
 // `rzq selftest` as a user runs it: its log, its exit status, its usage errors.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 #include <string>
 
 #include "Journal.h"
+#include "Processus.h"
 
 namespace {
 
 using rzq::test::Masquer;
 
-struct TResultat {
-  int Statut;
-  std::string Sortie;
-  std::string Erreurs;
-};
-
-TResultat Rzq(const QStringList& options) {
-  QProcess rzq;
-  rzq.start(RZQ_EXECUTABLE, QStringList{"selftest"} + options);
-  if (!rzq.waitForFinished(120000)) {
-    rzq.kill();
-    rzq.waitForFinished();
-    return {-1, "", "délai dépassé"};
-  }
-  return {rzq.exitStatus() == QProcess::NormalExit ? rzq.exitCode() : -1,
-          rzq.readAllStandardOutput().toStdString(), rzq.readAllStandardError().toStdString()};
+rzq::test::TResultatRzq Rzq(const QStringList& options) {
+  return rzq::test::LancerRzq(QStringList{"selftest"} + options, 120'000);
 }
 
 TEST(CommandeTest, RunPassesWithEveryKindOfOptions) {
@@ -38,7 +24,7 @@ TEST(CommandeTest, RunPassesWithEveryKindOfOptions) {
        rzq::test::RunReussi(2, 700)},
   };
   for (const auto& [options, attendu] : cas) {
-    const TResultat r = Rzq(options);
+    const rzq::test::TResultatRzq r = Rzq(options);
     EXPECT_EQ(r.Statut, 0) << options.join(' ').toStdString() << "\n" << r.Erreurs;
     EXPECT_EQ(Masquer(rzq::test::Decouper(r.Sortie)), attendu);
     EXPECT_EQ(r.Erreurs, "");
@@ -46,7 +32,7 @@ TEST(CommandeTest, RunPassesWithEveryKindOfOptions) {
 }
 
 TEST(CommandeTest, HelpNamesEveryOption) {
-  const TResultat r = Rzq({"--help"});
+  const rzq::test::TResultatRzq r = Rzq({"--help"});
   EXPECT_EQ(r.Statut, 0);
   EXPECT_EQ(r.Sortie.rfind("Usage: rzq selftest [options]", 0), 0u) << r.Sortie;
   for (const char* option :
@@ -76,7 +62,7 @@ TEST(CommandeTest, BadUsageIsRefused) {
       {{"encore"}, "encore"},
   };
   for (const auto& [options, nom] : cas) {
-    const TResultat r = Rzq(options);
+    const rzq::test::TResultatRzq r = Rzq(options);
     EXPECT_EQ(r.Statut, 2) << options.join(' ').toStdString();
     EXPECT_EQ(r.Sortie, "") << options.join(' ').toStdString();
     EXPECT_EQ(r.Erreurs.rfind("rzq selftest : ", 0), 0u) << r.Erreurs;

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -19,7 +18,9 @@
 #include <memory>
 #include <thread>
 
+#include "Fenetres.h"
 #include "Journal.h"
+#include "Processus.h"
 #include "RZQTools.h"
 #include "RadioGroup.h"
 #include "URZQTest.h"
@@ -29,8 +30,31 @@ namespace {
 using rzq::test::Masquer;
 using rzq::test::TLignes;
 
+// The window's controls, found by name.
+QPushButton* Button1(const TForm2& f) {
+  return rzq::test::Controle<QPushButton>(f, "Button1");
+}
+QPlainTextEdit* Memo1(const TForm2& f) {
+  return rzq::test::Controle<QPlainTextEdit>(f, "Memo1");
+}
+QCheckBox* CheckBox1(const TForm2& f) {
+  return rzq::test::Controle<QCheckBox>(f, "CheckBox1");
+}
+TRadioGroup* RadioGroup1(const TForm2& f) {
+  return rzq::test::Controle<TRadioGroup>(f, "RadioGroup1");
+}
+TRadioGroup* RadioGroup2(const TForm2& f) {
+  return rzq::test::Controle<TRadioGroup>(f, "RadioGroup2");
+}
+QSlider* tbNbTEsts(const TForm2& f) {
+  return rzq::test::Controle<QSlider>(f, "tbNbTEsts");
+}
+rzq::TBandeProgression* Bande(const TForm2& f) {
+  return rzq::test::Controle<rzq::TBandeProgression>(f, "Bande");
+}
+
 TLignes Journal(const TForm2& fenetre) {
-  return rzq::test::Decouper(fenetre.Memo1->toPlainText().toStdString());
+  return rzq::test::Decouper(Memo1(fenetre)->toPlainText().toStdString());
 }
 
 // Lets the event loop run until the window's run has ended and its end has
@@ -76,30 +100,30 @@ TEST_F(FenetreTest, InitialState) {
   EXPECT_EQ(f.minimumSize(), f.size());
   EXPECT_EQ(f.font().family(), rzq::kPolice);
   EXPECT_EQ(f.font().pointSize(), rzq::kTaillePolice);
-  EXPECT_EQ(f.NbIterations.load(), 1000u);
-  EXPECT_EQ(f.Button1->text(), "Tester");
-  EXPECT_TRUE(f.Button1->isEnabled());
-  EXPECT_TRUE(f.Memo1->toPlainText().isEmpty());
-  EXPECT_EQ(f.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_EQ(f.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(f.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(f.CheckBox1->text(), "Mode sécurisé");
-  EXPECT_TRUE(f.CheckBox1->isChecked());
-  EXPECT_EQ(f.RadioGroup1->title(), "Nb. Itérations");
-  EXPECT_EQ(Textes(*f.RadioGroup1),
+  EXPECT_EQ(f.TEST_NbIterations(), 1000u);
+  EXPECT_EQ(Button1(f)->text(), "Tester");
+  EXPECT_TRUE(Button1(f)->isEnabled());
+  EXPECT_TRUE(Memo1(f)->toPlainText().isEmpty());
+  EXPECT_EQ(Memo1(f)->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(Memo1(f)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(Memo1(f)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(CheckBox1(f)->text(), "Mode sécurisé");
+  EXPECT_TRUE(CheckBox1(f)->isChecked());
+  EXPECT_EQ(RadioGroup1(f)->title(), "Nb. Itérations");
+  EXPECT_EQ(Textes(*RadioGroup1(f)),
             QStringList({"1,000", "10,000", "50,000", "100,000", "500,000", "1,000,000",
                          "2,000,000", "5,000,000", "10,000,000"}));
-  EXPECT_EQ(f.RadioGroup1->ItemIndex(), 0);
-  EXPECT_EQ(f.RadioGroup2->title(), "Méthodes");
-  EXPECT_EQ(Textes(*f.RadioGroup2), QStringList({"Toutes", "1", "2", "3", "4", "5"}));
-  EXPECT_EQ(f.RadioGroup2->ItemIndex(), 0);
-  EXPECT_EQ(f.tbNbTEsts->orientation(), Qt::Horizontal);
-  EXPECT_EQ(f.tbNbTEsts->minimum(), 1);
-  EXPECT_EQ(f.tbNbTEsts->maximum(), 100);
-  EXPECT_EQ(f.tbNbTEsts->value(), 1);
-  EXPECT_EQ(f.tbNbTEsts->singleStep(), 10);
-  EXPECT_EQ(f.tbNbTEsts->pageStep(), 10);
-  EXPECT_EQ(f.tbNbTEsts->tickInterval(), 10);
+  EXPECT_EQ(RadioGroup1(f)->ItemIndex(), 0);
+  EXPECT_EQ(RadioGroup2(f)->title(), "Méthodes");
+  EXPECT_EQ(Textes(*RadioGroup2(f)), QStringList({"Toutes", "1", "2", "3", "4", "5"}));
+  EXPECT_EQ(RadioGroup2(f)->ItemIndex(), 0);
+  EXPECT_EQ(tbNbTEsts(f)->orientation(), Qt::Horizontal);
+  EXPECT_EQ(tbNbTEsts(f)->minimum(), 1);
+  EXPECT_EQ(tbNbTEsts(f)->maximum(), 100);
+  EXPECT_EQ(tbNbTEsts(f)->value(), 1);
+  EXPECT_EQ(tbNbTEsts(f)->singleStep(), 10);
+  EXPECT_EQ(tbNbTEsts(f)->pageStep(), 10);
+  EXPECT_EQ(tbNbTEsts(f)->tickInterval(), 10);
 }
 
 // Each control at its place; after a resize, each keeps its distances to the
@@ -112,23 +136,23 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
     QRect Agrandie;  // window 100 wider and 50 taller
   };
   const TCas cas[] = {
-      {f.Button1, {448, 5, 89, 25}, {548, 5, 89, 25}},
-      {f.Memo1, {8, 8, 433, 435}, {8, 8, 533, 485}},
-      {f.CheckBox1, {447, 64, 97, 17}, {547, 64, 97, 17}},
-      {f.RadioGroup1, {447, 232, 97, 211}, {547, 232, 97, 261}},
-      {f.RadioGroup2, {448, 88, 96, 137}, {548, 88, 96, 137}},
-      {f.tbNbTEsts, {448, 32, 94, 25}, {448, 32, 94, 25}},
+      {Button1(f), {448, 5, 89, 25}, {548, 5, 89, 25}},
+      {Memo1(f), {8, 8, 433, 435}, {8, 8, 533, 485}},
+      {CheckBox1(f), {447, 64, 97, 17}, {547, 64, 97, 17}},
+      {RadioGroup1(f), {447, 232, 97, 211}, {547, 232, 97, 261}},
+      {RadioGroup2(f), {448, 88, 96, 137}, {548, 88, 96, 137}},
+      {tbNbTEsts(f), {448, 32, 94, 25}, {448, 32, 94, 25}},
   };
   f.show();
   const int bande = rzq::TBandeProgression::kHauteur;
   for (const TCas& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Conception) << c.Controle->metaObject()->className();
-  EXPECT_EQ(f.Bande->geometry(), QRect(8, 451, 529, bande - 5));
+  EXPECT_EQ(Bande(f)->geometry(), QRect(8, 451, 529, bande - 5));
   f.resize(645, 500 + bande);
   QApplication::processEvents();
   for (const TCas& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Agrandie) << c.Controle->metaObject()->className();
-  EXPECT_EQ(f.Bande->geometry(), QRect(8, 501, 629, bande - 5));
+  EXPECT_EQ(Bande(f)->geometry(), QRect(8, 501, 629, bande - 5));
   // No smaller than the designed size.
   f.resize(400, 300);
   QApplication::processEvents();
@@ -140,10 +164,10 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
 // size hint, which the style computes from the font, fits its designed size.
 TEST_F(FenetreTest, EveryCaptionFitsItsControl) {
   TForm2& f = *Fenetre;
-  f.tbNbTEsts->setValue(100);  // the button's longest caption, "100 Tests"
+  tbNbTEsts(f)->setValue(100);  // the button's longest caption, "100 Tests"
   f.show();
-  std::vector<QWidget*> controles = {f.Button1, f.CheckBox1, f.RadioGroup1, f.RadioGroup2};
-  for (const TRadioGroup* groupe : {f.RadioGroup1, f.RadioGroup2})
+  std::vector<QWidget*> controles = {Button1(f), CheckBox1(f), RadioGroup1(f), RadioGroup2(f)};
+  for (const TRadioGroup* groupe : {RadioGroup1(f), RadioGroup2(f)})
     for (int i = 0; i < groupe->Count(); ++i) controles.push_back(groupe->Item(i));
   for (QWidget* c : controles) {
     const QSize indication = c->sizeHint();
@@ -157,13 +181,13 @@ TEST_F(FenetreTest, EveryCaptionFitsItsControl) {
 TEST_F(FenetreTest, TrackBarNamesTheButton) {
   const std::pair<int, QString> cas[] = {{2, "2 Tests"}, {100, "100 Tests"}, {1, "Tester"}};
   for (const auto& [position, legende] : cas) {
-    Fenetre->tbNbTEsts->setValue(position);
-    EXPECT_EQ(Fenetre->Button1->text(), legende) << position;
+    tbNbTEsts(*Fenetre)->setValue(position);
+    EXPECT_EQ(Button1(*Fenetre)->text(), legende) << position;
   }
   // The keys move it by 10.
-  Fenetre->tbNbTEsts->setFocus();
-  QTest::keyClick(Fenetre->tbNbTEsts, Qt::Key_Right);
-  EXPECT_EQ(Fenetre->Button1->text(), "11 Tests");
+  tbNbTEsts(*Fenetre)->setFocus();
+  QTest::keyClick(tbNbTEsts(*Fenetre), Qt::Key_Right);
+  EXPECT_EQ(Button1(*Fenetre)->text(), "11 Tests");
 }
 
 TEST_F(FenetreTest, EachIterationItemSetsTheCount) {
@@ -171,30 +195,30 @@ TEST_F(FenetreTest, EachIterationItemSetsTheCount) {
                                1000000, 2000000, 5000000, 10000000};
   Fenetre->show();
   for (int i : {3, 8, 0, 1, 2, 4, 5, 6, 7}) {
-    QTest::mouseClick(Fenetre->RadioGroup1->Item(i), Qt::LeftButton);
-    EXPECT_EQ(Fenetre->NbIterations, attendus[i]) << i;
+    QTest::mouseClick(RadioGroup1(*Fenetre)->Item(i), Qt::LeftButton);
+    EXPECT_EQ(Fenetre->TEST_NbIterations(), attendus[i]) << i;
   }
   // No item chosen: the count stays.
-  Fenetre->RadioGroup1->SetItemIndex(-1);
+  RadioGroup1(*Fenetre)->SetItemIndex(-1);
   Fenetre->RadioGroup1Click();
-  EXPECT_EQ(Fenetre->NbIterations, attendus[7]);
+  EXPECT_EQ(Fenetre->TEST_NbIterations(), attendus[7]);
 }
 
 TEST_F(FenetreTest, ClickRunsTheSeriesAndLogsEveryLine) {
   Fenetre->show();
-  Fenetre->tbNbTEsts->setValue(2);
-  Fenetre->Memo1->setPlainText("reste d'une course précédente");
-  QTest::mouseClick(Fenetre->Button1, Qt::LeftButton);
-  EXPECT_FALSE(Fenetre->Button1->isEnabled());
+  tbNbTEsts(*Fenetre)->setValue(2);
+  Memo1(*Fenetre)->setPlainText("reste d'une course précédente");
+  QTest::mouseClick(Button1(*Fenetre), Qt::LeftButton);
+  EXPECT_FALSE(Button1(*Fenetre)->isEnabled());
   AttendreFin(*Fenetre);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(2, 1000));
-  EXPECT_TRUE(Fenetre->Button1->isEnabled());
-  EXPECT_EQ(Fenetre->Button1->text(), "2 Tests");
+  EXPECT_TRUE(Button1(*Fenetre)->isEnabled());
+  EXPECT_EQ(Button1(*Fenetre)->text(), "2 Tests");
   // The strip tells what was done: 2 series of 4 tests of 1000 bytes, each
   // encoded and decoded.
-  EXPECT_EQ(Fenetre->Bande->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Fenetre->Bande->text().startsWith("0,0 Mo en "))
-      << Fenetre->Bande->text().toStdString();
+  EXPECT_EQ(Bande(*Fenetre)->value(), rzq::TBandeProgression::kPas);
+  EXPECT_TRUE(Bande(*Fenetre)->text().startsWith("0,0 Mo en "))
+      << Bande(*Fenetre)->text().toStdString();
   EXPECT_EQ(Fenetre->Execution().Progression().UnitesFaites(), 2u * 4u * 1000u * 2u);
 }
 
@@ -211,8 +235,8 @@ void PrintTo(const TCasOptions& c, std::ostream* os) {
 class FenetreOptionsTest : public FenetreTest, public ::testing::WithParamInterface<TCasOptions> {};
 
 TEST_P(FenetreOptionsTest, OptionsReachTheCore) {
-  Fenetre->RadioGroup2->SetItemIndex(GetParam().Methode);
-  Fenetre->CheckBox1->setChecked(GetParam().Securise);
+  RadioGroup2(*Fenetre)->SetItemIndex(GetParam().Methode);
+  CheckBox1(*Fenetre)->setChecked(GetParam().Securise);
   bool vu = false;
   Fenetre->TEST_Autotest().TEST_DefinirCrochet(
       [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre& dechiffre) {
@@ -254,21 +278,18 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   QString message;
   bool boutonActif = false;
   TLignes journal;
-  QTimer attente;
-  QObject::connect(&attente, &QTimer::timeout, [&] {
-    auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!boite) return;
+  rzq::test::QuandModal([&](QWidget* modal) {
+    auto* boite = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(boite, nullptr);
     message = boite->text();
-    boutonActif = Fenetre->Button1->isEnabled();
+    boutonActif = Button1(*Fenetre)->isEnabled();
     journal = Journal(*Fenetre);
     EXPECT_EQ(boite->icon(), QMessageBox::Critical);
     boite->accept();
   });
-  attente.start(20);
-  QTest::mouseClick(Fenetre->Button1, Qt::LeftButton);
+  QTest::mouseClick(Button1(*Fenetre), Qt::LeftButton);
   AttendreFin(*Fenetre);
   while (message.isEmpty()) QTest::qWait(5);
-  attente.stop();
 
   EXPECT_FALSE(message.isEmpty());
   EXPECT_TRUE(boutonActif);
@@ -288,7 +309,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
 TEST_F(FenetreTest, WindowLivesWhileARunWorks) {
   TForm2& f = *Fenetre;
   f.show();
-  f.RadioGroup1->SetItemIndex(1);  // 10000 iterations: about 30 reports a series
+  RadioGroup1(f)->SetItemIndex(1);  // 10000 iterations: about 30 reports a series
   Ralentir(f);
   int tops = 0;
   std::vector<int> positions;  // of the strip, at each tick during the run
@@ -297,8 +318,8 @@ TEST_F(FenetreTest, WindowLivesWhileARunWorks) {
   QObject::connect(&minuteur, &QTimer::timeout, [&] {
     if (!f.Execution().EnCours()) return;
     ++tops;
-    if (positions.empty() || positions.back() != f.Bande->value())
-      positions.push_back(f.Bande->value());
+    if (positions.empty() || positions.back() != Bande(f)->value())
+      positions.push_back(Bande(f)->value());
     lignesPendant = std::max(lignesPendant, Journal(f).size());
   });
   minuteur.start(10);
@@ -325,8 +346,8 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    f.tbNbTEsts->setValue(3);
-    f.RadioGroup1->SetItemIndex(1);
+    tbNbTEsts(f)->setValue(3);
+    RadioGroup1(f)->SetItemIndex(1);
     Ralentir(f);
     bool boite = false;
     QTimer guetteur;
@@ -356,7 +377,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
       EXPECT_EQ(QApplication::exec(), 0);
       EXPECT_FALSE(f.Execution().EnCours());
     } else {
-      QTest::keyClick(f.Memo1, Qt::Key_Escape);
+      QTest::keyClick(Memo1(f), Qt::Key_Escape);
       AttendreFin(f);
     }
     const auto delai =
@@ -373,7 +394,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
         << (fermer ? "closing" : "Esc");
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "Lancement du test 2 sur 3"), 0);
     EXPECT_FALSE(boite);
-    EXPECT_TRUE(f.Button1->isEnabled());
+    EXPECT_TRUE(Button1(f)->isEnabled());
     EXPECT_EQ(f.isVisible(), !fermer);
   }
 }
@@ -386,14 +407,14 @@ TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   f.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
   Ralentir(f);
-  f.Button1->setFocus();
-  QTest::keyClick(f.Button1, Qt::Key_Return);
+  Button1(f)->setFocus();
+  QTest::keyClick(Button1(f), Qt::Key_Return);
   ASSERT_TRUE(f.Execution().EnCours());
-  EXPECT_FALSE(f.Button1->isEnabled());
+  EXPECT_FALSE(Button1(f)->isEnabled());
   for (int i = 0; i < 3; ++i) {
-    QTest::mouseClick(f.Button1, Qt::LeftButton);
-    QTest::keyClick(f.Button1, Qt::Key_Space);
-    QTest::keyClick(f.Button1, Qt::Key_Enter);
+    QTest::mouseClick(Button1(f), Qt::LeftButton);
+    QTest::keyClick(Button1(f), Qt::Key_Space);
+    QTest::keyClick(Button1(f), Qt::Key_Enter);
     f.Button1Click();
     QTest::qWait(10);
   }
@@ -403,43 +424,29 @@ TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
   // With the run over, Enter on the focused button starts the next one.
   f.Execution().Progression().Ralenti = {};
-  f.Memo1->clear();
-  f.Button1->setFocus();
-  QTest::keyClick(f.Button1, Qt::Key_Enter);
+  Memo1(f)->clear();
+  Button1(f)->setFocus();
+  QTest::keyClick(Button1(f), Qt::Key_Enter);
   AttendreFin(f);
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.
 TEST_F(FenetreTest, CommandLineWritesTheWindowsLog) {
-  Fenetre->tbNbTEsts->setValue(2);
-  Fenetre->RadioGroup1->SetItemIndex(1);
-  Fenetre->RadioGroup2->SetItemIndex(3);
-  Fenetre->CheckBox1->setChecked(false);
+  tbNbTEsts(*Fenetre)->setValue(2);
+  RadioGroup1(*Fenetre)->SetItemIndex(1);
+  RadioGroup2(*Fenetre)->SetItemIndex(3);
+  CheckBox1(*Fenetre)->setChecked(false);
   Semer(4242);
   Fenetre->Button1Click();
   AttendreFin(*Fenetre);
 
-  QProcess rzq;
-  rzq.start(RZQ_EXECUTABLE, {"selftest", "--seed", "4242", "--series", "2", "--iterations", "10000",
-                             "--method", "3", "--no-secure"});
-  ASSERT_TRUE(rzq.waitForFinished(120000));
-  EXPECT_EQ(rzq.exitCode(), 0);
-  EXPECT_EQ(Masquer(rzq::test::Decouper(rzq.readAllStandardOutput().toStdString())),
-            Masquer(Journal(*Fenetre)));
+  const rzq::test::TResultatRzq rzq =
+      rzq::test::LancerRzq({"selftest", "--seed", "4242", "--series", "2", "--iterations", "10000",
+                            "--method", "3", "--no-secure"});
+  EXPECT_EQ(rzq.Statut, 0);
+  EXPECT_EQ(Masquer(rzq::test::Decouper(rzq.Sortie)), Masquer(Journal(*Fenetre)));
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(2, 10000));
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Listing the tests needs no window system (gtest's flags are read first).
-  bool liste = false;
-  for (int i = 1; i < argc; ++i) liste = liste || std::strcmp(argv[i], "--gtest_list_tests") == 0;
-  ::testing::InitGoogleTest(&argc, argv);
-  if (liste) return RUN_ALL_TESTS();
-  rzq::GenerateurCommun();
-  QApplication application(argc, argv);
-  rzq::TraduireQt(application);
-  return RUN_ALL_TESTS();
-}

@@ -1,37 +1,16 @@
-// Helpers shared by the self-test tests: the log of a run that passes, and
-// the masking of the elapsed times, which differ from run to run.
+// Helpers shared by the self-test tests: the log of a run that passes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace rzq::test {
+#include "Journaux.h"
 
-using TLignes = std::vector<std::string>;
+namespace rzq::test {
 
 inline const std::string kTirets(100, '-');
 inline const std::string kEgaux(60, '=');
-
-// "Terminé en 850ms" becomes "Terminé en #ms".
-inline std::string Masquer(std::string ligne) {
-  const std::string avant = "en ";
-  for (auto p = ligne.find(avant); p != std::string::npos; p = ligne.find(avant, p + 1)) {
-    auto debut = p + avant.size();
-    auto fin = debut;
-    if (fin < ligne.size() && ligne[fin] == '-') ++fin;
-    while (fin < ligne.size() && ligne[fin] >= '0' && ligne[fin] <= '9') ++fin;
-    const bool chiffres = fin > debut && ligne[fin - 1] != '-';
-    if (chiffres && ligne.compare(fin, 2, "ms") == 0) ligne.replace(debut, fin - debut, "#");
-  }
-  return ligne;
-}
-
-inline TLignes Masquer(const TLignes& lignes) {
-  TLignes masquees;
-  for (const auto& l : lignes) masquees.push_back(Masquer(l));
-  return masquees;
-}
 
 // The lines of one series in which everything passes, times masked.
 inline TLignes SerieReussie(int i, int total, uint32_t n) {
@@ -73,19 +52,6 @@ inline TLignes RunReussi(int series, uint32_t n) {
     lignes.insert(lignes.end(), serie.begin(), serie.end());
   }
   lignes.push_back(Cloture(series, series));
-  return lignes;
-}
-
-// The text's lines, split at each line feed.
-inline TLignes Decouper(const std::string& texte) {
-  TLignes lignes;
-  std::string::size_type debut = 0;
-  while (debut < texte.size()) {
-    auto fin = texte.find('\n', debut);
-    if (fin == std::string::npos) fin = texte.size();
-    lignes.push_back(texte.substr(debut, fin - debut));
-    debut = fin + 1;
-  }
   return lignes;
 }
 
