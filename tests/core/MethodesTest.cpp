@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "Aides.h"
 #include "RZQChiffre.h"
+#include "RZQDechiffre.h"
+#include "RZQSuivi.h"
 
 namespace rzq {
 namespace {
@@ -157,21 +161,43 @@ TEST(Chiffre, EmptySourceWritesNothingAndDrawsNothing) {
   EXPECT_EQ(GenerateurCommun().Next(), test::SortieApres(0, 27));
 }
 
+// The grid is damaged once the first batch of a long stream is encoded: the
+// next byte's check fails, and every block written before it stays in the
+// destination, whole, while the source stands just past the byte that failed.
 TEST(Chiffre, SecureModeErrorKeepsTheBlocksBefore) {
   test::Ensemencer(28);
   TRZQChiffre encodeur;
   encodeur.ModeSecurise = true;
-  std::string clair = "abcdef";
-  // A value the text never uses is overwritten: encoding still works, and the
-  // check at the end of the first evolution reports the damage.
-  const uint8_t cellule = encodeur.Position('z');
-  encodeur.EcrireCase(cellule, encodeur.Valeur(cellule ^ 1));
+  TRZQDechiffre decodeur;
+  decodeur.Copier(encodeur);
+  std::string clair(2u << 20, '\0');
+  for (std::size_t i = 0; i < clair.size(); ++i) clair[i] = static_cast<char>(i * 7 + i / 251);
+
+  struct TAbimer : TSuivi {
+    TRZQChiffre& Encodeur;
+    std::uint64_t Faits = 0;
+    explicit TAbimer(TRZQChiffre& e) : Encodeur(e) {}
+    void Avancer(std::uint64_t octets) override {
+      if (Faits == 0) {
+        // Two cells hold the same value: the next evolution's check fails.
+        const uint8_t cellule = Encodeur.Position('z');
+        Encodeur.EcrireCase(cellule, Encodeur.Valeur(cellule ^ 1));
+      }
+      Faits += octets;
+    }
+  } abimer(encodeur);
   std::istringstream source(clair);
   std::ostringstream destination;
-  EXPECT_THROW(encodeur.ChiffrerFlux(source, destination), ERZQException);
-  // The first byte's block is not written, and the source stands just past it.
-  EXPECT_TRUE(destination.str().empty());
-  EXPECT_EQ(source.tellg(), 1);
+  EXPECT_THROW(encodeur.ChiffrerFlux(source, destination, &abimer), ERZQException);
+  const std::uint64_t avant = abimer.Faits;
+  ASSERT_GT(avant, 0u);
+  ASSERT_LT(avant, clair.size());
+  EXPECT_EQ(static_cast<std::uint64_t>(source.tellg()), avant + 1);
+  // The blocks written decode to exactly the bytes before the failure.
+  std::istringstream chiffre(destination.str());
+  std::ostringstream decode;
+  decodeur.DechiffrerFlux(chiffre, decode);
+  EXPECT_EQ(decode.str(), clair.substr(0, avant));
 }
 
 }  // namespace
