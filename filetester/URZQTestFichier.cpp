@@ -1,13 +1,10 @@
 #include "URZQTestFichier.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "BoiteNomFichier.h"
 #include "RZQFileTestRun.h"
@@ -19,20 +16,17 @@ constexpr QSize kTailleClient(443, 181);
 }
 
 TForm3::TForm3(QWidget* parent)
-    : QWidget(parent),
+    : TFenetreRun(kTailleClient, QStringLiteral("RZQFileTester"), parent),
       JvFilenameEdit1(new TBoiteNomFichier(this)),
       Label1(new QLabel(QStringLiteral("Chemin du fichier de test"), this)),
       Button1(new QPushButton(QStringLiteral("Tester"), this)),
-      Memo1(new QPlainTextEdit(this)),
-      Ancrages(kTailleClient) {
+      Memo1(new QPlainTextEdit(this)) {
   rzq::PreparerFenetre(*this, QStringLiteral("RZQFileTester"));
-  Bande = new rzq::TBandeProgression(Course.Progression(), this);
   // Tests find the controls by these names.
   JvFilenameEdit1->setObjectName(QStringLiteral("JvFilenameEdit1"));
   Label1->setObjectName(QStringLiteral("Label1"));
   Button1->setObjectName(QStringLiteral("Button1"));
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Bande->setObjectName(QStringLiteral("Bande"));
   Button1->setAutoDefault(true);  // Enter clicks it when it has the focus
   using A = rzq::TAncrages;
   Ancrages.Placer(Label1, QRect(8, 12, 116, 13), A::akLeft | A::akTop);
@@ -48,13 +42,9 @@ TForm3::TForm3(QWidget* parent)
   setTabOrder(Button1, Memo1);
 
   move(244, 318);
-  const QSize fenetre = kTailleClient + QSize(0, rzq::TBandeProgression::kHauteur);
-  setMinimumSize(fenetre);
-  resize(fenetre);
+  Dimensionner();
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
   connect(&Course, &rzq::TExecution::Fin, this, &TForm3::FinRun);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, &Course,
-          &rzq::TExecution::Arreter);
   FormCreate();
 }
 
@@ -90,31 +80,10 @@ void TForm3::Button1Click() {
 }
 
 void TForm3::FinRun(bool interrompu, const QString& erreur, double secondes) {
-  Button1->setEnabled(true);  // already, unless the run failed before its start
-  Bande->Terminer(secondes);
-  if (FermetureDemandee) {
-    close();
-    return;
-  }
-  if (!interrompu && !erreur.isEmpty()) QMessageBox::critical(this, windowTitle(), erreur);
-}
-
-void TForm3::closeEvent(QCloseEvent* event) {
-  if (Course.EnCours()) {
-    FermetureDemandee = true;
-    Course.Arreter();
-    event->ignore();
-    return;
-  }
-  QWidget::closeEvent(event);
+  // The button is enabled already, unless the run failed before its start.
+  TerminerRun(Button1, interrompu, erreur, secondes);
 }
 
 void TForm3::Trace(const std::string& texte) {
   Memo1->appendPlainText(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
-}
-
-void TForm3::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Ancrages.Ajuster(rzq::TBandeProgression::ClientControles(size()));
-  Bande->setGeometry(rzq::TBandeProgression::Cadre(size()));
 }

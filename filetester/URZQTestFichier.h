@@ -5,19 +5,16 @@
 // the error that ends it. One instance, Form3, is created at start-up.
 #pragma once
 
-#include <QWidget>
 #include <string>
 
-#include "BandeProgression.h"
-#include "Execution.h"
-#include "Fenetre.h"
+#include "FenetreRun.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TBoiteNomFichier;
 
-class TForm3 : public QWidget {
+class TForm3 : public rzq::TFenetreRun {
   Q_OBJECT
 
  public:
@@ -35,24 +32,14 @@ class TForm3 : public QWidget {
   // The run's thread, progress and stop.
   rzq::TExecution& Execution() { return Course; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  // Closing during a run stops it; the window closes once the run has ended.
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   // The controls, named after themselves (QObject::objectName).
   TBoiteNomFichier* JvFilenameEdit1;
   QLabel* Label1;
   QPushButton* Button1;
   QPlainTextEdit* Memo1;
-  rzq::TBandeProgression* Bande;
 
   void FinRun(bool interrompu, const QString& erreur, double secondes);
-
-  rzq::TAncrages Ancrages;
-  bool FermetureDemandee = false;
-  rzq::TExecution Course;  // last: its thread is stopped before the rest goes
 };
 
 extern TForm3* Form3;

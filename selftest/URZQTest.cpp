@@ -1,12 +1,8 @@
 #include "URZQTest.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QShortcut>
 #include <QSlider>
 #include <iterator>
 
@@ -38,7 +34,7 @@ QStringList LibellesIterations() {
 }  // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : QWidget(parent),
+    : TFenetreRun(kClientConception, QStringLiteral("RZQTester"), parent),
       Series(rzq::TOptionsAutotest{
                  [this] { return NombreSeries.load(); },
                  [this] { return Methode.load(); },
@@ -50,8 +46,7 @@ TForm2::TForm2(QWidget* parent)
                Course.SurInterface([this, ligne = QString::fromStdString(texte)] {
                  Memo1->appendPlainText(ligne);
                });
-             }),
-      Ancrages(kClientConception) {
+             }) {
   rzq::PreparerFenetre(*this, QStringLiteral("VuxRZQTester"));
   Series.DefinirProgression(&Course.Progression());
 
@@ -76,7 +71,6 @@ TForm2::TForm2(QWidget* parent)
   tbNbTEsts->setPageStep(10);
   tbNbTEsts->setTickInterval(10);
   tbNbTEsts->setTickPosition(QSlider::TicksBelow);
-  Bande = new rzq::TBandeProgression(Course.Progression(), this);
   // Tests find the controls by these names.
   Button1->setObjectName(QStringLiteral("Button1"));
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -84,7 +78,6 @@ TForm2::TForm2(QWidget* parent)
   RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
   RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
   tbNbTEsts->setObjectName(QStringLiteral("tbNbTEsts"));
-  Bande->setObjectName(QStringLiteral("Bande"));
 
   using A = rzq::TAncrages;
   Ancrages.Placer(Button1, {448, 5, 89, 25}, A::akTop | A::akRight);
@@ -107,13 +100,9 @@ TForm2::TForm2(QWidget* parent)
   connect(RadioGroup2, &TRadioGroup::Change, this, &TForm2::PublierOptions);
   connect(CheckBox1, &QCheckBox::toggled, this, &TForm2::PublierOptions);
   connect(&Course, &rzq::TExecution::Fin, this, &TForm2::FinRun);
-  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, &Course,
-          &rzq::TExecution::Arreter);
 
   move(240, 209);
-  const QSize fenetre = kClientConception + QSize(0, rzq::TBandeProgression::kHauteur);
-  setMinimumSize(fenetre);
-  resize(fenetre);
+  Dimensionner();
   PublierOptions();
   FormCreate();
 }
@@ -154,35 +143,9 @@ void TForm2::Button1Click() {
 
 // After the run's last line: the button back, then the error if one ended it.
 void TForm2::FinRun(bool interrompu, const QString& erreur, double secondes) {
-  Button1->setEnabled(true);
-  Bande->Terminer(secondes);
-  if (FermetureDemandee) {
-    close();
-    return;
-  }
-  if (!interrompu && !erreur.isEmpty()) SignalerErreur(erreur);
-}
-
-void TForm2::closeEvent(QCloseEvent* event) {
-  if (Course.EnCours()) {
-    FermetureDemandee = true;
-    Course.Arreter();
-    event->ignore();
-    return;
-  }
-  QWidget::closeEvent(event);
+  TerminerRun(Button1, interrompu, erreur, secondes);
 }
 
 void TForm2::Trace(const std::string& texte) {
   Memo1->appendPlainText(QString::fromStdString(texte));
-}
-
-void TForm2::SignalerErreur(const QString& message) {
-  QMessageBox::critical(this, QStringLiteral("RZQTester"), message);
-}
-
-void TForm2::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Ancrages.Ajuster(rzq::TBandeProgression::ClientControles(size()));
-  Bande->setGeometry(rzq::TBandeProgression::Cadre(size()));
 }

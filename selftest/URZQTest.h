@@ -6,14 +6,11 @@
 // when the window is closed, and shows the error that ends a run.
 #pragma once
 
-#include <QWidget>
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-#include "BandeProgression.h"
-#include "Execution.h"
-#include "Fenetre.h"
+#include "FenetreRun.h"
 #include "RZQSelfTestRun.h"
 
 class QCheckBox;
@@ -22,7 +19,7 @@ class QPushButton;
 class QSlider;
 class TRadioGroup;
 
-class TForm2 : public QWidget {
+class TForm2 : public rzq::TFenetreRun {
   Q_OBJECT
 
  public:
@@ -45,11 +42,6 @@ class TForm2 : public QWidget {
   // The run's thread, progress and stop.
   rzq::TExecution& Execution() { return Course; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  // Closing during a run stops it; the window closes once the run has ended.
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   // The controls, named after themselves (QObject::objectName).
   QPushButton* Button1;
@@ -58,10 +50,8 @@ class TForm2 : public QWidget {
   TRadioGroup* RadioGroup1;  // iterations per test
   TRadioGroup* RadioGroup2;  // encoding method
   QSlider* tbNbTEsts;        // number of series
-  rzq::TBandeProgression* Bande;
 
   void FinRun(bool interrompu, const QString& erreur, double secondes);
-  void SignalerErreur(const QString& message);
   void PublierOptions();
 
   // The options as the run reads them, copied from the controls whenever
@@ -71,10 +61,7 @@ class TForm2 : public QWidget {
   std::atomic<bool> ModeSecurise{true};
   std::atomic<uint32_t> NbIterations{0};  // iterations of each test
 
-  rzq::TSeriesAutotest Series;
-  rzq::TAncrages Ancrages;
-  bool FermetureDemandee = false;
-  rzq::TExecution Course;  // last: its thread is stopped before the rest goes
+  rzq::TSeriesAutotest Series;  // the destructor stops the run before it goes
 };
 
 // The one window of the program, created at start-up.

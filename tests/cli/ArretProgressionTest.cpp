@@ -27,7 +27,7 @@ namespace {
 using rzq::test::TLignes;
 using THorloge = std::chrono::steady_clock;
 
-const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+using rzq::test::kArret;
 
 // Where a child's standard output and standard error go.
 enum class TVers { Tube, Terminal };

@@ -7,20 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "FluxTemporaire.h"
 #include "Lanceur.h"
 #include "RZQSuivi.h"
 #include "RZQTools.h"
 
 namespace rzq::cli {
 namespace {
-
-std::string Lire(std::FILE* f) {
-  std::rewind(f);
-  std::string texte;
-  char tampon[512];
-  for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) texte.append(tampon, n);
-  return texte;
-}
 
 struct TCas {
   const char* Nom;
@@ -43,11 +36,9 @@ TEST(Lanceur, MapsEveryEndToItsStatusAndMessage) {
       {"stop", []() -> int { throw EInterruption(); }, 130, ""},
   };
   for (const TCas& c : cas) {
-    std::FILE* erreurs = std::tmpfile();
-    ASSERT_NE(erreurs, nullptr);
-    EXPECT_EQ(Executer("selftest", c.Travail, erreurs), c.Statut) << c.Nom;
-    EXPECT_EQ(Lire(erreurs), c.Message) << c.Nom;
-    std::fclose(erreurs);
+    test::TFluxTemporaire erreurs;
+    EXPECT_EQ(Executer("selftest", c.Travail, erreurs.Flux), c.Statut) << c.Nom;
+    EXPECT_EQ(erreurs.Lire(), c.Message) << c.Nom;
   }
 }
 

@@ -1,13 +1,16 @@
-// What the window tests share: finding a window's controls by name and acting
-// on the modal dialog a window opens.
+// What the window tests share: finding a window's controls by name, acting on
+// the modal dialog a window opens, and waiting for or slowing down its run.
 #pragma once
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace rzq::test {
 
@@ -30,6 +33,22 @@ inline void QuandModal(std::function<void(QWidget*)> action, int essais = 500) {
       QuandModal(action, essais - 1);
     }
   });
+}
+
+// Lets the event loop run until the window's run has ended and its end has
+// been handled.
+template <typename TFenetre>
+void AttendreFin(TFenetre& fenetre) {
+  while (fenetre.Execution().EnCours()) QTest::qWait(5);
+}
+
+// Makes each progress report of the window's run wait a little, so that a
+// small run lasts long enough to act on it.
+template <typename TFenetre>
+void Ralentir(TFenetre& fenetre) {
+  fenetre.Execution().Progression().Ralenti = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
 }
 
 }  // namespace rzq::test

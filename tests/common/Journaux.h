@@ -9,6 +9,9 @@ namespace rzq::test {
 
 using TLignes = std::vector<std::string>;
 
+// The line a stopped run writes where it stood.
+inline const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+
 // The text's lines, split at each line feed (no empty last line for a final
 // line feed).
 inline TLignes Decouper(const std::string& texte) {

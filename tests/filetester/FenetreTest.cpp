@@ -53,21 +53,9 @@ std::vector<std::string> Journal(const TForm3& fenetre) {
   return lignes;
 }
 
-// Lets the event loop run until the window's run has ended and its end has
-// been handled.
-void AttendreFin(TForm3& fenetre) {
-  while (fenetre.Execution().EnCours()) QTest::qWait(5);
-}
-
-// Makes each progress report of the run wait a little, so that a small file
-// takes long enough to act on its run.
-void Ralentir(TForm3& fenetre) {
-  fenetre.Execution().Progression().Ralenti = [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  };
-}
-
-const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+using rzq::test::AttendreFin;
+using rzq::test::kArret;
+using rzq::test::Ralentir;
 
 class FileTesterWindow : public ::testing::Test {
  protected:

@@ -57,21 +57,9 @@ TLignes Journal(const TForm2& fenetre) {
   return rzq::test::Decouper(Memo1(fenetre)->toPlainText().toStdString());
 }
 
-// Lets the event loop run until the window's run has ended and its end has
-// been handled.
-void AttendreFin(TForm2& fenetre) {
-  while (fenetre.Execution().EnCours()) QTest::qWait(5);
-}
-
-// Makes each progress report of the run wait a little, so that a small run
-// lasts long enough to act on it.
-void Ralentir(TForm2& fenetre) {
-  fenetre.Execution().Progression().Ralenti = [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  };
-}
-
-const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+using rzq::test::AttendreFin;
+using rzq::test::kArret;
+using rzq::test::Ralentir;
 
 void Semer(uint32_t graine) {
   rzq::TIARand& generateur = rzq::GenerateurCommun();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AutotestConsole.h"
+#include "FluxTemporaire.h"
 #include "Journal.h"
 #include "Lanceur.h"
 #include "RZQSelfTestRun.h"
@@ -207,7 +208,7 @@ void PrintTo(const TCasArret& c, std::ostream* os) {
 
 class ArretTest : public SeriesTest, public ::testing::WithParamInterface<TCasArret> {};
 
-const std::string kArret = "Test interrompu à la demande de l'utilisateur";
+using test::kArret;
 
 TEST_P(ArretTest, StopWritesTheStopLineThenTheCleanUpLines) {
   const TCasArret& c = GetParam();
@@ -275,94 +276,73 @@ TEST_F(SeriesTest, ProgressCountsEveryByteEncodedAndDecoded) {
 }
 
 // The run without a window: its exit status and where its texts go.
-std::string Lire(std::FILE* f) {
-  std::rewind(f);
-  std::string texte;
-  char tampon[4096];
-  for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) texte.append(tampon, n);
-  return texte;
-}
-
 struct TCasConsole {
   const char* Nom;
   TSeriesAutotest::TCrochet Crochet;
   int Statut;
   const char* Cloture;
+  const char* Message;  // what standard error shows
 };
 void PrintTo(const TCasConsole& c, std::ostream* os) {
   *os << c.Nom;
 }
 
-class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCasConsole> {};
+class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCasConsole> {
+ protected:
+  // Runs the series without a window, through the command line's runner.
+  int Lancer(uint32_t iterations, TSeriesAutotest::TCrochet crochet,
+             TProgression* progression = nullptr) {
+    cli::TParametresAutotest parametres;
+    parametres.NombreSeries = 2;
+    parametres.NbIterations = iterations;
+    return cli::Executer(
+        "selftest",
+        [&] { return cli::LancerAutotestConsole(parametres, Sortie.Flux, crochet, progression); },
+        Erreurs.Flux);
+  }
+  test::TFluxTemporaire Sortie;
+  test::TFluxTemporaire Erreurs;
+};
 
 TEST_P(ConsoleTest, ExitStatusAndOutputs) {
-  std::FILE* sortie = std::tmpfile();
-  std::FILE* erreurs = std::tmpfile();
-  ASSERT_TRUE(sortie && erreurs);
-  cli::TParametresAutotest parametres;
-  parametres.NombreSeries = 2;
-  parametres.NbIterations = 100;
-  EXPECT_EQ(cli::Executer(
-                "selftest",
-                [&] { return cli::LancerAutotestConsole(parametres, sortie, GetParam().Crochet); },
-                erreurs),
-            GetParam().Statut);
-  const TLignes lignes = test::Decouper(Lire(sortie));
-  const std::string messages = Lire(erreurs);
+  EXPECT_EQ(Lancer(100, GetParam().Crochet), GetParam().Statut);
+  const TLignes lignes = test::Decouper(Sortie.Lire());
   ASSERT_FALSE(lignes.empty());
   EXPECT_EQ(Masquer(lignes.back()), GetParam().Cloture);
-  if (GetParam().Statut == 2) {
-    EXPECT_EQ(messages.rfind("rzq selftest : ", 0), 0u) << messages;
-    EXPECT_GT(messages.size(), std::string("rzq selftest : \n").size());
-  } else {
-    EXPECT_EQ(messages, "");
-  }
-  std::fclose(sortie);
-  std::fclose(erreurs);
+  EXPECT_EQ(Erreurs.Lire(), GetParam().Message);
 }
 
 // Stopped, the run without a window writes the stop line and the clean-up
 // lines, nothing on its error output, and ends with the status of a stop.
-TEST_F(SeriesTest, ConsoleRunLetsTheStopOut) {
-  std::FILE* sortie = std::tmpfile();
-  std::FILE* erreurs = std::tmpfile();
-  ASSERT_TRUE(sortie && erreurs);
-  cli::TParametresAutotest parametres;
-  parametres.NombreSeries = 2;
-  parametres.NbIterations = 3000;
+TEST_F(ConsoleTest, StopEndsWithTheCleanUpAndItsStatus) {
   TProgression progression;
   const auto arreter = [&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
     if (etape == TEtapeSerie::AvantTest2) progression.Arreter();
   };
-  EXPECT_EQ(
-      cli::Executer(
-          "selftest",
-          [&] { return cli::LancerAutotestConsole(parametres, sortie, arreter, &progression); },
-          erreurs),
-      130);
-  const TLignes lignes = Masquer(test::Decouper(Lire(sortie)));
+  EXPECT_EQ(Lancer(3000, arreter, &progression), 130);
+  const TLignes lignes = Masquer(test::Decouper(Sortie.Lire()));
   ASSERT_GE(lignes.size(), 4u);
   EXPECT_EQ(TLignes(lignes.end() - 4, lignes.end()),
             (TLignes{kArret, kTirets, "Terminé en #ms - Libération des objets", Cloture(0, 2)}));
-  EXPECT_EQ(Lire(erreurs), "");
-  std::fclose(sortie);
-  std::fclose(erreurs);
+  EXPECT_EQ(Erreurs.Lire(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuts, ConsoleTest,
     ::testing::Values(
-        TCasConsole{"TousReussis", {}, 0, "Série de test(s) terminée en #ms - 2/2 réussi(s)"},
+        TCasConsole{"TousReussis", {}, 0, "Série de test(s) terminée en #ms - 2/2 réussi(s)", ""},
         TCasConsole{"UneSerieEchoue",
                     [](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
                       if (etape == TEtapeSerie::AvantTest1) DephaserDecodeur(dechiffre);
                     },
-                    1, "Série de test(s) terminée en #ms - 0/2 réussi(s)"},
+                    1, "Série de test(s) terminée en #ms - 0/2 réussi(s)", ""},
         TCasConsole{"Erreur",
                     [](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
                       if (etape == TEtapeSerie::AvantTest2) EndommagerGrille(chiffre);
                     },
-                    2, "Série de test(s) terminée en #ms - 0/2 réussi(s)"}),
+                    2, "Série de test(s) terminée en #ms - 0/2 réussi(s)",
+                    "rzq selftest : La grille n'est plus valide\r\n\r\nManquent = 00\r\n"
+                    "Doublons = 01\n"}),
     [](const ::testing::TestParamInfo<TCasConsole>& info) { return std::string(info.param.Nom); });
 
 }  // namespace

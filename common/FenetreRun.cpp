@@ -1,0 +1,56 @@
+#include "FenetreRun.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <utility>
+
+namespace rzq {
+
+TFenetreRun::TFenetreRun(QSize clientConception, QString titreErreurs, QWidget* parent)
+    : QWidget(parent),
+      Ancrages(clientConception),
+      Bande(new TBandeProgression(Course.Progression(), this)),
+      ClientConception(clientConception),
+      TitreErreurs(std::move(titreErreurs)) {
+  Bande->setObjectName(QStringLiteral("Bande"));
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, &Course,
+          &TExecution::Arreter);
+}
+
+void TFenetreRun::Dimensionner() {
+  const QSize fenetre = ClientConception + QSize(0, TBandeProgression::kHauteur);
+  setMinimumSize(fenetre);
+  resize(fenetre);
+}
+
+void TFenetreRun::TerminerRun(QPushButton* bouton, bool interrompu, const QString& erreur,
+                              double secondes) {
+  bouton->setEnabled(true);
+  Bande->Terminer(secondes);
+  if (FermetureDemandee) {
+    close();
+    return;
+  }
+  if (!interrompu && !erreur.isEmpty()) QMessageBox::critical(this, TitreErreurs, erreur);
+}
+
+void TFenetreRun::closeEvent(QCloseEvent* event) {
+  if (Course.EnCours()) {
+    FermetureDemandee = true;
+    Course.Arreter();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void TFenetreRun::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Ancrages.Ajuster(TBandeProgression::ClientControles(size()));
+  Bande->setGeometry(TBandeProgression::Cadre(size()));
+}
+
+}  // namespace rzq
