@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "Application.h"
 #include "Arguments.h"
 #include "Commandes.h"
 #include "RZQTools.h"
@@ -17,6 +18,7 @@ constexpr const char* kUsage =
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"
     "  filetest   chiffre puis déchiffre un fichier et compare (rzq filetest --help)\n"
     "  speed      mesure la vitesse de chaque méthode (rzq speed --help)\n"
+    "  stats      mesure ce que le flux chiffré laisse voir (rzq stats --help)\n"
     "  version    affiche la version (aussi : rzq --version)\n";
 
 // Runs the sub-command that the arguments name; returns the exit status.
@@ -25,6 +27,7 @@ int Lancer(const QStringList& arguments) {
   if (commande == "selftest") return rzq::cli::SelfTest(arguments);
   if (commande == "filetest") return rzq::cli::FileTest(arguments);
   if (commande == "speed") return rzq::cli::Speed(arguments);
+  if (commande == "stats") return rzq::cli::Stats(arguments);
   if (commande == "version" || commande == "--version") return rzq::cli::Version(arguments);
   if (commande == "--help" || commande == "-h") {
     std::fputs(kUsage, stdout);
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
   // takes options of its own out of argv, and rzq hands every one on.
   const QStringList arguments = rzq::cli::ArgumentsDeLaLigne(argc, argv);
   int argcApplication = argc > 0 ? 1 : 0;
-  QCoreApplication application(argcApplication, argv);
+  const auto application = rzq::cli::CreerApplication(arguments, argcApplication, argv);
   QCoreApplication::setApplicationName("rzq");
   rzq::GenerateurCommun();  // the process-wide generator exists before any draw
 
