@@ -255,6 +255,7 @@ void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>&
     QSvgGenerator svg;
     svg.setOutputDevice(&fichier);
     svg.setSize(taille);
+    svg.setResolution(96);  // CSS pixels: a browser shows it at its size in pixels
     svg.setViewBox(QRect(QPoint(0, 0), taille));
     svg.setTitle(titre);
     QPainter peintre;
