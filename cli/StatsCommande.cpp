@@ -297,6 +297,16 @@ int Stats(const QStringList& arguments) {
   }
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
+  const bool enJson = analyseur.isSet(json);
+  std::atomic<int> nbLignes{static_cast<int>(plan.Entrees.size() * plan.Methodes.size())};
+  std::atomic<int> ligneEnCours{1};
+  // Built first, so that a stop asked from here on leaves through the
+  // clean-up (the picture's temporary file is removed).
+  TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
+    const int lignes = nbLignes.load();
+    return TexteAvancement(p, std::min(ligneEnCours.load(), lignes), lignes);
+  });
+
   // The file and the picture are checked before the long run: a name that
   // cannot serve is told at once.
   std::unique_ptr<TFichierTeste> fichierTeste;
@@ -315,21 +325,16 @@ int Stats(const QStringList& arguments) {
                         " » est vide : il n'y a rien à mesurer");
       }
       plan.Entrees.push_back(TEntree::Fichier);
+      nbLignes.store(static_cast<int>(plan.Entrees.size() * plan.Methodes.size()));
     }
     if (!nomImage.empty()) {
       sortieImage = std::make_unique<TImageStats>(nomImage, analyseur.isSet(forcer));
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "rzq stats : %s\n", e.what());
+    EcrireTexte(longue.Erreurs(), QStringLiteral("rzq stats : %1\n").arg(e.what()));
     return 2;
   }
 
-  const bool enJson = analyseur.isSet(json);
-  const int nbLignes = static_cast<int>(plan.Entrees.size() * plan.Methodes.size());
-  std::atomic<int> ligneEnCours{1};
-  TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
-    return TexteAvancement(p, std::min(ligneEnCours.load(), nbLignes), nbLignes);
-  });
   const std::uint64_t parMethode =
       plan.Octets * 3 + (fichierTeste ? plan.TailleFichier : std::uint64_t{0});
   longue.Progression().Commencer(parMethode * plan.Methodes.size());
