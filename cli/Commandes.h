@@ -10,6 +10,8 @@ namespace rzq::cli {
 int SelfTest(const QStringList& arguments);
 int FileTest(const QStringList& arguments);
 int Speed(const QStringList& arguments);
+// rzq stats: 0 whatever the figures, 2 on an error or bad usage.
+int Stats(const QStringList& arguments);
 // rzq version, rzq --version: the version and, when the build knows it, the
 // source revision.
 int Version(const QStringList& arguments);

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "Application.h"
 #include "Arguments.h"
 #include "Commandes.h"
 #include "Lanceur.h"
@@ -18,6 +19,7 @@ constexpr const char* kUsage =
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"
     "  filetest   chiffre puis déchiffre un fichier et compare (rzq filetest --help)\n"
     "  speed      mesure la vitesse de chaque méthode (rzq speed --help)\n"
+    "  stats      mesure ce que le flux chiffré laisse voir (rzq stats --help)\n"
     "  version    affiche la version (aussi : rzq --version)\n";
 
 struct TCommande {
@@ -26,10 +28,8 @@ struct TCommande {
 };
 
 constexpr TCommande kCommandes[] = {
-    {"selftest", rzq::cli::SelfTest},
-    {"filetest", rzq::cli::FileTest},
-    {"speed", rzq::cli::Speed},
-    {"version", rzq::cli::Version},
+    {"selftest", rzq::cli::SelfTest}, {"filetest", rzq::cli::FileTest}, {"speed", rzq::cli::Speed},
+    {"stats", rzq::cli::Stats},       {"version", rzq::cli::Version},
 };
 
 // Runs the sub-command that the arguments name; returns the exit status.
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   // takes options of its own out of argv, and rzq hands every one on.
   const QStringList arguments = rzq::cli::ArgumentsDeLaLigne(argc, argv);
   int argcApplication = argc > 0 ? 1 : 0;
-  QCoreApplication application(argcApplication, argv);
+  const auto application = rzq::cli::CreerApplication(arguments, argcApplication, argv);
   QCoreApplication::setApplicationName("rzq");
   rzq::GenerateurCommun();  // the process-wide generator exists before any draw
 

@@ -16,15 +16,10 @@
 
 namespace {
 
-struct TResultat {
-  int Statut;
-  QString Sortie;
-  QString Erreurs;
-};
+using TResultat = rzq::test::TResultatRzqTexte;
 
 TResultat Rzq(const QStringList& arguments) {
-  const rzq::test::TResultatRzq r = rzq::test::LancerRzq(arguments);
-  return {r.Statut, QString::fromStdString(r.Sortie), QString::fromStdString(r.Erreurs)};
+  return rzq::test::LancerRzqTexte(arguments);
 }
 
 // The rows of the default run, in order: methods 1 to 5 then all five, each

@@ -1,0 +1,33 @@
+#include "Application.h"
+
+#include <QGuiApplication>
+
+namespace rzq::cli {
+
+namespace {
+
+// `rzq stats` with --plot among its options.
+bool DessineUneImage(const QStringList& arguments) {
+  if (arguments.value(1) != QLatin1String("stats")) return false;
+  for (qsizetype i = 2; i < arguments.size(); ++i) {
+    const QString& argument = arguments.at(i);
+    if (argument == QLatin1String("--")) break;
+    if (argument == QLatin1String("--plot") || argument.startsWith(QLatin1String("--plot="))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<QCoreApplication> CreerApplication(const QStringList& arguments, int& argc,
+                                                   char** argv) {
+  if (!DessineUneImage(arguments)) return std::make_unique<QCoreApplication>(argc, argv);
+  // The picture is only ever drawn into a file: no window, whatever display
+  // the session has.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace rzq::cli

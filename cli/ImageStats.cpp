@@ -1,0 +1,302 @@
+#include "ImageStats.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "RZQTools.h"
+#include "TexteOctets.h"
+
+namespace rzq::cli {
+
+namespace {
+
+constexpr int kLargeur = 1400;
+constexpr int kEntete = 78;    // the picture's title and legend
+constexpr int kPanneau = 370;  // one input
+constexpr int kMarge = 16;     // below the last panel
+
+// The histogram's frame and the map's, relative to the panel's top.
+constexpr int kHistoX = 80;
+constexpr int kHistoY = 40;
+constexpr int kHistoL = 940;
+constexpr int kHistoH = 290;
+constexpr int kCarteX = 1080;
+constexpr int kCarteY = 56;
+constexpr int kCase = 17;
+
+const QColor kBarre(70, 110, 160);
+const QColor kAttendu(200, 30, 30);
+const QColor kBleu(33, 102, 172);
+const QColor kRouge(178, 24, 43);
+
+QFont Police(int pixels, bool gras = false) {
+  QFont police;
+  police.setPixelSize(pixels);
+  police.setBold(gras);
+  return police;
+}
+
+QColor Melange(const QColor& a, const QColor& b, double t) {
+  return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                          static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                          static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+// White at the expected count, blue below, red above, saturated at a factor
+// of 4 either way.
+QColor CouleurRapport(double rapport) {
+  const double t = rapport <= 0 ? -1.0 : std::clamp(std::log2(rapport) / 2.0, -1.0, 1.0);
+  return t < 0 ? Melange(Qt::white, kBleu, -t) : Melange(Qt::white, kRouge, t);
+}
+
+void DessinerLegende(QPainter& p) {
+  p.setFont(Police(12));
+  const int x0 = kCarteX - 60;
+  const int y0 = 44;
+  const int largeur = 300;
+  for (int i = 0; i < largeur; ++i) {
+    const double t = 2.0 * i / (largeur - 1) - 1.0;  // -1 .. 1
+    p.setPen(CouleurRapport(std::exp2(2.0 * t)));
+    p.drawLine(x0 + i, y0, x0 + i, y0 + 10);
+  }
+  p.setPen(Qt::black);
+  p.drawRect(x0, y0, largeur, 10);
+  const char* marques[] = {"÷4", "÷2", "1", "×2", "×4"};
+  for (int k = 0; k < 5; ++k) {
+    const int x = x0 + k * (largeur - 1) / 4;
+    p.drawText(QRect(x - 20, y0 + 11, 40, 16), Qt::AlignCenter, QString::fromUtf8(marques[k]));
+  }
+  p.drawText(QRect(x0 - 190, y0 - 2, 180, 16), Qt::AlignRight | Qt::AlignVCenter,
+             QString::fromUtf8("carte : rapport à l'attendu"));
+}
+
+void DessinerHistogramme(QPainter& p, int y0, const stats::TFrequences& f, double attendu) {
+  const std::uint64_t plusGrand = *std::max_element(f.begin(), f.end());
+  const double haut = std::max(static_cast<double>(plusGrand), 2.0 * attendu) * 1.05;
+  const QRectF cadre(kHistoX, y0 + kHistoY, kHistoL, kHistoH);
+  const double largeurBarre = cadre.width() / 256.0;
+  p.setPen(Qt::NoPen);
+  p.setBrush(kBarre);
+  for (int v = 0; v < 256; ++v) {
+    const double h = cadre.height() * static_cast<double>(f[v]) / haut;
+    p.drawRect(QRectF(cadre.left() + v * largeurBarre, cadre.bottom() - h, largeurBarre * 0.85, h));
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawRect(cadre);
+
+  p.setFont(Police(12));
+  for (int v = 0; v <= 256; v += 32) {
+    const double x = cadre.left() + std::min(v, 255) * largeurBarre + largeurBarre / 2;
+    p.drawLine(QPointF(x, cadre.bottom()), QPointF(x, cadre.bottom() + 4));
+    p.drawText(QRectF(x - 20, cadre.bottom() + 5, 40, 16), Qt::AlignCenter,
+               QString::number(std::min(v, 255)));
+  }
+  const auto graduer = [&](double valeur) {
+    const double y = cadre.bottom() - cadre.height() * valeur / haut;
+    p.drawLine(QPointF(cadre.left() - 4, y), QPointF(cadre.left(), y));
+    p.drawText(QRectF(0, y - 8, cadre.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+               QString::number(std::llround(valeur)));
+  };
+  const double yAttendu = cadre.bottom() - cadre.height() * attendu / haut;
+  graduer(0);
+  // The largest count, unless its label would sit on the expectation's.
+  const double yPlusGrand = cadre.bottom() - cadre.height() * static_cast<double>(plusGrand) / haut;
+  if (std::fabs(yPlusGrand - yAttendu) >= 16) graduer(static_cast<double>(plusGrand));
+
+  p.setPen(QPen(kAttendu, 2, Qt::DashLine));
+  p.drawLine(QPointF(cadre.left(), yAttendu), QPointF(cadre.right(), yAttendu));
+  p.setPen(kAttendu);
+  p.drawText(QRectF(0, yAttendu - 8, cadre.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+             QString::number(std::llround(attendu)));
+}
+
+void DessinerCarte(QPainter& p, int y0, const stats::TFrequences& f, double attendu) {
+  p.setFont(Police(11));
+  p.setPen(Qt::black);
+  const QString chiffres = QStringLiteral("0123456789ABCDEF");
+  for (int i = 0; i < 16; ++i) {
+    p.drawText(QRect(kCarteX + i * kCase, y0 + kCarteY - 15, kCase, 14), Qt::AlignCenter,
+               chiffres.mid(i, 1));
+    p.drawText(QRect(kCarteX - 16, y0 + kCarteY + i * kCase, 14, kCase), Qt::AlignCenter,
+               chiffres.mid(i, 1) + 'x');
+  }
+  p.setPen(Qt::NoPen);
+  for (int v = 0; v < 256; ++v) {
+    p.setBrush(CouleurRapport(static_cast<double>(f[v]) / attendu));
+    p.drawRect(kCarteX + (v & 15) * kCase, y0 + kCarteY + (v >> 4) * kCase, kCase, kCase);
+  }
+  p.setBrush(Qt::NoBrush);
+  p.setPen(Qt::black);
+  p.drawRect(kCarteX, y0 + kCarteY, 16 * kCase, 16 * kCase);
+}
+
+void DessinerPanneau(QPainter& p, int y0, const TPanneauImage& panneau) {
+  std::uint64_t total = 0;
+  for (const std::uint64_t n : panneau.Frequences) total += n;
+  const double attendu = std::max(1.0, static_cast<double>(total) / 256.0);
+  p.setPen(Qt::black);
+  p.setFont(Police(15, true));
+  p.drawText(QRect(20, y0 + 8, kLargeur - 40, 22), Qt::AlignLeft | Qt::AlignVCenter, panneau.Titre);
+  DessinerHistogramme(p, y0, panneau.Frequences, attendu);
+  DessinerCarte(p, y0, panneau.Frequences, attendu);
+  p.setPen(QColor(200, 200, 200));
+  p.drawLine(10, y0 + kPanneau - 2, kLargeur - 10, y0 + kPanneau - 2);
+}
+
+[[noreturn]] void Echouer(const std::string& message, int erreur) {
+  throw Exception(message + " : " + std::strerror(erreur));
+}
+
+}  // namespace
+
+QSize TImageStats::Taille(int panneaux) {
+  return {kLargeur, kEntete + panneaux * kPanneau + kMarge};
+}
+
+std::optional<TFormatImage> TImageStats::Format(const std::string& nom) {
+  const std::size_t barre = nom.rfind('/');
+  const std::string base = barre == std::string::npos ? nom : nom.substr(barre + 1);
+  if (base.size() <= 4) return std::nullopt;  // an extension alone names no file
+  std::string extension = base.substr(base.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return TFormatImage::Png;
+  if (extension == ".svg") return TFormatImage::Svg;
+  return std::nullopt;
+}
+
+void TImageStats::Dessiner(QPainter& p, const QString& titre,
+                           const std::vector<TPanneauImage>& panneaux) {
+  const QSize taille = Taille(static_cast<int>(panneaux.size()));
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(QRect(QPoint(0, 0), taille), Qt::white);
+  p.setPen(Qt::black);
+  p.setFont(Police(18, true));
+  p.drawText(QRect(20, 8, kLargeur - 40, 26), Qt::AlignLeft | Qt::AlignVCenter, titre);
+  p.setFont(Police(12));
+  p.drawText(QRect(20, 38, 780, 34), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+             QString::fromUtf8(
+                 "Barres : nombre de chaque valeur d'octet chiffré (0 à 255) ; ligne rouge : "
+                 "nombre attendu si les octets étaient uniformes. Carte : la valeur 16 × ligne + "
+                 "colonne, blanche à l'attendu, bleue en dessous, rouge au-dessus."));
+  DessinerLegende(p);
+  for (std::size_t i = 0; i < panneaux.size(); ++i) {
+    DessinerPanneau(p, kEntete + static_cast<int>(i) * kPanneau, panneaux[i]);
+  }
+}
+
+TImageStats::TImageStats(std::string nom, bool remplacer)
+    : Nom(std::move(nom)), Remplacer(remplacer) {
+  const auto format = Format(Nom);
+  if (!format) {
+    throw Exception("Format d'image inconnu pour « " + TexteAffichable(Nom) +
+                    " » : le nom doit finir par .png ou .svg");
+  }
+  FormatFichier = *format;
+  struct stat etat {};
+  if (!Remplacer && ::lstat(Nom.c_str(), &etat) == 0) {
+    throw Exception("Le fichier « " + TexteAffichable(Nom) +
+                    " » existe déjà : --force pour le remplacer");
+  }
+  // Beside the target, so that the rename stays within one file system.
+  const std::size_t barre = Nom.rfind('/');
+  const std::string dossier = barre == std::string::npos ? "." : Nom.substr(0, barre + 1);
+  const std::string base = barre == std::string::npos ? Nom : Nom.substr(barre + 1);
+  std::string modele = (barre == std::string::npos ? "" : dossier) + "." + base + ".XXXXXX";
+  Descripteur = ::mkostemp(modele.data(), O_CLOEXEC);
+  if (Descripteur < 0) {
+    Echouer("Impossible de créer un fichier temporaire dans le dossier « " +
+                TexteAffichable(dossier) + " »",
+            errno);
+  }
+  NomTemporaire = modele;
+  // mkostemp makes it private (0600); the picture gets the usual rights.
+  const mode_t masque = ::umask(0);
+  ::umask(masque);
+  ::fchmod(Descripteur, 0666 & ~masque);
+}
+
+TImageStats::~TImageStats() {
+  if (Descripteur >= 0) ::close(Descripteur);
+  if (!NomTemporaire.empty()) ::unlink(NomTemporaire.c_str());
+}
+
+void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>& panneaux) {
+  const QSize taille = Taille(static_cast<int>(panneaux.size()));
+  QFile fichier;
+  if (!fichier.open(Descripteur, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    throw Exception("Impossible d'écrire l'image « " + TexteAffichable(Nom) +
+                    " » : " + fichier.errorString().toStdString());
+  }
+  bool ecrite = false;
+  if (FormatFichier == TFormatImage::Png) {
+    QImage image(taille, QImage::Format_RGB32);
+    {
+      QPainter peintre(&image);
+      Dessiner(peintre, titre, panneaux);
+    }
+    ecrite = image.save(&fichier, "PNG");
+  } else {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&fichier);
+    svg.setSize(taille);
+    svg.setResolution(96);  // CSS pixels: a browser shows it at its size in pixels
+    svg.setViewBox(QRect(QPoint(0, 0), taille));
+    svg.setTitle(titre);
+    QPainter peintre;
+    ecrite = peintre.begin(&svg);
+    if (ecrite) {
+      Dessiner(peintre, titre, panneaux);
+      ecrite = peintre.end();
+    }
+  }
+  fichier.close();
+  if (!ecrite || fichier.error() != QFileDevice::NoError) {
+    throw Exception("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »" +
+                    (fichier.error() != QFileDevice::NoError
+                         ? " : " + fichier.errorString().toStdString()
+                         : std::string()));
+  }
+  if (::fsync(Descripteur) != 0)
+    Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", errno);
+  const int descripteur = Descripteur;
+  Descripteur = -1;
+  if (::close(descripteur) != 0) {
+    Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", errno);
+  }
+
+  // Without --force, the rename itself refuses a file that appeared meanwhile.
+  int statut = Remplacer ? ::rename(NomTemporaire.c_str(), Nom.c_str())
+                         : ::renameat2(AT_FDCWD, NomTemporaire.c_str(), AT_FDCWD, Nom.c_str(),
+                                       RENAME_NOREPLACE);
+  if (statut != 0 && !Remplacer && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without that rename: a hard link refuses an existing name too.
+    statut = ::link(NomTemporaire.c_str(), Nom.c_str());
+    if (statut == 0) ::unlink(NomTemporaire.c_str());
+  }
+  if (statut != 0) {
+    if (errno == EEXIST) {
+      throw Exception("Le fichier « " + TexteAffichable(Nom) +
+                      " » existe déjà : --force pour le remplacer");
+    }
+    Echouer("Impossible de mettre l'image à sa place « " + TexteAffichable(Nom) + " »", errno);
+  }
+  NomTemporaire.clear();
+}
+
+}  // namespace rzq::cli

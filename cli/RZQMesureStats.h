@@ -1,0 +1,69 @@
+// MesurerStats: one row of `rzq stats`, free of Qt so that tests call it
+// directly.
+//
+// A row is one plain input encrypted by a fresh encoder (one method, or the
+// five at random). The plain bytes are made or read 64 KiB at a time and
+// encrypted byte by byte with ChiffrerOctet; each piece of cipher stream goes
+// through the statistics as soon as it is made, so memory stays the same
+// whatever the size. The random input draws each plain byte with Hasard(256)
+// just before that byte is encrypted, as the self-test of random bytes does.
+// The block of each byte gives the block counts and, for the random input,
+// the pair (high four bits of the plain byte, of the block's first byte) of
+// the independence test. Plain bytes, cipher bytes and the block are wiped
+// when the row ends, however it ends.
+//
+// Single-threaded; draws from the process-wide generator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <optional>
+
+#include "RZQStatistiques.h"
+#include "RZQSuivi.h"
+
+namespace rzq::stats {
+
+enum class TEntree {
+  A,           // the letter a repeated
+  Aleatoire,   // random bytes
+  Croissante,  // 1, 2, ..., 255, 0, 1, ...
+  Fichier,     // a file's bytes
+};
+
+// The random input's independence test needs at least this many bytes.
+inline constexpr std::uint64_t kOctetsIndependance = 100'000;
+
+struct TDemandeStats {
+  TEntree Entree = TEntree::A;
+  int Methode = 0;                  // 0: the five at random for each byte; 1..5: that method alone
+  std::uint64_t Octets = 0;         // plain bytes of a made input (not of a file)
+  std::istream* Fichier = nullptr;  // TEntree::Fichier: read from its position to its end
+};
+
+struct TLigneStats {
+  TDemandeStats Demande;
+  std::uint64_t OctetsClairs = 0;
+  std::uint64_t OctetsChiffres = 0;
+  std::array<std::uint64_t, 3> Blocs{};            // blocks of 2, 3 and 4 bytes
+  std::array<std::uint64_t, 5> ComptesMethodes{};  // plain bytes per method, as the encoder counted
+  TFrequences Frequences{};                        // of the cipher bytes
+  double EntropieBits = 0;
+  TKhiDeux KhiDeux;
+  double CorrelationSerielle = 0;
+  double PMonobit = 1;
+  double PSuites = 1;
+  std::optional<TKhiDeux> Independance;  // the random input with enough bytes only
+
+  // Share of the plain bytes that method m (1..5) encoded.
+  double PartMethode(int m) const;
+};
+
+// One row. suivi, when given, hears of every piece of plain bytes encrypted and
+// may stop the row by raising EInterruption. Raises Exception (French message)
+// for an input without any byte; an error of the file's stream or of the core
+// passes to the caller once everything is wiped.
+TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi = nullptr);
+
+}  // namespace rzq::stats

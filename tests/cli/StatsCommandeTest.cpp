@@ -1,0 +1,191 @@
+// `rzq stats` as a user runs it: the JSON rows, the picture drawn without a
+// display, the refusal to replace a file, bad usage.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "Processus.h"
+
+namespace {
+
+using TResultat = rzq::test::TResultatRzqTexte;
+
+// rzq with no display at all: the picture must not need one.
+TResultat Rzq(const QStringList& arguments) {
+  return rzq::test::LancerRzqTexte(arguments, 240'000,
+                                   {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+}
+
+const QStringList kCles = {"blocks",
+                           "chi_square",
+                           "chi_square_p",
+                           "cipher_bytes",
+                           "entropy_bits",
+                           "independence_p",
+                           "input",
+                           "method",
+                           "method_share",
+                           "monobit_p",
+                           "plain_bytes",
+                           "runs_p",
+                           "serial_correlation"};
+
+// Rows go input by input, each with methods 1 to 5 then all five; the
+// independence test is made for the random input only.
+TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString fichier = dossier.filePath("clair.bin");
+  {
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1500, 'z'));
+  }
+  const TResultat r =
+      Rzq({"stats", "--bytes", "100000", "--json", "--seed", "3", "--file", fichier});
+  ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+  QJsonParseError erreur;
+  const QJsonDocument document = QJsonDocument::fromJson(r.Sortie.toUtf8(), &erreur);
+  ASSERT_EQ(erreur.error, QJsonParseError::NoError) << r.Sortie.toStdString();
+  ASSERT_TRUE(document.isArray());
+  const QJsonArray lignes = document.array();
+  ASSERT_EQ(lignes.size(), 24);
+  const char* entrees[] = {"a", "random", "rising", "file"};
+  const char* methodes[] = {"1", "2", "3", "4", "5", "all"};
+  for (int i = 0; i < 24; ++i) {
+    SCOPED_TRACE(i);
+    const QJsonObject o = lignes.at(i).toObject();
+    EXPECT_EQ(o.keys(), kCles);
+    const QString entree = entrees[i / 6];
+    EXPECT_EQ(o["input"].toString(), entree);
+    EXPECT_EQ(o["method"].toString(), methodes[i % 6]);
+    const double clairs = entree == "file" ? 1500 : 100000;
+    EXPECT_EQ(o["plain_bytes"].toDouble(), clairs);
+    const QJsonObject blocs = o["blocks"].toObject();
+    EXPECT_EQ(blocs.keys(), (QStringList{"2", "3", "4"}));
+    EXPECT_EQ(blocs["2"].toDouble() + blocs["3"].toDouble() + blocs["4"].toDouble(), clairs);
+    EXPECT_EQ(o["cipher_bytes"].toDouble(),
+              2 * blocs["2"].toDouble() + 3 * blocs["3"].toDouble() + 4 * blocs["4"].toDouble());
+    const QJsonObject parts = o["method_share"].toObject();
+    EXPECT_EQ(parts.keys(), (QStringList{"1", "2", "3", "4", "5"}));
+    double somme = 0;
+    for (const QJsonValue& part : parts) somme += part.toDouble();
+    EXPECT_NEAR(somme, 1.0, 1e-12);
+    for (const char* cle : {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation",
+                            "monobit_p", "runs_p"}) {
+      EXPECT_TRUE(o[cle].isDouble()) << cle;
+    }
+    EXPECT_EQ(o["independence_p"].isDouble(), entree == "random");
+    EXPECT_EQ(o["independence_p"].isNull(), entree != "random");
+  }
+  // The letter a repeated is far from uniform whatever the method.
+  EXPECT_LT(lignes.at(5)["chi_square_p"].toDouble(), 0.001);
+  // Methode5 carries the plain byte as its block's first byte.
+  EXPECT_LT(lignes.at(10)["independence_p"].toDouble(), 1e-100);
+}
+
+// One panel per input, 1400 pixels wide: 78 for the title, 370 per panel and
+// a margin of 16.
+TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString clair = dossier.filePath("clair.bin");
+  {
+    QFile f(clair);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2000, 'q'));
+  }
+  struct TCas {
+    const char* Nom;
+    QStringList Options;
+    int Panneaux;
+  };
+  const TCas cas[] = {
+      {"image.png", {"--method", "3"}, 3},
+      {"image.PNG", {"--file", clair}, 4},
+      {"image.svg", {}, 3},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    const QString image = dossier.filePath(c.Nom);
+    const TResultat r = Rzq(QStringList{"stats", "--bytes", "2000", "--plot", image} + c.Options);
+    ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    const QSize attendue(1400, 78 + 370 * c.Panneaux + 16);
+    if (QString(c.Nom).endsWith(".svg")) {
+      QSvgRenderer svg(image);
+      ASSERT_TRUE(svg.isValid());
+      EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), attendue));
+    } else {
+      QImageReader lecteur(image);
+      EXPECT_EQ(lecteur.format(), "png");
+      EXPECT_EQ(lecteur.size(), attendue);
+      EXPECT_FALSE(lecteur.read().isNull());
+    }
+  }
+  // Only the pictures and the plain file: no temporary file is left behind.
+  EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"clair.bin", "image.PNG", "image.png", "image.svg"}));
+}
+
+TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString image = dossier.filePath("image.png");
+  {
+    QFile f(image);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("garder");
+  }
+  const TResultat refus = Rzq({"stats", "--bytes", "1000", "--plot", image});
+  EXPECT_EQ(refus.Statut, 2);
+  EXPECT_EQ(refus.Sortie, "");  // refused before anything was measured
+  EXPECT_TRUE(refus.Erreurs.contains("existe déjà : --force pour le remplacer"))
+      << refus.Erreurs.toStdString();
+  QFile garde(image);
+  ASSERT_TRUE(garde.open(QIODevice::ReadOnly));
+  EXPECT_EQ(garde.readAll(), "garder");
+  garde.close();
+
+  const TResultat force = Rzq({"stats", "--bytes", "1000", "--plot", image, "--force"});
+  ASSERT_EQ(force.Statut, 0) << force.Erreurs.toStdString();
+  EXPECT_EQ(QImageReader(image).format(), "png");
+  EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"image.png"});
+}
+
+// Bad usage and unusable names: status 2, nothing measured, a message naming
+// what is wrong.
+TEST(StatsCommandeTest, BadUsageIsRefused) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString vide = dossier.filePath("vide");
+  QFile(vide).open(QIODevice::WriteOnly);
+  const std::pair<QStringList, QString> cas[] = {
+      {{"--bytes", "999"}, "--bytes"},
+      {{"--bytes", "100000001"}, "--bytes"},
+      {{"--method", "6"}, "--method"},
+      {{"--plot", dossier.filePath("image.jpg")}, ".png ou .svg"},
+      {{"--plot", dossier.filePath("absent/image.png")}, "fichier temporaire"},
+      {{"--file", "/dev/null"}, "n'est pas un fichier ordinaire"},
+      {{"--file", vide}, "est vide"},
+      {{"encore"}, "« encore »"},
+  };
+  for (const auto& [options, message] : cas) {
+    SCOPED_TRACE(options.join(' ').toStdString());
+    const TResultat r = Rzq(QStringList{"stats"} + options);
+    EXPECT_EQ(r.Statut, 2);
+    EXPECT_EQ(r.Sortie, "");
+    EXPECT_TRUE(r.Erreurs.contains("rzq stats : ")) << r.Erreurs.toStdString();
+    EXPECT_TRUE(r.Erreurs.contains(message)) << r.Erreurs.toStdString();
+  }
+}
+
+}  // namespace
