@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "RZQChiffre.h"
+#include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
 namespace rzq::stats {
@@ -55,25 +56,20 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   ligne.Demande = demande;
   const std::unique_ptr<TRZQChiffre> chiffre = CreerChiffre(demande.Methode);
 
-  const auto clair = std::make_unique_for_overwrite<char[]>(kMorceau);
-  const auto chiffres = std::make_unique_for_overwrite<std::uint8_t[]>(4 * kMorceau);
+  // Secret buffers: wiped when they go, however the row ends.
+  TTamponSecret clair(kMorceau);
+  TVecteurSecret<std::uint8_t> chiffres(4 * kMorceau);
   TBlocChiffre bloc;
   bloc.reserve(4);
-  std::size_t utilises = 0;  // the longest piece, all that needs wiping
-  const TALaSortie effacer([&] {
-    Effacer(clair.get(), utilises);
-    Effacer(chiffres.get(), 4 * utilises);
-    Effacer(bloc.data(), bloc.size());
-  });
+  const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });
 
   const bool aleatoire = demande.Entree == TEntree::Aleatoire;
   const bool independance = aleatoire && demande.Octets >= kOctetsIndependance;
   TTableContingence paires{};
   TCompteurFlux compteur;
   for (;;) {
-    const std::size_t n = Remplir(demande, ligne.OctetsClairs, clair.get());
+    const std::size_t n = Remplir(demande, ligne.OctetsClairs, clair.data());
     if (n == 0) break;
-    utilises = std::max(utilises, n);
     std::size_t ecrits = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (aleatoire) clair[i] = static_cast<char>(Hasard(256));
@@ -82,10 +78,10 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
       const std::size_t longueur = bloc.size();  // 2, 3 or 4
       ++ligne.Blocs[longueur - 2];
       if (independance) ++paires[octet >> 4][bloc[0] >> 4];
-      std::copy_n(bloc.data(), longueur, chiffres.get() + ecrits);
+      std::copy_n(bloc.data(), longueur, chiffres.data() + ecrits);
       ecrits += longueur;
     }
-    compteur.Ajouter(chiffres.get(), ecrits);
+    compteur.Ajouter(chiffres.data(), ecrits);
     ligne.OctetsClairs += n;
     ligne.OctetsChiffres += ecrits;
     if (suivi != nullptr) suivi->Avancer(n);

@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
 namespace rzq {
@@ -33,7 +34,7 @@ class TTamponFixe : public std::streambuf {
 
 // The cipher bytes of one ChiffrerFlux call, and where its plain bytes start.
 struct TMorceauChiffre {
-  std::unique_ptr<char[]> Octets = std::make_unique<char[]>(kCapaciteChiffre);  // touched now
+  TTamponSecret Octets = TTamponSecret(kCapaciteChiffre);  // touched now
   std::size_t Longueur = 0;
   std::size_t DebutClair = 0;
 };
@@ -105,18 +106,11 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
   dechiffre->Copier(*chiffre);
   if (crochet) crochet(*chiffre, *dechiffre);
 
-  const auto clair = std::make_unique_for_overwrite<char[]>(kTailleClair);
-  const auto decode = std::make_unique<char[]>(kCapaciteDechiffre);
+  // Secret buffers: wiped when they go, however the measure ends.
+  TTamponSecret clair(kTailleClair);
+  TTamponSecret decode(kCapaciteDechiffre);
   std::vector<TMorceauChiffre> morceaux;  // one round, reused by the next
-  std::size_t clairsTires = 0;
-  const TALaSortie effacer([&] {
-    Effacer(clair.get(), clairsTires);
-    Effacer(decode.get(), kCapaciteDechiffre);
-    for (TMorceauChiffre& m : morceaux) Effacer(m.Octets.get(), kCapaciteChiffre);
-  });
-  for (; clairsTires < kTailleClair; ++clairsTires) {
-    clair[clairsTires] = static_cast<char>(Hasard(256));
-  }
+  for (char& octet : clair) octet = static_cast<char>(Hasard(256));
 
   TTamponFixe entree;
   TTamponFixe sortie;
@@ -137,8 +131,8 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
     for (; chiffrement < but && (n == 0 || n * kMorceau < demande.OctetsParTour); ++n) {
       if (n == morceaux.size()) morceaux.emplace_back();
       TMorceauChiffre& morceau = morceaux[n];
-      entree.Lire(clair.get() + position, kMorceau);
-      sortie.Ecrire(morceau.Octets.get(), kCapaciteChiffre);
+      entree.Lire(clair.data() + position, kMorceau);
+      sortie.Ecrire(morceau.Octets.data(), kCapaciteChiffre);
       const auto debut = THorloge::now();
       chiffre->ChiffrerFlux(fluxEntree, fluxSortie);
       const auto duree = THorloge::now() - debut;
@@ -153,9 +147,9 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
 
     // Decrypt it, each piece compared once its clock has stopped.
     for (std::size_t i = 0; i < n; ++i) {
-      const TMorceauChiffre& morceau = morceaux[i];
-      entree.Lire(morceau.Octets.get(), morceau.Longueur);
-      sortie.Ecrire(decode.get(), kCapaciteDechiffre);
+      TMorceauChiffre& morceau = morceaux[i];
+      entree.Lire(morceau.Octets.data(), morceau.Longueur);
+      sortie.Ecrire(decode.data(), kCapaciteDechiffre);
       const auto debut = THorloge::now();
       try {
         dechiffre->DechiffrerFlux(fluxEntree, fluxSortie);
@@ -168,7 +162,7 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
       }
       const auto duree = THorloge::now() - debut;
       dechiffrement += duree;
-      mesure.Echec = Comparer(decode.get(), sortie.Ecrits(), clair.get() + morceau.DebutClair,
+      mesure.Echec = Comparer(decode.data(), sortie.Ecrits(), clair.data() + morceau.DebutClair,
                               mesure.OctetsDechiffres);
       mesure.OctetsDechiffres += sortie.Ecrits();
       if (!mesure.Echec.empty()) {

@@ -25,9 +25,7 @@ namespace rzq {
 // TTamponFichier ------------------------------------------------------------------
 
 TTamponFichier::TTamponFichier(int descripteur)
-    : Descripteur(descripteur),
-      Tampon(std::make_unique<char[]>(kTailleTampon)),
-      Etat(XXH3_createState()) {
+    : Descripteur(descripteur), Tampon(kTailleTampon), Etat(XXH3_createState()) {
   if (Etat == nullptr) throw std::bad_alloc();  // the caller still owns the descriptor
   NouvellePasse();
 }
@@ -49,13 +47,13 @@ uint64_t TTamponFichier::Empreinte() const {
 TTamponFichier::int_type TTamponFichier::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   for (;;) {
-    const ssize_t n = ::read(Descripteur, Tampon.get(), kTailleTampon);
+    const ssize_t n = ::read(Descripteur, Tampon.data(), kTailleTampon);
     if (n > 0) {
       // Every byte read reaches the reader before the next read: the digest
       // covers exactly what the pass consumed once it has read to the end.
-      XXH3_64bits_update(Etat, Tampon.get(), static_cast<std::size_t>(n));
+      XXH3_64bits_update(Etat, Tampon.data(), static_cast<std::size_t>(n));
       Lus += static_cast<uint64_t>(n);
-      setg(Tampon.get(), Tampon.get(), Tampon.get() + n);
+      setg(Tampon.data(), Tampon.data(), Tampon.data() + n);
       return traits_type::to_int_type(*gptr());
     }
     if (n < 0 && errno == EINTR) continue;

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "FichierTeste.h"
 #include "FluxMemoire.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
+#include "RZQTamponSecret.h"
 #include "RZQTools.h"
 #include "TexteOctets.h"
 
@@ -34,7 +34,7 @@ void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
 // Reads what the comparison left of the file, so that the digest of the second
 // pass covers the whole file.
 void LireJusquALaFin(std::istream& flux) {
-  std::vector<char> reste(std::size_t{1} << 18);
+  TTamponSecret reste(std::size_t{1} << 18);
   while (flux.read(reste.data(), static_cast<std::streamsize>(reste.size()))) {
   }
 }
@@ -114,8 +114,8 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
 
 bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
   constexpr std::streamsize kMorceau = std::streamsize{1} << 18;
-  std::vector<char> octetsA(kMorceau);
-  std::vector<char> octetsB(kMorceau);
+  TTamponSecret octetsA(kMorceau);
+  TTamponSecret octetsB(kMorceau);
   for (;;) {
     a.read(octetsA.data(), kMorceau);
     const std::streamsize na = a.gcount();
