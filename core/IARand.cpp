@@ -50,6 +50,12 @@ void TIARand::Reset() {
   Init();
 }
 
+void TIARand::Ensemencer(uint32_t graine) {
+  Clear();
+  AddInteger(graine);
+  Init();
+}
+
 void TIARand::AddByte(uint8_t v) {
   if (SeedIndex > kOctetsGraine - 1) SeedIndex = 0;
   uint32_t& mot = Results[SeedIndex / 4];

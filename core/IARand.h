@@ -8,8 +8,8 @@
 //
 // One instance is used by one thread at a time; it takes no lock. The system
 // creates exactly one, GenerateurCommun() in RZQTools.h. The seeding operations
-// are public so that tests and tools can put a generator into a known state
-// (Clear, AddInteger..., Init).
+// are public so that tests and tools can put a generator into a known state;
+// Ensemencer is the one way to seed it from a number (`rzq --seed`).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,9 @@ class TIARand {
   void AddBuffer(void* p, int32_t len);
   // ISAAC initialisation of the memory from the seed area, then the first batch.
   void Init();
+  // Clear, AddInteger(graine), Init: the known state that a number names, the
+  // same for every caller (the `--seed` of the programs, tests, benchmarks).
+  void Ensemencer(uint32_t graine);
   // The next output.
   uint32_t Next() {
     if (Remaining == 0) {

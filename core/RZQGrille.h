@@ -100,11 +100,6 @@ class TRZQGrille {
                static_cast<uint8_t>(s2.debut + i * s2.pas));
     }
   }
-  // Cell index of step i of the segment.
-  static uint8_t Adresse(uint8_t i, const TSegment& s) {
-    return s.Sens == 0 ? static_cast<uint8_t>(s.Rang * 16 + s.Debut + i)
-                       : static_cast<uint8_t>((s.Debut + i) * 16 + s.Rang);
-  }
 
   // Read access to the state, for callers that compare states.
   uint8_t Valeur(uint8_t index) const { return Grille[index]; }
@@ -124,8 +119,9 @@ class TRZQGrille {
   void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Index[valeur] = cellule; }
 
  private:
-  // First cell and stride of a segment: step i is at debut + i * pas, which is
-  // Adresse(i, s). Computed without a branch on Sens: the walk descriptors are
+  // First cell and stride of a segment: step i is at debut + i * pas, that is
+  // cell Rang * 16 + Debut + i along a row (Sens 0) and (Debut + i) * 16 + Rang
+  // down a column (Sens 1). Computed without a branch on Sens: the walk descriptors are
   // random, so such a branch would be mispredicted half the time.
   struct TPas {
     unsigned debut, pas;

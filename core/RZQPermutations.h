@@ -34,7 +34,6 @@ class TRZQPermutations {
   // Draws the 256 descriptors, 7 draws each in the order Longueur, then Debut,
   // Sens, Rang for each segment.
   void Generer();
-  void Lire(uint8_t index, TPermutation& descripteur) const { descripteur = Table[index]; }
   const TPermutation& Lire(uint8_t index) const { return Table[index]; }
   void Copier(const TRZQPermutations& source);
   bool Comparer(const TRZQPermutations& autre) const;

@@ -17,7 +17,8 @@ using test::Cellules;
 // An encoder and a decoder in phase, as the programs make them.
 struct Paire {
   explicit Paire(int methode, bool securise = false, uint32_t graine = 40)
-      : encodeur((test::Ensemencer(graine), methode < 0 ? TRZQChiffre() : TRZQChiffre(methode))) {
+      : encodeur((GenerateurCommun().Ensemencer(graine),
+                  methode < 0 ? TRZQChiffre() : TRZQChiffre(methode))) {
     encodeur.ModeSecurise = decodeur.ModeSecurise = securise;
     decodeur.Copier(encodeur);
   }

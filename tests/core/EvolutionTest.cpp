@@ -39,7 +39,7 @@ TEST(Evolution, WorkedExamples) {
        {{16, 65}, {65, 16}, {17, 32}, {18, 48}, {19, 64}, {32, 17}, {48, 18}, {64, 19}}},
       {"identical segments", {{1, 7, 2}, {1, 7, 2}, 9}, b, {}},
   };
-  test::Ensemencer(11);
+  GenerateurCommun().Ensemencer(11);
   TRZQGrille g;
   for (const Cas& c : cas) {
     for (bool securise : {false, true}) {
@@ -55,11 +55,11 @@ TEST(Evolution, WorkedExamples) {
 }
 
 TEST(Evolution, MakesNoDrawAndKeepsCopiesInPhase) {
-  test::Ensemencer(12);
+  GenerateurCommun().Ensemencer(12);
   TRZQGrille a, b;
   b.Copier(a);
   b.ModeSecurise = true;
-  test::Ensemencer(99);  // the next output is now known
+  GenerateurCommun().Ensemencer(99);  // the next output is now known
   for (int i = 0; i < 5000; ++i) {
     const auto octet = static_cast<uint8_t>(i * 7 + i / 256);
     a.Evoluer(octet);
@@ -73,7 +73,7 @@ TEST(Evolution, MakesNoDrawAndKeepsCopiesInPhase) {
 }
 
 TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
-  test::Ensemencer(13);
+  GenerateurCommun().Ensemencer(13);
   TRZQGrille g, temoin;
   g.ModeSecurise = true;
   const uint8_t b = g.Valeur(100);

@@ -13,7 +13,7 @@ using test::Identite;
 
 TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
   // The grid's own shuffle, drawn here by hand, then each table in turn.
-  test::Ensemencer(5);
+  GenerateurCommun().Ensemencer(5);
   auto attendue = Identite();
   for (int n = 0; n < 256; ++n) {
     const uint8_t a = Hasard(256);
@@ -24,7 +24,7 @@ TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
   TRZQEchange echange;
   TRZQPermutations permutations;
 
-  test::Ensemencer(5);
+  GenerateurCommun().Ensemencer(5);
   TRZQGrille g;
   EXPECT_EQ(Cellules(g), attendue);
   EXPECT_TRUE(g.TableEchange().Comparer(echange));
@@ -34,7 +34,7 @@ TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
 }
 
 TEST(Grille, LookUpsBothWays) {
-  test::Ensemencer(6);
+  GenerateurCommun().Ensemencer(6);
   TRZQGrille g;
   for (int v = 0; v < 256; ++v) {
     const TCoordonnees c = g.Coordonnees(static_cast<uint8_t>(v));
@@ -50,7 +50,7 @@ TEST(Grille, LookUpsBothWays) {
 }
 
 TEST(Grille, EchangerSwapsAndUndoes) {
-  test::Ensemencer(7);
+  GenerateurCommun().Ensemencer(7);
   TRZQGrille g;
   const auto avant = Cellules(g);
   g.Echanger(9, 9);
@@ -63,7 +63,7 @@ TEST(Grille, EchangerSwapsAndUndoes) {
 }
 
 TEST(Grille, PositionOnADamagedGrid) {
-  test::Ensemencer(8);
+  GenerateurCommun().Ensemencer(8);
   TRZQGrille g;
   g.DefinirGrille(Identite());
   g.EcrireCase(200, 17);  // 17 now in cells 17 and 200; 200 is missing
@@ -82,7 +82,7 @@ TEST(Grille, PositionOnADamagedGrid) {
 }
 
 TEST(Grille, CopierPutsInPhaseAndEnPhaseSeesAnyDifference) {
-  test::Ensemencer(9);
+  GenerateurCommun().Ensemencer(9);
   TRZQGrille source, copie;
   EXPECT_FALSE(copie.EnPhase(source));
   const auto avant = Cellules(source);
@@ -125,7 +125,7 @@ TEST(Grille, VerifierReportsMissingAndDuplicateValues) {
       {{{0, 171}, {1, 171}, {2, 171}},
        "La grille n'est plus valide\r\n\r\nManquent = 00 01 02\r\nDoublons = AB AB AB"},
   };
-  test::Ensemencer(10);
+  GenerateurCommun().Ensemencer(10);
   TRZQGrille g;
   for (const auto& c : cas) {
     g.DefinirGrille(Identite());

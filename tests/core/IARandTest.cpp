@@ -58,6 +58,15 @@ TEST(IARand, KnownAnswerVectors) {
   }
 }
 
+TEST(IARand, EnsemencerIsClearAddIntegerInit) {
+  TIARand g;
+  g.Next();  // whatever state it was in is discarded
+  g.Ensemencer(0x01020304);
+  EXPECT_EQ(g.Next(), 0x5034450Cu);
+  EXPECT_EQ(g.RemainingCount(), 255);
+  EXPECT_EQ(g.SeedPosition(), 4);
+}
+
 TEST(IARand, RemainingCountsDownAndRegenerates) {
   TIARand g;
   g.Clear();

@@ -114,7 +114,7 @@ std::string Erreur(const std::function<void()>& action) {
 }
 
 TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
-  test::Ensemencer(11);
+  GenerateurCommun().Ensemencer(11);
   TRZQGrille g;
   const uint8_t perdu = g.Valeur(40), double_ = g.Valeur(41);
   const uint8_t b = static_cast<uint8_t>(perdu + 1);
@@ -135,7 +135,7 @@ TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
 }
 
 TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
-  test::Ensemencer(12);
+  GenerateurCommun().Ensemencer(12);
   TRZQGrille g;
   const uint8_t b = 77;
   // A value that the evolution with b leaves in its cell, so that the evolution
@@ -164,7 +164,7 @@ TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
 }
 
 TEST(Controle, SecureStreamsStopAtTheFirstByteAfterTheDamage) {
-  test::Ensemencer(13);
+  GenerateurCommun().Ensemencer(13);
   TRZQChiffre encodeur;
   encodeur.ModeSecurise = true;
   TBlocChiffre bloc;
