@@ -56,14 +56,13 @@ class TIARand {
     return Results[Remaining];
   }
 
+  // For tests only; the programs never call the TEST_ members.
   // Loads the next outputs (at most 256): Next hands them out in order, then
-  // goes on from the memory as usual. For tests that script the draws.
-  void ChargerSorties(std::span<const uint32_t> sorties);
-
-  // Read access for tests.
-  int32_t RemainingCount() const { return Remaining; }
-  int32_t SeedPosition() const { return SeedIndex; }
-  uint8_t SeedByte(int k) const;
+  // goes on from the memory as usual, so that a test scripts the draws.
+  void TEST_ChargerSorties(std::span<const uint32_t> sorties);
+  int32_t TEST_RemainingCount() const { return Remaining; }
+  int32_t TEST_SeedPosition() const { return SeedIndex; }
+  uint8_t TEST_SeedByte(int k) const;
 
  private:
   void Generate();

@@ -86,12 +86,12 @@ void TRZQGrille::SignalerGrilleInvalide() const {
                       "\r\nDoublons = " + SansBlancFinal(doublons));
 }
 
-void TRZQGrille::EcrireCase(uint8_t index, uint8_t valeur) {
+void TRZQGrille::TEST_EcrireCase(uint8_t index, uint8_t valeur) {
   Grille[index] = valeur;
   Reindexer();
 }
 
-void TRZQGrille::DefinirGrille(std::span<const uint8_t, 256> cellules) {
+void TRZQGrille::TEST_DefinirGrille(std::span<const uint8_t, 256> cellules) {
   std::memcpy(Grille, cellules.data(), sizeof Grille);
   Reindexer();
 }

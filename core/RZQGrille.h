@@ -47,9 +47,6 @@ class TRZQGrille {
   // Secure mode: every Evoluer ends with Verifier. Not part of the phase.
   bool ModeSecurise = false;
 
-  // Resets the cells to the identity, then 256 random swaps (as the exchange table).
-  void Melanger();
-
   // A cell index that holds the value (on a sound grid, the only one; on a
   // grid written by the test writers, the lowest); ERZQException when none does.
   uint8_t Position(uint8_t valeur) const {
@@ -90,6 +87,28 @@ class TRZQGrille {
     Permuter(b);
     if (ModeSecurise) Verifier();
   }
+
+  // For tests and fault injection only; the programs never call the TEST_
+  // members. Reads of the state:
+  uint8_t TEST_Valeur(uint8_t index) const { return Grille[index]; }
+  const TRZQEchange& TEST_TableEchange() const { return *Echange; }
+  const TRZQPermutations& TEST_TablePermutations() const { return *Permutations; }
+  // Writes that may break the invariant and tell the grid (its index is
+  // rebuilt: each value to its lowest cell):
+  void TEST_EcrireCase(uint8_t index, uint8_t valeur);
+  void TEST_DefinirGrille(std::span<const uint8_t, 256> cellules);
+  void TEST_EcrireEchange(uint8_t index, uint8_t valeur) { Echange->TEST_Ecrire(index, valeur); }
+  void TEST_EcrirePermutation(uint8_t index, const TPermutation& d) {
+    Permutations->TEST_Ecrire(index, d);
+  }
+  // Stray writes: they change one cell, or one entry of the index, as a write
+  // that bypassed every method would, without telling the grid.
+  void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Grille[index] = valeur; }
+  void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Index[valeur] = cellule; }
+
+ private:
+  // Resets the cells to the identity, then 256 random swaps (as the exchange table).
+  void Melanger();
   // Applies walk descriptor b.
   void Permuter(uint8_t b) {
     // A copy of the descriptor: the writes to the cells cannot alias it.
@@ -100,25 +119,6 @@ class TRZQGrille {
                static_cast<uint8_t>(s2.debut + i * s2.pas));
     }
   }
-
-  // Read access to the state, for callers that compare states.
-  uint8_t Valeur(uint8_t index) const { return Grille[index]; }
-  const TRZQEchange& TableEchange() const { return *Echange; }
-  const TRZQPermutations& TablePermutations() const { return *Permutations; }
-
-  // Writes that may break the invariant: for tests and fault injection only.
-  // They tell the grid (its index is rebuilt: each value to its lowest cell).
-  void EcrireCase(uint8_t index, uint8_t valeur);
-  void DefinirGrille(std::span<const uint8_t, 256> cellules);
-  void EcrireEchange(uint8_t index, uint8_t valeur) { Echange->Table[index] = valeur; }
-  void EcrirePermutation(uint8_t index, const TPermutation& d) { Permutations->Table[index] = d; }
-  // Stray writes, for tests and fault injection only: they change one cell, or
-  // one entry of the index, as a write that bypassed every method would,
-  // without telling the grid.
-  void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Grille[index] = valeur; }
-  void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Index[valeur] = cellule; }
-
- private:
   // First cell and stride of a segment: step i is at debut + i * pas, that is
   // cell Rang * 16 + Debut + i along a row (Sens 0) and (Debut + i) * 16 + Rang
   // down a column (Sens 1). Computed without a branch on Sens: the walk descriptors are

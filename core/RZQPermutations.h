@@ -38,8 +38,10 @@ class TRZQPermutations {
   void Copier(const TRZQPermutations& source);
   bool Comparer(const TRZQPermutations& autre) const;
 
+  // For tests and fault injection only: writes one descriptor.
+  void TEST_Ecrire(uint8_t index, const TPermutation& d) { Table[index] = d; }
+
  private:
-  friend class TRZQGrille;  // fault injection in tests goes through the grid
   TPermutation Table[256];
 };
 

@@ -18,7 +18,7 @@ inline void Scripter(const std::vector<uint32_t>& sorties) {
   TIARand& g = GenerateurCommun();
   g.Clear();
   g.Init();
-  g.ChargerSorties(sorties);
+  g.TEST_ChargerSorties(sorties);
 }
 inline void Scripter(std::initializer_list<uint32_t> sorties) {
   Scripter(std::vector<uint32_t>(sorties));
@@ -32,7 +32,7 @@ inline std::array<uint8_t, 256> Identite() {
 
 inline std::array<uint8_t, 256> Cellules(const TRZQGrille& g) {
   std::array<uint8_t, 256> cellules;
-  for (int i = 0; i < 256; ++i) cellules[i] = g.Valeur(static_cast<uint8_t>(i));
+  for (int i = 0; i < 256; ++i) cellules[i] = g.TEST_Valeur(static_cast<uint8_t>(i));
   return cellules;
 }
 

@@ -104,7 +104,7 @@ TEST(Dechiffre, WindowExamplesAtTheEndOfTheStream) {
 TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
   Paire p(-1);
   const auto avant = Cellules(p.decodeur);
-  const uint8_t zero = p.encodeur.Valeur(0);
+  const uint8_t zero = p.encodeur.TEST_Valeur(0);
   struct {
     TBlocChiffre bloc;
     const char* message;

@@ -11,9 +11,9 @@ using test::Identite;
 
 // The identity grid with walk descriptor b and exchange entry b set.
 void Preparer(TRZQGrille& g, uint8_t b, TPermutation d, uint8_t echange) {
-  g.DefinirGrille(Identite());
-  g.EcrirePermutation(b, d);
-  g.EcrireEchange(b, echange);
+  g.TEST_DefinirGrille(Identite());
+  g.TEST_EcrirePermutation(b, d);
+  g.TEST_EcrireEchange(b, echange);
 }
 
 TEST(Evolution, WorkedExamples) {
@@ -76,8 +76,8 @@ TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
   GenerateurCommun().Ensemencer(13);
   TRZQGrille g, temoin;
   g.ModeSecurise = true;
-  const uint8_t b = g.Valeur(100);
-  g.EcrireCase(3, g.Valeur(4));  // a duplicate: the value of cell 3 goes missing
+  const uint8_t b = g.TEST_Valeur(100);
+  g.TEST_EcrireCase(3, g.TEST_Valeur(4));  // a duplicate: the value of cell 3 goes missing
   temoin.Copier(g);
   temoin.ModeSecurise = false;
   temoin.Evoluer(b);
@@ -85,7 +85,7 @@ TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
   EXPECT_EQ(Cellules(g), Cellules(temoin));  // fully evolved, unrepaired
 
   const uint8_t cellule = g.Position(b);
-  g.EcrireCase(cellule, g.Valeur(cellule ^ 1));  // b is gone: nothing changes
+  g.TEST_EcrireCase(cellule, g.TEST_Valeur(cellule ^ 1));  // b is gone: nothing changes
   const auto avant = Cellules(g);
   try {
     g.Evoluer(b);

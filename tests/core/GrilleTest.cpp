@@ -27,8 +27,8 @@ TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
   GenerateurCommun().Ensemencer(5);
   TRZQGrille g;
   EXPECT_EQ(Cellules(g), attendue);
-  EXPECT_TRUE(g.TableEchange().Comparer(echange));
-  EXPECT_TRUE(g.TablePermutations().Comparer(permutations));
+  EXPECT_TRUE(g.TEST_TableEchange().Comparer(echange));
+  EXPECT_TRUE(g.TEST_TablePermutations().Comparer(permutations));
   EXPECT_FALSE(g.ModeSecurise);
   EXPECT_NO_THROW(g.Verifier());
 }
@@ -39,9 +39,9 @@ TEST(Grille, LookUpsBothWays) {
   for (int v = 0; v < 256; ++v) {
     const TCoordonnees c = g.Coordonnees(static_cast<uint8_t>(v));
     ASSERT_EQ(g.Case(c.Ligne, c.Colonne), v);
-    ASSERT_EQ(g.Position(g.Valeur(static_cast<uint8_t>(v))), v);
+    ASSERT_EQ(g.Position(g.TEST_Valeur(static_cast<uint8_t>(v))), v);
   }
-  const TCoordonnees c = g.Coordonnees(g.Valeur(43));
+  const TCoordonnees c = g.Coordonnees(g.TEST_Valeur(43));
   EXPECT_EQ(c.Ligne, 2);
   EXPECT_EQ(c.Colonne, 11);
   uint16_t comme16Bits;
@@ -56,7 +56,7 @@ TEST(Grille, EchangerSwapsAndUndoes) {
   g.Echanger(9, 9);
   EXPECT_EQ(Cellules(g), avant);
   g.Echanger(9, 200);
-  EXPECT_EQ(g.Valeur(9), avant[200]);
+  EXPECT_EQ(g.TEST_Valeur(9), avant[200]);
   EXPECT_EQ(g.Position(avant[200]), 9);
   g.Echanger(200, 9);
   EXPECT_EQ(Cellules(g), avant);
@@ -65,8 +65,8 @@ TEST(Grille, EchangerSwapsAndUndoes) {
 TEST(Grille, PositionOnADamagedGrid) {
   GenerateurCommun().Ensemencer(8);
   TRZQGrille g;
-  g.DefinirGrille(Identite());
-  g.EcrireCase(200, 17);  // 17 now in cells 17 and 200; 200 is missing
+  g.TEST_DefinirGrille(Identite());
+  g.TEST_EcrireCase(200, 17);  // 17 now in cells 17 and 200; 200 is missing
   EXPECT_EQ(g.Position(17), 17);
   try {
     g.Position(200);
@@ -74,7 +74,7 @@ TEST(Grille, PositionOnADamagedGrid) {
   } catch (const ERZQException& e) {
     EXPECT_STREQ(e.what(), "La valeur cherchée n'est pas dans la grille");
   }
-  g.EcrireCase(17, 200);  // 17 remains in 200: a valid grid again, lowest cell
+  g.TEST_EcrireCase(17, 200);  // 17 remains in 200: a valid grid again, lowest cell
   EXPECT_EQ(g.Position(17), 200);
   g.Echanger(200, 0);
   EXPECT_EQ(g.Position(17), 0);
@@ -99,12 +99,12 @@ TEST(Grille, CopierPutsInPhaseAndEnPhaseSeesAnyDifference) {
   } const cas[] = {
       {"one swap", [](TRZQGrille& g) { g.Echanger(0, 1); }},
       {"one exchange entry",
-       [](TRZQGrille& g) { g.EcrireEchange(77, g.TableEchange().Valeur(77) ^ 1); }},
+       [](TRZQGrille& g) { g.TEST_EcrireEchange(77, g.TEST_TableEchange().Valeur(77) ^ 1); }},
       {"one walk byte",
        [](TRZQGrille& g) {
-         TPermutation d = g.TablePermutations().Lire(255);
+         TPermutation d = g.TEST_TablePermutations().Lire(255);
          d.Segment2.Rang ^= 1;
-         g.EcrirePermutation(255, d);
+         g.TEST_EcrirePermutation(255, d);
        }},
   };
   for (const auto& c : cas) {
@@ -128,8 +128,8 @@ TEST(Grille, VerifierReportsMissingAndDuplicateValues) {
   GenerateurCommun().Ensemencer(10);
   TRZQGrille g;
   for (const auto& c : cas) {
-    g.DefinirGrille(Identite());
-    for (const auto& [cellule, valeur] : c.ecritures) g.EcrireCase(cellule, valeur);
+    g.TEST_DefinirGrille(Identite());
+    for (const auto& [cellule, valeur] : c.ecritures) g.TEST_EcrireCase(cellule, valeur);
     const auto avant = Cellules(g);
     try {
       g.Verifier();

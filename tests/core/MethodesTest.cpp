@@ -20,7 +20,7 @@ constexpr uint32_t kTemoin = 0xABCD1234;  // scripted after a method's draws
 struct EncodeurIdentite : ::testing::Test {
   void SetUp() override {
     GenerateurCommun().Ensemencer(20);
-    encodeur.DefinirGrille(Identite());
+    encodeur.TEST_DefinirGrille(Identite());
   }
   TRZQChiffre encodeur;
 };
@@ -96,7 +96,7 @@ TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
   }
   GenerateurCommun().Ensemencer(22);
   TRZQChiffre cinq(4);
-  cinq.DefinirGrille(Identite());
+  cinq.TEST_DefinirGrille(Identite());
   test::Scripter({3, 1, kTemoin});  // slot 3, then Methode5 along the row
   TBlocChiffre bloc;
   cinq.ChiffrerOctet(0x1F, bloc);
@@ -175,7 +175,7 @@ TEST(Chiffre, SecureModeErrorKeepsTheBlocksBefore) {
   // A value the text never uses is overwritten: encoding still works, and the
   // check at the end of the first evolution reports the damage.
   const uint8_t cellule = encodeur.Position('z');
-  encodeur.EcrireCase(cellule, encodeur.Valeur(cellule ^ 1));
+  encodeur.TEST_EcrireCase(cellule, encodeur.TEST_Valeur(cellule ^ 1));
   std::istringstream source(clair);
   std::ostringstream destination;
   EXPECT_THROW(encodeur.ChiffrerFlux(source, destination), ERZQException);

@@ -116,7 +116,7 @@ std::string Erreur(const std::function<void()>& action) {
 TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
   GenerateurCommun().Ensemencer(11);
   TRZQGrille g;
-  const uint8_t perdu = g.Valeur(40), double_ = g.Valeur(41);
+  const uint8_t perdu = g.TEST_Valeur(40), double_ = g.TEST_Valeur(41);
   const uint8_t b = static_cast<uint8_t>(perdu + 1);
   EXPECT_EQ(Erreur([&] { g.Verifier(); }), "");
 
@@ -131,7 +131,7 @@ TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
   EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), Rapport(perdu, double_));
   // The lost value has no cell; the doubled one is found where it stands.
   EXPECT_EQ(Erreur([&] { g.Position(perdu); }), "La valeur cherchée n'est pas dans la grille");
-  EXPECT_EQ(g.Valeur(g.Position(double_)), double_);
+  EXPECT_EQ(g.TEST_Valeur(g.Position(double_)), double_);
 }
 
 TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
@@ -169,7 +169,7 @@ TEST(Controle, SecureStreamsStopAtTheFirstByteAfterTheDamage) {
   encodeur.ModeSecurise = true;
   TBlocChiffre bloc;
   encodeur.ChiffrerOctet(1, bloc);
-  const uint8_t perdu = encodeur.Valeur(0), double_ = encodeur.Valeur(255);
+  const uint8_t perdu = encodeur.TEST_Valeur(0), double_ = encodeur.TEST_Valeur(255);
   encodeur.TEST_EcraserCase(0, double_);
   // A byte other than the lost value is encoded, then the evolution's check raises.
   const uint8_t b = perdu == 2 ? 3 : 2;

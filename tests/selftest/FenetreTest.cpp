@@ -249,7 +249,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   Fenetre->show();
   Fenetre->Autotest().DefinirCrochet(
       [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
-        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.EcrireCase(chiffre.Position(0), 1);
+        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
       });
   QString message;
   bool boutonActif = false;
