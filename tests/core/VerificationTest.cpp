@@ -18,6 +18,8 @@
 namespace rzq {
 namespace {
 
+constexpr const char* kIndexFaux = "L'index de la grille ne correspond plus à ses cellules";
+
 using Octets = std::array<uint8_t, 256>;
 
 struct EtatBrut {
@@ -151,7 +153,7 @@ TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
 
   g.TEST_EcraserIndex(valeur, static_cast<uint8_t>(cellule + 1));
   EXPECT_EQ(g.Position(valeur), cellule);  // the index is confirmed, then the scan decides
-  EXPECT_EQ(Erreur([&] { g.Verifier(); }), kMessageIndexFaux);
+  EXPECT_EQ(Erreur([&] { g.Verifier(); }), kIndexFaux);
 
   TRZQGrille hors;
   hors.Copier(g);
@@ -159,7 +161,7 @@ TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
   EXPECT_TRUE(hors.EnPhase(essai));  // a damaged index changes no result
 
   g.ModeSecurise = true;
-  EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), kMessageIndexFaux);
+  EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), kIndexFaux);
   EXPECT_TRUE(g.EnPhase(essai));
 }
 
