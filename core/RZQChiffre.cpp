@@ -1,9 +1,8 @@
 #include "RZQChiffre.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
+
+#include "RZQTamponSecret.h"
 
 namespace rzq {
 
@@ -109,35 +108,28 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  auto clair = std::make_unique_for_overwrite<char[]>(kTailleLot);
-  auto chiffre = std::make_unique_for_overwrite<char[]>(4 * kTailleLot);
+  TTamponSecret clair(kTailleLot);
+  TTamponSecret chiffre(4 * kTailleLot);
   TBlocChiffre bloc;
   bloc.reserve(4);
+  const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });
 
   // Writes the blocks encoded so far; a short write would lose cipher bytes.
   auto ecrire = [&](std::size_t n) {
-    if (static_cast<std::size_t>(sortie.sputn(chiffre.get(), static_cast<std::streamsize>(n))) !=
-        n) {
+    if (static_cast<std::size_t>(sortie.sputn(reinterpret_cast<const char*>(chiffre.data()),
+                                              static_cast<std::streamsize>(n))) != n) {
       throw Exception("Écriture impossible dans le flux chiffré");
     }
   };
 
-  // Only what was used needs wiping: a short stream costs no full-buffer pass.
-  std::size_t lusAuPlus = 0;
-  const TALaSortie effacer([&] {
-    Effacer(clair.get(), lusAuPlus);
-    Effacer(chiffre.get(), 4 * lusAuPlus);
-    Effacer(bloc.data(), bloc.size());
-  });
-
   for (;;) {
-    const std::streamsize lus = entree.sgetn(clair.get(), static_cast<std::streamsize>(kTailleLot));
+    const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(clair.data()),
+                                             static_cast<std::streamsize>(kTailleLot));
     if (lus <= 0) break;
-    lusAuPlus = std::max(lusAuPlus, static_cast<std::size_t>(lus));
     std::size_t ecrits = 0;
     for (std::streamsize i = 0; i < lus; ++i) {
       try {
-        ChiffrerOctet(static_cast<uint8_t>(clair[i]), bloc);
+        ChiffrerOctet(clair[i], bloc);
       } catch (...) {
         // Keep the blocks of the bytes before, and leave the source just past
         // the byte that failed, as a byte-by-byte reader would.
@@ -145,11 +137,11 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
         entree.pubseekoff(-(lus - i - 1), std::ios_base::cur, std::ios_base::in);
         throw;
       }
-      char* suite = chiffre.get() + ecrits;  // blocks are 2 to 4 bytes long
-      suite[0] = static_cast<char>(bloc[0]);
-      suite[1] = static_cast<char>(bloc[1]);
-      if (bloc.size() > 2) suite[2] = static_cast<char>(bloc[2]);
-      if (bloc.size() > 3) suite[3] = static_cast<char>(bloc[3]);
+      uint8_t* suite = chiffre.data() + ecrits;  // blocks are 2 to 4 bytes long
+      suite[0] = bloc[0];
+      suite[1] = bloc[1];
+      if (bloc.size() > 2) suite[2] = bloc[2];
+      if (bloc.size() > 3) suite[3] = bloc[3];
       ecrits += bloc.size();
     }
     ecrire(ecrits);
