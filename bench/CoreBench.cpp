@@ -59,6 +59,20 @@ void BM_Evoluer(benchmark::State& state) {
 }
 BENCHMARK(BM_Evoluer)->ArgName("securise")->Arg(0)->Arg(1);
 
+// Evoluer with the plain bytes of a real stream: the walk's length then
+// changes at random from byte to byte, as it does in the stream loops, where
+// the fixed stride above lets the processor predict it.
+void BM_EvoluerClairAleatoire(benchmark::State& state) {
+  GenerateurCommun().Ensemencer(3);
+  TRZQGrille g;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    g.Evoluer(static_cast<uint8_t>(Clair()[i]));
+    i = (i + 1) % Clair().size();
+  }
+}
+BENCHMARK(BM_EvoluerClairAleatoire);
+
 // The exact check on its own: Verifier as secure mode calls it, then each
 // compiled form of the check that the processor runs.
 void BM_Verifier(benchmark::State& state) {
