@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::size_t kFlux = 16u << 20;  // 16 MiB of plain bytes
 
-void Ensemencer(uint32_t graine) {
-  TIARand& g = GenerateurCommun();
-  g.Clear();
-  g.AddInteger(graine);
-  g.Init();
-}
-
 // Plain megabytes (10^6 bytes) per second.
 void CompterMegaOctets(benchmark::State& state, std::size_t octetsParTour) {
   state.counters["MB/s"] = benchmark::Counter(
@@ -41,13 +34,13 @@ const std::string& Clair() {
 }
 
 void BM_Hasard(benchmark::State& state) {
-  Ensemencer(1);
+  GenerateurCommun().Ensemencer(1);
   for (auto _ : state) benchmark::DoNotOptimize(Hasard(static_cast<uint16_t>(state.iterations())));
 }
 BENCHMARK(BM_Hasard);
 
 void BM_Coordonnees(benchmark::State& state) {
-  Ensemencer(2);
+  GenerateurCommun().Ensemencer(2);
   TRZQGrille g;
   uint8_t v = 0;
   for (auto _ : state) benchmark::DoNotOptimize(g.Coordonnees(v++));
@@ -55,7 +48,7 @@ void BM_Coordonnees(benchmark::State& state) {
 BENCHMARK(BM_Coordonnees);
 
 void BM_Evoluer(benchmark::State& state) {
-  Ensemencer(3);
+  GenerateurCommun().Ensemencer(3);
   TRZQGrille g;
   g.ModeSecurise = state.range(0) != 0;
   uint8_t v = 0;
@@ -66,10 +59,24 @@ void BM_Evoluer(benchmark::State& state) {
 }
 BENCHMARK(BM_Evoluer)->ArgName("securise")->Arg(0)->Arg(1);
 
+// Evoluer with the plain bytes of a real stream: the walk's length then
+// changes at random from byte to byte, as it does in the stream loops, where
+// the fixed stride above lets the processor predict it.
+void BM_EvoluerClairAleatoire(benchmark::State& state) {
+  GenerateurCommun().Ensemencer(3);
+  TRZQGrille g;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    g.Evoluer(static_cast<uint8_t>(Clair()[i]));
+    i = (i + 1) % Clair().size();
+  }
+}
+BENCHMARK(BM_EvoluerClairAleatoire);
+
 // The exact check on its own: Verifier as secure mode calls it, then each
 // compiled form of the check that the processor runs.
 void BM_Verifier(benchmark::State& state) {
-  Ensemencer(8);
+  GenerateurCommun().Ensemencer(8);
   TRZQGrille g;
   for (auto _ : state) {
     g.Verifier();
@@ -97,7 +104,7 @@ BENCHMARK(BM_ControleGrille)
     ->DenseRange(0, static_cast<int>(FormesControle().size()) - 1);
 
 void BM_ChiffrerOctet(benchmark::State& state) {
-  Ensemencer(4);
+  GenerateurCommun().Ensemencer(4);
   TRZQChiffre e;
   e.ModeSecurise = state.range(0) != 0;
   TBlocChiffre bloc;
@@ -111,7 +118,7 @@ void BM_ChiffrerOctet(benchmark::State& state) {
 BENCHMARK(BM_ChiffrerOctet)->ArgName("securise")->Arg(0)->Arg(1);
 
 void BM_DechiffrerBloc(benchmark::State& state) {
-  Ensemencer(5);
+  GenerateurCommun().Ensemencer(5);
   TRZQChiffre e;
   TRZQDechiffre d;
   e.ModeSecurise = d.ModeSecurise = state.range(0) != 0;
@@ -145,7 +152,7 @@ void BM_DechiffrerBloc(benchmark::State& state) {
 BENCHMARK(BM_DechiffrerBloc)->ArgName("securise")->Arg(0)->Arg(1);
 
 void BM_ChiffrerFlux(benchmark::State& state) {
-  Ensemencer(6);
+  GenerateurCommun().Ensemencer(6);
   TRZQChiffre e;
   e.ModeSecurise = state.range(0) != 0;
   for (auto _ : state) {
@@ -161,7 +168,7 @@ BENCHMARK(BM_ChiffrerFlux)->ArgName("securise")->Arg(0)->Arg(1)->Unit(benchmark:
 
 // Encode then decode 16 MiB; with the decode-only figure, shows the full round trip.
 void BM_AllerRetourFlux(benchmark::State& state, bool dechiffrementSeul) {
-  Ensemencer(7);
+  GenerateurCommun().Ensemencer(7);
   for (auto _ : state) {
     state.PauseTiming();
     TRZQChiffre e;

@@ -102,10 +102,7 @@ std::optional<int> AppliquerGraine(const QCommandLineParser& analyseur,
         commande,
         QStringLiteral("valeur incorrecte pour --seed : « %1 » (de 0 à 4294967295)").arg(texte));
   }
-  TIARand& generateur = GenerateurCommun();
-  generateur.Clear();
-  generateur.AddInteger(static_cast<uint32_t>(*graine));
-  generateur.Init();
+  GenerateurCommun().Ensemencer(static_cast<uint32_t>(*graine));
   return std::nullopt;
 }
 

@@ -31,8 +31,8 @@ std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommune
                             const QStringList& arguments, const char* commande,
                             const char* ligneUsage);
 
-// Seeds the process-wide generator with --seed S when given (Clear,
-// AddInteger(S), Init). Returns 2 after reporting a bad value, nothing otherwise.
+// Seeds the process-wide generator with --seed S when given
+// (TIARand::Ensemencer). Returns 2 after reporting a bad value, nothing otherwise.
 std::optional<int> AppliquerGraine(const QCommandLineParser& analyseur,
                                    const TOptionsCommunes& communes, const char* commande);
 

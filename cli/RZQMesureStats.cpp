@@ -57,7 +57,7 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   const std::unique_ptr<TRZQChiffre> chiffre = CreerChiffre(demande.Methode);
 
   // Secret buffers: wiped when they go, however the row ends.
-  TTamponSecret clair(kMorceau);
+  TTamponFlux clair(kMorceau);
   TVecteurSecret<std::uint8_t> chiffres(4 * kMorceau);
   TBlocChiffre bloc;
   bloc.reserve(4);

@@ -34,7 +34,7 @@ class TTamponFixe : public std::streambuf {
 
 // The cipher bytes of one ChiffrerFlux call, and where its plain bytes start.
 struct TMorceauChiffre {
-  TTamponSecret Octets = TTamponSecret(kCapaciteChiffre);  // touched now
+  TTamponFlux Octets = TTamponFlux(kCapaciteChiffre, 0);  // touched now
   std::size_t Longueur = 0;
   std::size_t DebutClair = 0;
 };
@@ -107,8 +107,8 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
   if (crochet) crochet(*chiffre, *dechiffre);
 
   // Secret buffers: wiped when they go, however the measure ends.
-  TTamponSecret clair(kTailleClair);
-  TTamponSecret decode(kCapaciteDechiffre);
+  TTamponFlux clair(kTailleClair);
+  TTamponFlux decode(kCapaciteDechiffre, 0);
   std::vector<TMorceauChiffre> morceaux;  // one round, reused by the next
   for (char& octet : clair) octet = static_cast<char>(Hasard(256));
 

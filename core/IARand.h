@@ -8,8 +8,8 @@
 //
 // One instance is used by one thread at a time; it takes no lock. The system
 // creates exactly one, GenerateurCommun() in RZQTools.h. The seeding operations
-// are public so that tests and tools can put a generator into a known state
-// (Clear, AddInteger..., Init).
+// are public so that tests and tools can put a generator into a known state;
+// Ensemencer is the one way to seed it from a number (`rzq --seed`).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,9 @@ class TIARand {
   void AddBuffer(void* p, int32_t len);
   // ISAAC initialisation of the memory from the seed area, then the first batch.
   void Init();
+  // Clear, AddInteger(graine), Init: the known state that a number names, the
+  // same for every caller (the `--seed` of the programs, tests, benchmarks).
+  void Ensemencer(uint32_t graine);
   // The next output.
   uint32_t Next() {
     if (Remaining == 0) {
@@ -53,14 +56,13 @@ class TIARand {
     return Results[Remaining];
   }
 
+  // For tests only; the programs never call the TEST_ members.
   // Loads the next outputs (at most 256): Next hands them out in order, then
-  // goes on from the memory as usual. For tests that script the draws.
-  void ChargerSorties(std::span<const uint32_t> sorties);
-
-  // Read access for tests.
-  int32_t RemainingCount() const { return Remaining; }
-  int32_t SeedPosition() const { return SeedIndex; }
-  uint8_t SeedByte(int k) const;
+  // goes on from the memory as usual, so that a test scripts the draws.
+  void TEST_ChargerSorties(std::span<const uint32_t> sorties);
+  int32_t TEST_RemainingCount() const { return Remaining; }
+  int32_t TEST_SeedPosition() const { return SeedIndex; }
+  uint8_t TEST_SeedByte(int k) const;
 
  private:
   void Generate();

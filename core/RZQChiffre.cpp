@@ -1,9 +1,8 @@
 #include "RZQChiffre.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
+
+#include "RZQTamponSecret.h"
 
 namespace rzq {
 
@@ -16,13 +15,15 @@ constexpr uint8_t kDecalages[4] = {1, 2, 14, 15};
 // The partner of each offset: 1 pairs with 2, and 14 with 15.
 constexpr uint8_t kPartenaires[4] = {2, 1, 15, 14};
 
-// The cell at offset d from (ligne, colonne) down the column (o = 0) or along
-// the row (o = 1), on the torus.
+// A row or column coordinate moved by d on the torus when actif, else kept:
+// the cell at offset d lies along the row when the column moves, down the
+// column when the row moves.
 inline uint8_t Decaler(uint8_t base, uint8_t d, bool actif) {
   return static_cast<uint8_t>((base + d * actif) & 15);  // no branch on a random choice
 }
 
-// Bulk sizes of the stream loop: plain bytes read per call, and their blocks.
+// Plain bytes read per call in the stream loop; their blocks take at most four
+// times as much.
 constexpr std::size_t kTailleLot = 64 * 1024;
 
 }  // namespace
@@ -33,8 +34,9 @@ TRZQChiffre::TRZQChiffre()
 
 TRZQChiffre::TRZQChiffre(uint8_t m) : TRZQChiffre() {
   if (m >= kNbMethodes) {
-    throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(m) +
-                        " (les méthodes vont de 0 à 4)");
+    // Named by its number, as the windows and the command line number them.
+    throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(m + 1) +
+                        " (les méthodes sont numérotées de 1 à 5)");
   }
   for (TMethodeChiffrement& methode : Methodes) methode = Methodes[m];
   for (uint8_t& numero : Numeros) numero = m;
@@ -62,11 +64,11 @@ void TRZQChiffre::Methode2(uint8_t b, TBlocChiffre& bloc) {
 
 void TRZQChiffre::Methode3(uint8_t b, TBlocChiffre& bloc) {
   const auto [L, C] = Coordonnees(b);
-  const bool ligne = Hasard(2) == 1;  // o = 1: along the row
+  const bool leLongDeLaLigne = Hasard(2) == 1;  // else down the column
   const uint8_t e = Hasard(2) == 1 ? 1 : 15;
   bloc.resize(2);
-  bloc[0] = Case(Decaler(L, e, !ligne), Decaler(C, e, ligne));
-  bloc[1] = Case(Decaler(L, 16 - e, !ligne), Decaler(C, 16 - e, ligne));
+  bloc[0] = Case(Decaler(L, e, !leLongDeLaLigne), Decaler(C, e, leLongDeLaLigne));
+  bloc[1] = Case(Decaler(L, 16 - e, !leLongDeLaLigne), Decaler(C, 16 - e, leLongDeLaLigne));
 }
 
 void TRZQChiffre::Methode4(uint8_t b, TBlocChiffre& bloc) {
@@ -80,16 +82,20 @@ void TRZQChiffre::Methode4(uint8_t b, TBlocChiffre& bloc) {
   } while (((second ^ premier) & 2) == 0);
   const uint8_t D[4] = {kDecalages[premier], kPartenaires[premier], kDecalages[second],
                         kPartenaires[second]};
-  const bool ligne = Hasard(2) == 1;
+  const bool leLongDeLaLigne = Hasard(2) == 1;
   bloc.resize(4);
-  for (int i = 0; i < 4; ++i) bloc[i] = Case(Decaler(L, D[i], !ligne), Decaler(C, D[i], ligne));
+  for (int i = 0; i < 4; ++i) {
+    bloc[i] = Case(Decaler(L, D[i], !leLongDeLaLigne), Decaler(C, D[i], leLongDeLaLigne));
+  }
 }
 
 void TRZQChiffre::Methode5(uint8_t b, TBlocChiffre& bloc) {
   const auto [L, C] = Coordonnees(b);
-  const bool ligne = Hasard(2) == 1;
+  const bool leLongDeLaLigne = Hasard(2) == 1;
   bloc.resize(3);
-  for (uint8_t i = 0; i < 3; ++i) bloc[i] = Case(Decaler(L, i, !ligne), Decaler(C, i, ligne));
+  for (uint8_t i = 0; i < 3; ++i) {
+    bloc[i] = Case(Decaler(L, i, !leLongDeLaLigne), Decaler(C, i, leLongDeLaLigne));
+  }
 }
 
 void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
@@ -102,35 +108,28 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  auto clair = std::make_unique_for_overwrite<char[]>(kTailleLot);
-  auto chiffre = std::make_unique_for_overwrite<char[]>(4 * kTailleLot);
+  TTamponSecret clair(kTailleLot);
+  TTamponSecret chiffre(4 * kTailleLot);
   TBlocChiffre bloc;
   bloc.reserve(4);
+  const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });
 
   // Writes the blocks encoded so far; a short write would lose cipher bytes.
   auto ecrire = [&](std::size_t n) {
-    if (static_cast<std::size_t>(sortie.sputn(chiffre.get(), static_cast<std::streamsize>(n))) !=
-        n) {
+    if (static_cast<std::size_t>(sortie.sputn(reinterpret_cast<const char*>(chiffre.data()),
+                                              static_cast<std::streamsize>(n))) != n) {
       throw Exception("Écriture impossible dans le flux chiffré");
     }
   };
 
-  // Only what was used needs wiping: a short stream costs no full-buffer pass.
-  std::size_t lusAuPlus = 0;
-  const TALaSortie effacer([&] {
-    Effacer(clair.get(), lusAuPlus);
-    Effacer(chiffre.get(), 4 * lusAuPlus);
-    Effacer(bloc.data(), bloc.size());
-  });
-
   for (;;) {
-    const std::streamsize lus = entree.sgetn(clair.get(), static_cast<std::streamsize>(kTailleLot));
+    const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(clair.data()),
+                                             static_cast<std::streamsize>(kTailleLot));
     if (lus <= 0) break;
-    lusAuPlus = std::max(lusAuPlus, static_cast<std::size_t>(lus));
     std::size_t ecrits = 0;
     for (std::streamsize i = 0; i < lus; ++i) {
       try {
-        ChiffrerOctet(static_cast<uint8_t>(clair[i]), bloc);
+        ChiffrerOctet(clair[i], bloc);
       } catch (...) {
         // Keep the blocks of the bytes before, and leave the source just past
         // the byte that failed, as a byte-by-byte reader would.
@@ -138,11 +137,11 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
         entree.pubseekoff(-(lus - i - 1), std::ios_base::cur, std::ios_base::in);
         throw;
       }
-      char* sortie = chiffre.get() + ecrits;  // blocks are 2 to 4 bytes long
-      sortie[0] = static_cast<char>(bloc[0]);
-      sortie[1] = static_cast<char>(bloc[1]);
-      if (bloc.size() > 2) sortie[2] = static_cast<char>(bloc[2]);
-      if (bloc.size() > 3) sortie[3] = static_cast<char>(bloc[3]);
+      uint8_t* suite = chiffre.data() + ecrits;  // blocks are 2 to 4 bytes long
+      suite[0] = bloc[0];
+      suite[1] = bloc[1];
+      if (bloc.size() > 2) suite[2] = bloc[2];
+      if (bloc.size() > 3) suite[3] = bloc[3];
       ecrits += bloc.size();
     }
     ecrire(ecrits);

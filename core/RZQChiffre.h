@@ -29,8 +29,9 @@ class TRZQChiffre : public TRZQGrille {
 
   // Create: slot i holds method i + 1.
   TRZQChiffre();
-  // CreateMethode: every slot holds method m + 1 (m from 0 to 4). The choice
-  // draw is still made for every byte. m > 4 raises ERZQException.
+  // CreateMethode: every slot holds method m + 1 (m from 0 to 4, the method's
+  // number minus one). The choice draw is still made for every byte. m > 4
+  // raises ERZQException, whose message names method m + 1.
   explicit TRZQChiffre(uint8_t m);
 
   // Fills bloc with b's cipher block, then evolves the grid with b.

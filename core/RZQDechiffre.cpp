@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+
+#include "RZQTamponSecret.h"
 
 namespace rzq {
 
@@ -145,8 +146,8 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
 void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  auto chiffre = std::make_unique_for_overwrite<uint8_t[]>(kTailleLot);
-  auto clair = std::make_unique_for_overwrite<uint8_t[]>(kTailleLot);
+  TTamponSecret chiffre(kTailleLot);
+  TTamponSecret clair(kTailleLot);
   std::size_t debut = 0, fin = 0;  // cipher bytes read and not yet used
   std::size_t decodes = 0;         // plain bytes not yet written
   bool finDuFlux = false;
@@ -154,32 +155,26 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
   auto ecrire = [&] {
     const auto n = static_cast<std::streamsize>(decodes);
     decodes = 0;
-    if (sortie.sputn(reinterpret_cast<const char*>(clair.get()), n) != n) {
+    if (sortie.sputn(reinterpret_cast<const char*>(clair.data()), n) != n) {
       throw Exception("Écriture impossible dans le flux déchiffré");
     }
     return static_cast<std::uint64_t>(n);
   };
-  std::size_t finAuPlus = 0, decodesAuPlus = 0;  // only what was used needs wiping
-  const TALaSortie effacer([&] {
-    Effacer(chiffre.get(), finAuPlus);
-    Effacer(clair.get(), decodesAuPlus);
-  });
 
   try {
     for (;;) {
       std::size_t disponibles = fin - debut;
       if (disponibles < 4 && !finDuFlux) {
         // Keep the unused bytes at the front and read the rest in bulk.
-        std::memmove(chiffre.get(), chiffre.get() + debut, disponibles);
+        std::memmove(chiffre.data(), chiffre.data() + debut, disponibles);
         debut = 0;
         fin = disponibles;
-        const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(chiffre.get() + fin),
+        const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(chiffre.data() + fin),
                                                  static_cast<std::streamsize>(kTailleLot - fin));
         if (lus <= 0) {
           finDuFlux = true;
         } else {
           fin += static_cast<std::size_t>(lus);
-          finAuPlus = std::max(finAuPlus, fin);
         }
         continue;
       }
@@ -188,9 +183,9 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       // The window: the next four bytes, filled up with zeros at the end.
       uint8_t fenetre[4] = {};
       if (disponibles >= 4) {
-        std::memcpy(fenetre, chiffre.get() + debut, 4);  // a fixed size: no call
+        std::memcpy(fenetre, chiffre.data() + debut, 4);  // a fixed size: no call
       } else {
-        std::memcpy(fenetre, chiffre.get() + debut, disponibles);
+        std::memcpy(fenetre, chiffre.data() + debut, disponibles);
       }
       uint8_t octet;
       const uint8_t longueur = Reconnaitre(fenetre, octet);
@@ -203,7 +198,6 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       Evoluer(octet);
       debut += longueur;
       clair[decodes++] = octet;
-      decodesAuPlus = std::max(decodesAuPlus, decodes);
       if (decodes == kTailleLot) {
         const std::uint64_t n = ecrire();
         if (suivi != nullptr) suivi->Avancer(n);

@@ -23,8 +23,10 @@ class TRZQEchange {
   void Copier(const TRZQEchange& source);
   bool Comparer(const TRZQEchange& autre) const;
 
+  // For tests and fault injection only: writes one entry.
+  void TEST_Ecrire(uint8_t index, uint8_t valeur) { Table[index] = valeur; }
+
  private:
-  friend class TRZQGrille;  // fault injection in tests goes through the grid
   uint8_t Table[256];
 };
 

@@ -26,46 +26,43 @@ std::string SansBlancFinal(std::string texte) {
 
 }  // namespace
 
-TRZQGrille::TRZQGrille() {
-  Melanger();
-  Echange.emplace();
-  Permutations.emplace();
-}
+TRZQGrille::TRZQGrille() : Cases(), Echange(), Permutations() {}
 
-TRZQGrille::~TRZQGrille() {
-  Effacer(Grille, sizeof Grille);
-  Effacer(Index, sizeof Index);
-  Echange.reset();
-  Permutations.reset();
-}
+// The tables and the cells wipe themselves.
+TRZQGrille::~TRZQGrille() = default;
 
-void TRZQGrille::Melanger() {
+TRZQGrille::TCases::TCases() {
   for (int i = 0; i < 256; ++i) Grille[i] = Index[i] = static_cast<uint8_t>(i);
   MelangerParEchanges([this](uint8_t a, uint8_t b) { Echanger(a, b); });
 }
 
+TRZQGrille::TCases::~TCases() {
+  Effacer(Grille, sizeof Grille);
+  Effacer(Index, sizeof Index);
+}
+
 uint8_t TRZQGrille::PositionParBalayage(uint8_t valeur) const {
-  const void* trouve = std::memchr(Grille, valeur, sizeof Grille);
+  const void* trouve = std::memchr(Cases.Grille, valeur, sizeof Cases.Grille);
   if (trouve == nullptr) throw ERZQException(kValeurAbsente);
-  return static_cast<uint8_t>(static_cast<const uint8_t*>(trouve) - Grille);
+  return static_cast<uint8_t>(static_cast<const uint8_t*>(trouve) - Cases.Grille);
 }
 
 void TRZQGrille::Copier(const TRZQGrille& source) {
-  std::memcpy(Grille, source.Grille, sizeof Grille);
-  std::memcpy(Index, source.Index, sizeof Index);
-  Echange->Copier(*source.Echange);
-  Permutations->Copier(*source.Permutations);
+  std::memcpy(Cases.Grille, source.Cases.Grille, sizeof Cases.Grille);
+  std::memcpy(Cases.Index, source.Cases.Index, sizeof Cases.Index);
+  Echange.Copier(source.Echange);
+  Permutations.Copier(source.Permutations);
 }
 
 bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
-  return std::memcmp(Grille, autre.Grille, sizeof Grille) == 0 &&
-         Echange->Comparer(*autre.Echange) && Permutations->Comparer(*autre.Permutations);
+  return std::memcmp(Cases.Grille, autre.Cases.Grille, sizeof Cases.Grille) == 0 &&
+         Echange.Comparer(autre.Echange) && Permutations.Comparer(autre.Permutations);
 }
 
 void TRZQGrille::Verifier() const {
   // The fast exact check of cells and index together; only a grid that fails
   // it is counted again, to tell which of the two was damaged.
-  if (ControleGrille()(Grille, Index)) [[likely]]
+  if (ControleGrille()(Cases.Grille, Cases.Index)) [[likely]]
     return;
   SignalerGrilleInvalide();
 }
@@ -73,7 +70,7 @@ void TRZQGrille::Verifier() const {
 void TRZQGrille::SignalerGrilleInvalide() const {
   bool vu[256] = {};
   std::string doublons, manquent;
-  for (const uint8_t v : Grille) {
+  for (const uint8_t v : Cases.Grille) {
     if (vu[v]) AjouterHexa(doublons, v);
     vu[v] = true;
   }
@@ -86,20 +83,20 @@ void TRZQGrille::SignalerGrilleInvalide() const {
                       "\r\nDoublons = " + SansBlancFinal(doublons));
 }
 
-void TRZQGrille::EcrireCase(uint8_t index, uint8_t valeur) {
-  Grille[index] = valeur;
+void TRZQGrille::TEST_EcrireCase(uint8_t index, uint8_t valeur) {
+  Cases.Grille[index] = valeur;
   Reindexer();
 }
 
-void TRZQGrille::DefinirGrille(std::span<const uint8_t, 256> cellules) {
-  std::memcpy(Grille, cellules.data(), sizeof Grille);
+void TRZQGrille::TEST_DefinirGrille(std::span<const uint8_t, 256> cellules) {
+  std::memcpy(Cases.Grille, cellules.data(), sizeof Cases.Grille);
   Reindexer();
 }
 
 void TRZQGrille::Reindexer() {
   // Downwards, so that the lowest cell of a value written twice wins; a value
   // that no cell holds keeps an entry that names a cell without it.
-  for (int i = 255; i >= 0; --i) Index[Grille[i]] = static_cast<uint8_t>(i);
+  for (int i = 255; i >= 0; --i) Cases.Index[Cases.Grille[i]] = static_cast<uint8_t>(i);
 }
 
 }  // namespace rzq

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "RZQEchange.h"
@@ -47,14 +46,11 @@ class TRZQGrille {
   // Secure mode: every Evoluer ends with Verifier. Not part of the phase.
   bool ModeSecurise = false;
 
-  // Resets the cells to the identity, then 256 random swaps (as the exchange table).
-  void Melanger();
-
   // A cell index that holds the value (on a sound grid, the only one; on a
   // grid written by the test writers, the lowest); ERZQException when none does.
   uint8_t Position(uint8_t valeur) const {
-    const uint8_t p = Index[valeur];
-    if (Grille[p] == valeur) [[likely]]
+    const uint8_t p = Cases.Index[valeur];
+    if (Cases.Grille[p] == valeur) [[likely]]
       return p;
     return PositionParBalayage(valeur);
   }
@@ -63,16 +59,9 @@ class TRZQGrille {
     return {static_cast<uint8_t>(p >> 4), static_cast<uint8_t>(p & 15)};
   }
   // Value of the cell (ligne, colonne); both must already lie in 0..15.
-  uint8_t Case(uint8_t ligne, uint8_t colonne) const { return Grille[ligne * 16 + colonne]; }
+  uint8_t Case(uint8_t ligne, uint8_t colonne) const { return Cases.Grille[ligne * 16 + colonne]; }
   // Swaps the contents of cells a and b.
-  void Echanger(uint8_t a, uint8_t b) {
-    const uint8_t va = Grille[a];
-    const uint8_t vb = Grille[b];
-    Grille[a] = vb;
-    Grille[b] = va;
-    Index[vb] = a;
-    Index[va] = b;
-  }
+  void Echanger(uint8_t a, uint8_t b) { Cases.Echanger(a, b); }
 
   // Overwrites the grid and both tables with the source's; ModeSecurise is kept.
   void Copier(const TRZQGrille& source);
@@ -86,46 +75,43 @@ class TRZQGrille {
   // Per-byte evolution with the plain byte: exchange step, walk, then Verifier
   // in secure mode. Makes no draw.
   void Evoluer(uint8_t b) {
-    Echanger(Position(b), Echange->Valeur(b));
+    Echanger(Position(b), Echange.Valeur(b));
     Permuter(b);
     if (ModeSecurise) Verifier();
   }
+
+  // For tests and fault injection only; the programs never call the TEST_
+  // members. Reads of the state:
+  uint8_t TEST_Valeur(uint8_t index) const { return Cases.Grille[index]; }
+  const TRZQEchange& TEST_TableEchange() const { return Echange; }
+  const TRZQPermutations& TEST_TablePermutations() const { return Permutations; }
+  // Writes that may break the invariant and tell the grid (its index is
+  // rebuilt: each value to its lowest cell):
+  void TEST_EcrireCase(uint8_t index, uint8_t valeur);
+  void TEST_DefinirGrille(std::span<const uint8_t, 256> cellules);
+  void TEST_EcrireEchange(uint8_t index, uint8_t valeur) { Echange.TEST_Ecrire(index, valeur); }
+  void TEST_EcrirePermutation(uint8_t index, const TPermutation& d) {
+    Permutations.TEST_Ecrire(index, d);
+  }
+  // Stray writes: they change one cell, or one entry of the index, as a write
+  // that bypassed every method would, without telling the grid.
+  void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Cases.Grille[index] = valeur; }
+  void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Cases.Index[valeur] = cellule; }
+
+ private:
   // Applies walk descriptor b.
   void Permuter(uint8_t b) {
     // A copy of the descriptor: the writes to the cells cannot alias it.
-    const TPermutation d = Permutations->Lire(b);
+    const TPermutation d = Permutations.Lire(b);
     const TPas s1 = Parcours(d.Segment1), s2 = Parcours(d.Segment2);
     for (unsigned i = 0; i < d.Longueur; ++i) {
       Echanger(static_cast<uint8_t>(s1.debut + i * s1.pas),
                static_cast<uint8_t>(s2.debut + i * s2.pas));
     }
   }
-  // Cell index of step i of the segment.
-  static uint8_t Adresse(uint8_t i, const TSegment& s) {
-    return s.Sens == 0 ? static_cast<uint8_t>(s.Rang * 16 + s.Debut + i)
-                       : static_cast<uint8_t>((s.Debut + i) * 16 + s.Rang);
-  }
-
-  // Read access to the state, for callers that compare states.
-  uint8_t Valeur(uint8_t index) const { return Grille[index]; }
-  const TRZQEchange& TableEchange() const { return *Echange; }
-  const TRZQPermutations& TablePermutations() const { return *Permutations; }
-
-  // Writes that may break the invariant: for tests and fault injection only.
-  // They tell the grid (its index is rebuilt: each value to its lowest cell).
-  void EcrireCase(uint8_t index, uint8_t valeur);
-  void DefinirGrille(std::span<const uint8_t, 256> cellules);
-  void EcrireEchange(uint8_t index, uint8_t valeur) { Echange->Table[index] = valeur; }
-  void EcrirePermutation(uint8_t index, const TPermutation& d) { Permutations->Table[index] = d; }
-  // Stray writes, for tests and fault injection only: they change one cell, or
-  // one entry of the index, as a write that bypassed every method would,
-  // without telling the grid.
-  void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Grille[index] = valeur; }
-  void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Index[valeur] = cellule; }
-
- private:
-  // First cell and stride of a segment: step i is at debut + i * pas, which is
-  // Adresse(i, s). Computed without a branch on Sens: the walk descriptors are
+  // First cell and stride of a segment: step i is at debut + i * pas, that is
+  // cell Rang * 16 + Debut + i along a row (Sens 0) and (Debut + i) * 16 + Rang
+  // down a column (Sens 1). Computed without a branch on Sens: the walk descriptors are
   // random, so such a branch would be mispredicted half the time.
   struct TPas {
     unsigned debut, pas;
@@ -144,12 +130,28 @@ class TRZQGrille {
   // its missing and duplicate values, or the index's message.
   [[noreturn]] void SignalerGrilleInvalide() const;
 
-  alignas(64) uint8_t Grille[256];
-  alignas(64) uint8_t Index[256];  // value -> cell
-  // Held in place (no indirection on the per-byte path), created in the
-  // constructor's body so that they draw after the grid's shuffle.
-  std::optional<TRZQEchange> Echange;
-  std::optional<TRZQPermutations> Permutations;
+  // The cells and their inverse index.
+  struct TCases {
+    // The identity, then 256 random swaps (as the exchange table).
+    TCases();
+    ~TCases();
+    void Echanger(uint8_t a, uint8_t b) {
+      const uint8_t va = Grille[a];
+      const uint8_t vb = Grille[b];
+      Grille[a] = vb;
+      Grille[b] = va;
+      Index[vb] = a;
+      Index[va] = b;
+    }
+    alignas(64) uint8_t Grille[256];
+    alignas(64) uint8_t Index[256];  // value -> cell
+  };
+
+  // Built in this order, which is the order of their draws: the cells'
+  // shuffle, then the exchange table, then the walk table.
+  TCases Cases;
+  TRZQEchange Echange;
+  TRZQPermutations Permutations;
 };
 
 }  // namespace rzq

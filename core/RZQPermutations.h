@@ -34,13 +34,14 @@ class TRZQPermutations {
   // Draws the 256 descriptors, 7 draws each in the order Longueur, then Debut,
   // Sens, Rang for each segment.
   void Generer();
-  void Lire(uint8_t index, TPermutation& descripteur) const { descripteur = Table[index]; }
   const TPermutation& Lire(uint8_t index) const { return Table[index]; }
   void Copier(const TRZQPermutations& source);
   bool Comparer(const TRZQPermutations& autre) const;
 
+  // For tests and fault injection only: writes one descriptor.
+  void TEST_Ecrire(uint8_t index, const TPermutation& d) { Table[index] = d; }
+
  private:
-  friend class TRZQGrille;  // fault injection in tests goes through the grid
   TPermutation Table[256];
 };
 

@@ -1,14 +1,20 @@
-// Buffers of secret bytes (plain bytes, cipher bytes, key material) that wipe
-// their memory when they give it back: on destruction, on reallocation, however
-// the owner goes. Like any std::vector, with an allocator whose deallocate
-// zero-fills the storage first (Effacer, which the optimiser cannot drop).
+// TTamponSecret: a byte buffer that wipes its storage before giving it back.
 //
-// Used by the programs for the buffers that hold the bytes of a file, of a
-// comparison or of a measure; anyone may use them.
+// A std::vector whose allocator zero-fills every block (Effacer) before it
+// releases it: when the buffer is destroyed, however the scope ends, and when
+// it grows and moves its bytes. For plain bytes, cipher bytes and whatever
+// else derives from the key, in the core and in the programs alike.
+//
+// Its elements are default-initialised: resize leaves new bytes as they were
+// in memory, so that a large buffer costs no zero pass before it is filled.
+// Read only what was written.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "RZQTools.h"
@@ -16,29 +22,38 @@
 namespace rzq {
 
 template <typename T>
-struct TAllocateurSecret {
+class TAllocateurEffacant {
+ public:
   using value_type = T;
 
-  TAllocateurSecret() = default;
+  TAllocateurEffacant() = default;
   template <typename U>
-  TAllocateurSecret(const TAllocateurSecret<U>&) noexcept {}
+  TAllocateurEffacant(const TAllocateurEffacant<U>&) noexcept {}
 
-  T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+  T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
   void deallocate(T* p, std::size_t n) noexcept {
     Effacer(p, n * sizeof(T));
-    std::allocator<T>().deallocate(p, n);
+    std::allocator<T>{}.deallocate(p, n);
   }
 
+  // Default-initialisation for a value-less construction (resize, count).
   template <typename U>
-  bool operator==(const TAllocateurSecret<U>&) const noexcept {
-    return true;
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
   }
+  template <typename U, typename... TArgs>
+  void construct(U* p, TArgs&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<TArgs>(args)...);
+  }
+
+  friend bool operator==(const TAllocateurEffacant&, const TAllocateurEffacant&) { return true; }
 };
 
 template <typename T>
-using TVecteurSecret = std::vector<T, TAllocateurSecret<T>>;
+using TVecteurSecret = std::vector<T, TAllocateurEffacant<T>>;
 
-// A buffer of n bytes, zero-filled at the start.
-using TTamponSecret = TVecteurSecret<char>;
+using TTamponSecret = TVecteurSecret<uint8_t>;
+// The same for the standard streams' char buffers.
+using TTamponFlux = TVecteurSecret<char>;
 
 }  // namespace rzq

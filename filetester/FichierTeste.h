@@ -49,7 +49,7 @@ class TTamponFichier : public std::streambuf {
  private:
   static constexpr std::size_t kTailleTampon = std::size_t{1} << 20;
   int Descripteur;
-  TTamponSecret Tampon;  // the file's bytes: wiped when the file is released
+  TTamponFlux Tampon;  // the file's bytes: wiped when the file is released
   XXH3_state_s* Etat;
   uint64_t Lus = 0;
   int Erreur = 0;

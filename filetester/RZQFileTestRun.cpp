@@ -34,7 +34,7 @@ void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
 // Reads what the comparison left of the file, so that the digest of the second
 // pass covers the whole file.
 void LireJusquALaFin(std::istream& flux) {
-  TTamponSecret reste(std::size_t{1} << 18);
+  TTamponFlux reste(std::size_t{1} << 18);
   while (flux.read(reste.data(), static_cast<std::streamsize>(reste.size()))) {
   }
 }
@@ -114,8 +114,8 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
 
 bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
   constexpr std::streamsize kMorceau = std::streamsize{1} << 18;
-  TTamponSecret octetsA(kMorceau);
-  TTamponSecret octetsB(kMorceau);
+  TTamponFlux octetsA(kMorceau);
+  TTamponFlux octetsB(kMorceau);
   for (;;) {
     a.read(octetsA.data(), kMorceau);
     const std::streamsize na = a.gcount();

@@ -20,16 +20,9 @@ namespace {
 
 using namespace rzq;
 
-void Ensemencer(uint32_t graine) {
-  TIARand& g = GenerateurCommun();
-  g.Clear();
-  g.AddInteger(graine);
-  g.Init();
-}
-
 // One encoder state, made once; every input starts from it.
 struct Etat {
-  Etat() : encodeur((Ensemencer(2026), TRZQChiffre())) {}
+  Etat() : encodeur((GenerateurCommun().Ensemencer(2026), TRZQChiffre())) {}
   TRZQChiffre encodeur;
   TRZQChiffre autreEncodeur;
   TRZQDechiffre decodeur;

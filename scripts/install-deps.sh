@@ -14,7 +14,7 @@ principal=(
   fonts-dejavu-core fonts-dejavu-extra
 )
 tests=(
-  libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools
+  libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy
   clang libclang-rt-14-dev clang-format
   xvfb xauth
 )

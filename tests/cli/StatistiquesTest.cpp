@@ -145,12 +145,7 @@ TEST(StatistiquesTest, IndependenceOfTwoClassifications) {
 
 class MesureStatsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    rzq::TIARand& generateur = rzq::GenerateurCommun();
-    generateur.Clear();
-    generateur.AddInteger(2024);
-    generateur.Init();
-  }
+  void SetUp() override { rzq::GenerateurCommun().Ensemencer(2024); }
 };
 
 // Each fixed method makes blocks of its one length only, on every input; the

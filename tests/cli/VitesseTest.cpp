@@ -9,10 +9,7 @@ namespace rzq {
 namespace {
 
 void Ensemencer(uint32_t graine) {
-  TIARand& g = GenerateurCommun();
-  g.Clear();
-  g.AddInteger(graine);
-  g.Init();
+  GenerateurCommun().Ensemencer(graine);
 }
 
 constexpr std::uint64_t kPas = 64 * 1024;  // plain bytes per encryption step

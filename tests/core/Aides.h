@@ -12,21 +12,13 @@
 
 namespace rzq::test {
 
-// Seeds the process-wide generator as `rzq --seed` does.
-inline void Ensemencer(uint32_t graine) {
-  TIARand& g = GenerateurCommun();
-  g.Clear();
-  g.AddInteger(graine);
-  g.Init();
-}
-
 // The next draws of Hasard consume exactly these outputs (at most 256), then
 // go on as the generator seeded with nothing would.
 inline void Scripter(const std::vector<uint32_t>& sorties) {
   TIARand& g = GenerateurCommun();
   g.Clear();
   g.Init();
-  g.ChargerSorties(sorties);
+  g.TEST_ChargerSorties(sorties);
 }
 inline void Scripter(std::initializer_list<uint32_t> sorties) {
   Scripter(std::vector<uint32_t>(sorties));
@@ -40,7 +32,7 @@ inline std::array<uint8_t, 256> Identite() {
 
 inline std::array<uint8_t, 256> Cellules(const TRZQGrille& g) {
   std::array<uint8_t, 256> cellules;
-  for (int i = 0; i < 256; ++i) cellules[i] = g.Valeur(static_cast<uint8_t>(i));
+  for (int i = 0; i < 256; ++i) cellules[i] = g.TEST_Valeur(static_cast<uint8_t>(i));
   return cellules;
 }
 
@@ -48,9 +40,7 @@ inline std::array<uint8_t, 256> Cellules(const TRZQGrille& g) {
 // the given seed: compare it with Next() after an action to count its draws.
 inline uint32_t SortieApres(uint64_t n, uint32_t graine) {
   TIARand g;
-  g.Clear();
-  g.AddInteger(graine);
-  g.Init();
+  g.Ensemencer(graine);
   for (uint64_t i = 0; i < n; ++i) g.Next();
   return g.Next();
 }

@@ -12,12 +12,20 @@
 namespace rzq {
 namespace {
 
+// The decoder's messages, as the user reads them.
+constexpr const char* kLongueurIncorrecte = "Longueur de la chaine à déchiffrer incorrecte";
+constexpr const char* kPhasePerdue =
+    "Les grilles ne sont plus en phase ou la méthode utilisée pour le chiffrement est inconnue";
+constexpr const char* kFluxTronque =
+    "Le flux chiffré est tronqué ou contient des octets au-delà de son dernier bloc";
+
 using test::Cellules;
 
 // An encoder and a decoder in phase, as the programs make them.
 struct Paire {
   explicit Paire(int methode, bool securise = false, uint32_t graine = 40)
-      : encodeur((test::Ensemencer(graine), methode < 0 ? TRZQChiffre() : TRZQChiffre(methode))) {
+      : encodeur((GenerateurCommun().Ensemencer(graine),
+                  methode < 0 ? TRZQChiffre() : TRZQChiffre(methode))) {
     encodeur.ModeSecurise = decodeur.ModeSecurise = securise;
     decodeur.Copier(encodeur);
   }
@@ -103,15 +111,15 @@ TEST(Dechiffre, WindowExamplesAtTheEndOfTheStream) {
 TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
   Paire p(-1);
   const auto avant = Cellules(p.decodeur);
-  const uint8_t zero = p.encodeur.Valeur(0);
+  const uint8_t zero = p.encodeur.TEST_Valeur(0);
   struct {
     TBlocChiffre bloc;
     const char* message;
   } const cas[] = {
-      {{1, 2, 3, 4, 5}, kMessageLongueurIncorrecte},
-      {{}, kMessagePhasePerdue},
-      {{zero, zero, zero, zero}, kMessagePhasePerdue},
-      {{7, 7, 7, 7}, kMessagePhasePerdue},
+      {{1, 2, 3, 4, 5}, kLongueurIncorrecte},
+      {{}, kPhasePerdue},
+      {{zero, zero, zero, zero}, kPhasePerdue},
+      {{7, 7, 7, 7}, kPhasePerdue},
   };
   for (const auto& c : cas) {
     uint8_t longueur = 42;
@@ -168,14 +176,14 @@ TEST(Dechiffre, EveryCutInsideABlockAndEveryStrayByteIsATruncation) {
       std::string decode;
       const std::string erreur = dechiffrer(chiffre.substr(0, coupe), decode);
       EXPECT_EQ(decode, clair.substr(0, entiers)) << nom << ", cut at " << coupe;
-      EXPECT_EQ(erreur, aLaFrontiere ? "" : kMessageFluxTronque) << nom << ", cut at " << coupe;
+      EXPECT_EQ(erreur, aLaFrontiere ? "" : kFluxTronque) << nom << ", cut at " << coupe;
     }
 
     for (int parasite = 0; parasite < 256; ++parasite) {
       std::string decode;
       const std::string erreur = dechiffrer(chiffre + static_cast<char>(parasite), decode);
       EXPECT_EQ(decode, clair) << nom << ", stray byte " << parasite;
-      EXPECT_EQ(erreur, kMessageFluxTronque) << nom << ", stray byte " << parasite;
+      EXPECT_EQ(erreur, kFluxTronque) << nom << ", stray byte " << parasite;
     }
   }
 }
@@ -209,10 +217,10 @@ TEST(Dechiffre, ABlockLongerThanTheBytesGivenIsRefusedBeforeTheGridEvolves) {
       ADD_FAILURE() << "a block of " << court.size() << " bytes was decoded";
     } catch (const Exception& e) {
       const std::string message = e.what();
-      EXPECT_TRUE(message == kMessageFluxTronque || message == kMessagePhasePerdue) << message;
-      tronques += message == kMessageFluxTronque;
+      EXPECT_TRUE(message == kFluxTronque || message == kPhasePerdue) << message;
+      tronques += message == kFluxTronque;
       if (&court == &courts.front()) {
-        EXPECT_EQ(message, kMessageFluxTronque);
+        EXPECT_EQ(message, kFluxTronque);
       }
     }
     EXPECT_EQ(longueur, 42);

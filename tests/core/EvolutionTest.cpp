@@ -11,9 +11,9 @@ using test::Identite;
 
 // The identity grid with walk descriptor b and exchange entry b set.
 void Preparer(TRZQGrille& g, uint8_t b, TPermutation d, uint8_t echange) {
-  g.DefinirGrille(Identite());
-  g.EcrirePermutation(b, d);
-  g.EcrireEchange(b, echange);
+  g.TEST_DefinirGrille(Identite());
+  g.TEST_EcrirePermutation(b, d);
+  g.TEST_EcrireEchange(b, echange);
 }
 
 TEST(Evolution, WorkedExamples) {
@@ -39,7 +39,7 @@ TEST(Evolution, WorkedExamples) {
        {{16, 65}, {65, 16}, {17, 32}, {18, 48}, {19, 64}, {32, 17}, {48, 18}, {64, 19}}},
       {"identical segments", {{1, 7, 2}, {1, 7, 2}, 9}, b, {}},
   };
-  test::Ensemencer(11);
+  GenerateurCommun().Ensemencer(11);
   TRZQGrille g;
   for (const Cas& c : cas) {
     for (bool securise : {false, true}) {
@@ -55,11 +55,11 @@ TEST(Evolution, WorkedExamples) {
 }
 
 TEST(Evolution, MakesNoDrawAndKeepsCopiesInPhase) {
-  test::Ensemencer(12);
+  GenerateurCommun().Ensemencer(12);
   TRZQGrille a, b;
   b.Copier(a);
   b.ModeSecurise = true;
-  test::Ensemencer(99);  // the next output is now known
+  GenerateurCommun().Ensemencer(99);  // the next output is now known
   for (int i = 0; i < 5000; ++i) {
     const auto octet = static_cast<uint8_t>(i * 7 + i / 256);
     a.Evoluer(octet);
@@ -73,11 +73,11 @@ TEST(Evolution, MakesNoDrawAndKeepsCopiesInPhase) {
 }
 
 TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
-  test::Ensemencer(13);
+  GenerateurCommun().Ensemencer(13);
   TRZQGrille g, temoin;
   g.ModeSecurise = true;
-  const uint8_t b = g.Valeur(100);
-  g.EcrireCase(3, g.Valeur(4));  // a duplicate: the value of cell 3 goes missing
+  const uint8_t b = g.TEST_Valeur(100);
+  g.TEST_EcrireCase(3, g.TEST_Valeur(4));  // a duplicate: the value of cell 3 goes missing
   temoin.Copier(g);
   temoin.ModeSecurise = false;
   temoin.Evoluer(b);
@@ -85,7 +85,7 @@ TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
   EXPECT_EQ(Cellules(g), Cellules(temoin));  // fully evolved, unrepaired
 
   const uint8_t cellule = g.Position(b);
-  g.EcrireCase(cellule, g.Valeur(cellule ^ 1));  // b is gone: nothing changes
+  g.TEST_EcrireCase(cellule, g.TEST_Valeur(cellule ^ 1));  // b is gone: nothing changes
   const auto avant = Cellules(g);
   try {
     g.Evoluer(b);

@@ -71,7 +71,7 @@ TEST(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
   ASSERT_EQ(cas.size(), 90u) << "streams.vec not found or not read whole";
   for (const FluxConnu& c : cas) {
     SCOPED_TRACE("streams.vec line " + std::to_string(c.ligne));
-    test::Ensemencer(c.graine);
+    GenerateurCommun().Ensemencer(c.graine);
     TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
     TRZQDechiffre decodeur;
     decodeur.Copier(encodeur);

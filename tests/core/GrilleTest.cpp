@@ -13,7 +13,7 @@ using test::Identite;
 
 TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
   // The grid's own shuffle, drawn here by hand, then each table in turn.
-  test::Ensemencer(5);
+  GenerateurCommun().Ensemencer(5);
   auto attendue = Identite();
   for (int n = 0; n < 256; ++n) {
     const uint8_t a = Hasard(256);
@@ -24,24 +24,24 @@ TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
   TRZQEchange echange;
   TRZQPermutations permutations;
 
-  test::Ensemencer(5);
+  GenerateurCommun().Ensemencer(5);
   TRZQGrille g;
   EXPECT_EQ(Cellules(g), attendue);
-  EXPECT_TRUE(g.TableEchange().Comparer(echange));
-  EXPECT_TRUE(g.TablePermutations().Comparer(permutations));
+  EXPECT_TRUE(g.TEST_TableEchange().Comparer(echange));
+  EXPECT_TRUE(g.TEST_TablePermutations().Comparer(permutations));
   EXPECT_FALSE(g.ModeSecurise);
   EXPECT_NO_THROW(g.Verifier());
 }
 
 TEST(Grille, LookUpsBothWays) {
-  test::Ensemencer(6);
+  GenerateurCommun().Ensemencer(6);
   TRZQGrille g;
   for (int v = 0; v < 256; ++v) {
     const TCoordonnees c = g.Coordonnees(static_cast<uint8_t>(v));
     ASSERT_EQ(g.Case(c.Ligne, c.Colonne), v);
-    ASSERT_EQ(g.Position(g.Valeur(static_cast<uint8_t>(v))), v);
+    ASSERT_EQ(g.Position(g.TEST_Valeur(static_cast<uint8_t>(v))), v);
   }
-  const TCoordonnees c = g.Coordonnees(g.Valeur(43));
+  const TCoordonnees c = g.Coordonnees(g.TEST_Valeur(43));
   EXPECT_EQ(c.Ligne, 2);
   EXPECT_EQ(c.Colonne, 11);
   uint16_t comme16Bits;
@@ -50,23 +50,23 @@ TEST(Grille, LookUpsBothWays) {
 }
 
 TEST(Grille, EchangerSwapsAndUndoes) {
-  test::Ensemencer(7);
+  GenerateurCommun().Ensemencer(7);
   TRZQGrille g;
   const auto avant = Cellules(g);
   g.Echanger(9, 9);
   EXPECT_EQ(Cellules(g), avant);
   g.Echanger(9, 200);
-  EXPECT_EQ(g.Valeur(9), avant[200]);
+  EXPECT_EQ(g.TEST_Valeur(9), avant[200]);
   EXPECT_EQ(g.Position(avant[200]), 9);
   g.Echanger(200, 9);
   EXPECT_EQ(Cellules(g), avant);
 }
 
 TEST(Grille, PositionOnADamagedGrid) {
-  test::Ensemencer(8);
+  GenerateurCommun().Ensemencer(8);
   TRZQGrille g;
-  g.DefinirGrille(Identite());
-  g.EcrireCase(200, 17);  // 17 now in cells 17 and 200; 200 is missing
+  g.TEST_DefinirGrille(Identite());
+  g.TEST_EcrireCase(200, 17);  // 17 now in cells 17 and 200; 200 is missing
   EXPECT_EQ(g.Position(17), 17);
   try {
     g.Position(200);
@@ -74,7 +74,7 @@ TEST(Grille, PositionOnADamagedGrid) {
   } catch (const ERZQException& e) {
     EXPECT_STREQ(e.what(), "La valeur cherchée n'est pas dans la grille");
   }
-  g.EcrireCase(17, 200);  // 17 remains in 200: a valid grid again, lowest cell
+  g.TEST_EcrireCase(17, 200);  // 17 remains in 200: a valid grid again, lowest cell
   EXPECT_EQ(g.Position(17), 200);
   g.Echanger(200, 0);
   EXPECT_EQ(g.Position(17), 0);
@@ -82,7 +82,7 @@ TEST(Grille, PositionOnADamagedGrid) {
 }
 
 TEST(Grille, CopierPutsInPhaseAndEnPhaseSeesAnyDifference) {
-  test::Ensemencer(9);
+  GenerateurCommun().Ensemencer(9);
   TRZQGrille source, copie;
   EXPECT_FALSE(copie.EnPhase(source));
   const auto avant = Cellules(source);
@@ -99,12 +99,12 @@ TEST(Grille, CopierPutsInPhaseAndEnPhaseSeesAnyDifference) {
   } const cas[] = {
       {"one swap", [](TRZQGrille& g) { g.Echanger(0, 1); }},
       {"one exchange entry",
-       [](TRZQGrille& g) { g.EcrireEchange(77, g.TableEchange().Valeur(77) ^ 1); }},
+       [](TRZQGrille& g) { g.TEST_EcrireEchange(77, g.TEST_TableEchange().Valeur(77) ^ 1); }},
       {"one walk byte",
        [](TRZQGrille& g) {
-         TPermutation d = g.TablePermutations().Lire(255);
+         TPermutation d = g.TEST_TablePermutations().Lire(255);
          d.Segment2.Rang ^= 1;
-         g.EcrirePermutation(255, d);
+         g.TEST_EcrirePermutation(255, d);
        }},
   };
   for (const auto& c : cas) {
@@ -125,11 +125,11 @@ TEST(Grille, VerifierReportsMissingAndDuplicateValues) {
       {{{0, 171}, {1, 171}, {2, 171}},
        "La grille n'est plus valide\r\n\r\nManquent = 00 01 02\r\nDoublons = AB AB AB"},
   };
-  test::Ensemencer(10);
+  GenerateurCommun().Ensemencer(10);
   TRZQGrille g;
   for (const auto& c : cas) {
-    g.DefinirGrille(Identite());
-    for (const auto& [cellule, valeur] : c.ecritures) g.EcrireCase(cellule, valeur);
+    g.TEST_DefinirGrille(Identite());
+    for (const auto& [cellule, valeur] : c.ecritures) g.TEST_EcrireCase(cellule, valeur);
     const auto avant = Cellules(g);
     try {
       g.Verifier();

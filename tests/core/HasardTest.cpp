@@ -10,10 +10,8 @@ namespace {
 struct Reference {
   TIARand g;
   explicit Reference(uint32_t graine) {
-    g.Clear();
-    g.AddInteger(graine);
-    g.Init();
-    test::Ensemencer(graine);
+    g.Ensemencer(graine);
+    GenerateurCommun().Ensemencer(graine);
   }
 };
 

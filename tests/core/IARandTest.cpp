@@ -58,40 +58,49 @@ TEST(IARand, KnownAnswerVectors) {
   }
 }
 
+TEST(IARand, EnsemencerIsClearAddIntegerInit) {
+  TIARand g;
+  g.Next();  // whatever state it was in is discarded
+  g.Ensemencer(0x01020304);
+  EXPECT_EQ(g.Next(), 0x5034450Cu);
+  EXPECT_EQ(g.TEST_RemainingCount(), 255);
+  EXPECT_EQ(g.TEST_SeedPosition(), 4);
+}
+
 TEST(IARand, RemainingCountsDownAndRegenerates) {
   TIARand g;
   g.Clear();
   g.Init();
-  EXPECT_EQ(g.RemainingCount(), 256);
+  EXPECT_EQ(g.TEST_RemainingCount(), 256);
   g.Next();
-  EXPECT_EQ(g.RemainingCount(), 255);
+  EXPECT_EQ(g.TEST_RemainingCount(), 255);
   for (int i = 1; i < 256; ++i) g.Next();
-  EXPECT_EQ(g.RemainingCount(), 0);
+  EXPECT_EQ(g.TEST_RemainingCount(), 0);
   g.Next();
-  EXPECT_EQ(g.RemainingCount(), 255);
+  EXPECT_EQ(g.TEST_RemainingCount(), 255);
 }
 
 TEST(IARand, SeedBytesAddWithoutCarryAndWrapAt1024) {
   TIARand g;
   g.Clear();
   for (int i = 0; i < 1025; ++i) g.AddByte(1);
-  EXPECT_EQ(g.SeedByte(0), 2);
-  for (int k = 1; k < 1024; ++k) ASSERT_EQ(g.SeedByte(k), 1) << k;
-  EXPECT_EQ(g.SeedPosition(), 1);
+  EXPECT_EQ(g.TEST_SeedByte(0), 2);
+  for (int k = 1; k < 1024; ++k) ASSERT_EQ(g.TEST_SeedByte(k), 1) << k;
+  EXPECT_EQ(g.TEST_SeedPosition(), 1);
 
   g.Clear();
   g.AddByte(0xFF);
   g.Clear();  // Clear really zeroes: the next byte starts from 0 again
-  EXPECT_EQ(g.SeedByte(0), 0);
+  EXPECT_EQ(g.TEST_SeedByte(0), 0);
   g.AddByte(0xFF);
-  while (g.SeedPosition() < 1024) g.AddByte(0);
+  while (g.TEST_SeedPosition() < 1024) g.AddByte(0);
   g.AddByte(0x02);  // lands on byte 0 again: 0xFF + 2 wraps to 0x01
-  EXPECT_EQ(g.SeedByte(0), 0x01);
-  EXPECT_EQ(g.SeedByte(1), 0x00);
+  EXPECT_EQ(g.TEST_SeedByte(0), 0x01);
+  EXPECT_EQ(g.TEST_SeedByte(1), 0x00);
 
   g.Clear();
   g.AddInteger(0x01020304);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(g.SeedByte(k), k + 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(g.TEST_SeedByte(k), k + 1);
 }
 
 TEST(IARand, AddBufferAddsThenWipesItsSource) {
@@ -100,13 +109,13 @@ TEST(IARand, AddBufferAddsThenWipesItsSource) {
   uint8_t source[3] = {7, 8, 9};
   g.AddBuffer(source, 0);
   g.AddBuffer(source, -5);
-  EXPECT_EQ(g.SeedPosition(), 0);
+  EXPECT_EQ(g.TEST_SeedPosition(), 0);
   EXPECT_EQ(source[0], 7);
 
   g.AddBuffer(source, 3);
-  EXPECT_EQ(g.SeedPosition(), 3);
-  EXPECT_EQ(g.SeedByte(0), 7);
-  EXPECT_EQ(g.SeedByte(2), 9);
+  EXPECT_EQ(g.TEST_SeedPosition(), 3);
+  EXPECT_EQ(g.TEST_SeedByte(0), 7);
+  EXPECT_EQ(g.TEST_SeedByte(2), 9);
   EXPECT_EQ(source[0] | source[1] | source[2], 0);
 }
 
@@ -114,17 +123,17 @@ TEST(IARand, ResetGathersAFreshSampleOfTheMachine) {
   TIARand a;
   a.Reset();
   // 33 samples; the counter and the disk samples are present only when readable.
-  EXPECT_TRUE(a.SeedPosition() == 409 || a.SeedPosition() == 401 || a.SeedPosition() == 389 ||
-              a.SeedPosition() == 381)
-      << a.SeedPosition();
-  EXPECT_EQ(a.RemainingCount(), 256);
+  EXPECT_TRUE(a.TEST_SeedPosition() == 409 || a.TEST_SeedPosition() == 401 ||
+              a.TEST_SeedPosition() == 389 || a.TEST_SeedPosition() == 381)
+      << a.TEST_SeedPosition();
+  EXPECT_EQ(a.TEST_RemainingCount(), 256);
   TIARand b;
   EXPECT_NE(a.Next(), b.Next());  // random fill of the samples Linux lacks
 
   a.Clear();
-  EXPECT_EQ(a.RemainingCount(), 0);
-  EXPECT_EQ(a.SeedPosition(), 0);
-  for (int k = 0; k < TIARand::kOctetsGraine; ++k) ASSERT_EQ(a.SeedByte(k), 0);
+  EXPECT_EQ(a.TEST_RemainingCount(), 0);
+  EXPECT_EQ(a.TEST_SeedPosition(), 0);
+  for (int k = 0; k < TIARand::kOctetsGraine; ++k) ASSERT_EQ(a.TEST_SeedByte(k), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Aides.h"
@@ -22,8 +23,8 @@ constexpr uint32_t kTemoin = 0xABCD1234;  // scripted after a method's draws
 // An encoder whose grid is the identity, so that a cell's value is its index.
 struct EncodeurIdentite : ::testing::Test {
   void SetUp() override {
-    test::Ensemencer(20);
-    encodeur.DefinirGrille(Identite());
+    GenerateurCommun().Ensemencer(20);
+    encodeur.TEST_DefinirGrille(Identite());
   }
   TRZQChiffre encodeur;
 };
@@ -89,7 +90,7 @@ TEST_F(MethodesTest, Methode4YieldsExactlyTheEightOffsetOrders) {
 TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
   const std::size_t longueurs[] = {2, 4, 2, 4, 3};
   for (uint8_t m = 0; m < 5; ++m) {
-    test::Ensemencer(21);
+    GenerateurCommun().Ensemencer(21);
     TRZQChiffre encodeur(m);
     TBlocChiffre bloc;
     for (int i = 0; i < 200; ++i) {
@@ -97,21 +98,30 @@ TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
       ASSERT_EQ(bloc.size(), longueurs[m]) << "method " << m + 1;
     }
   }
-  test::Ensemencer(22);
+  GenerateurCommun().Ensemencer(22);
   TRZQChiffre cinq(4);
-  cinq.DefinirGrille(Identite());
+  cinq.TEST_DefinirGrille(Identite());
   test::Scripter({3, 1, kTemoin});  // slot 3, then Methode5 along the row
   TBlocChiffre bloc;
   cinq.ChiffrerOctet(0x1F, bloc);
   EXPECT_EQ(bloc, (TBlocChiffre{0x1F, 0x10, 0x11}));
   EXPECT_EQ(GenerateurCommun().Next(), kTemoin);
 
-  EXPECT_THROW(TRZQChiffre{5}, ERZQException);
-  EXPECT_THROW(TRZQChiffre{255}, ERZQException);
+  for (const auto& [m, message] :
+       {std::pair<uint8_t, const char*>{
+            5, "Méthode de chiffrement inconnue : 6 (les méthodes sont numérotées de 1 à 5)"},
+        {255, "Méthode de chiffrement inconnue : 256 (les méthodes sont numérotées de 1 à 5)"}}) {
+    try {
+      TRZQChiffre{m};
+      ADD_FAILURE() << "index " << +m << " accepted";
+    } catch (const ERZQException& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
 }
 
 TEST(Chiffre, EvolvesWithThePlainByteAlone) {
-  test::Ensemencer(23);
+  GenerateurCommun().Ensemencer(23);
   TRZQChiffre encodeur;
   TRZQGrille temoin;
   temoin.Copier(encodeur);
@@ -126,18 +136,18 @@ TEST(Chiffre, EvolvesWithThePlainByteAlone) {
 TEST(Chiffre, StreamIsTheBlocksBackToBack) {
   std::string clair;
   for (int i = 0; i < 200000; ++i) clair += static_cast<char>(i * 131 + i / 7);
-  test::Ensemencer(24);
+  GenerateurCommun().Ensemencer(24);
   TRZQChiffre parFlux;
   TRZQChiffre parOctet;
   parOctet.Copier(parFlux);
 
-  test::Ensemencer(25);
+  GenerateurCommun().Ensemencer(25);
   std::istringstream source(clair);
   std::ostringstream destination;
   destination << "en-tête:";  // writing starts at the destination's position
   parFlux.ChiffrerFlux(source, destination);
 
-  test::Ensemencer(25);
+  GenerateurCommun().Ensemencer(25);
   std::string attendu = "en-tête:";
   TBlocChiffre bloc;
   for (const char c : clair) {
@@ -149,10 +159,10 @@ TEST(Chiffre, StreamIsTheBlocksBackToBack) {
 }
 
 TEST(Chiffre, EmptySourceWritesNothingAndDrawsNothing) {
-  test::Ensemencer(26);
+  GenerateurCommun().Ensemencer(26);
   TRZQChiffre encodeur;
   const auto avant = Cellules(encodeur);
-  test::Ensemencer(27);
+  GenerateurCommun().Ensemencer(27);
   std::istringstream source;
   std::ostringstream destination;
   encodeur.ChiffrerFlux(source, destination);
@@ -165,7 +175,7 @@ TEST(Chiffre, EmptySourceWritesNothingAndDrawsNothing) {
 // next byte's check fails, and every block written before it stays in the
 // destination, whole, while the source stands just past the byte that failed.
 TEST(Chiffre, SecureModeErrorKeepsTheBlocksBefore) {
-  test::Ensemencer(28);
+  GenerateurCommun().Ensemencer(28);
   TRZQChiffre encodeur;
   encodeur.ModeSecurise = true;
   TRZQDechiffre decodeur;
@@ -181,7 +191,7 @@ TEST(Chiffre, SecureModeErrorKeepsTheBlocksBefore) {
       if (Faits == 0) {
         // Two cells hold the same value: the next evolution's check fails.
         const uint8_t cellule = Encodeur.Position('z');
-        Encodeur.EcrireCase(cellule, Encodeur.Valeur(cellule ^ 1));
+        Encodeur.TEST_EcrireCase(cellule, Encodeur.TEST_Valeur(cellule ^ 1));
       }
       Faits += octets;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Aides.h"
 #include "RZQDechiffre.h"
 
 namespace rzq {
@@ -36,44 +37,49 @@ TEST(Reconnaissance, EstimerCentre) {
   }
 }
 
-// Recognition in the decoder's order, as the decoder asks.
-int Methode(const TFenetre& f, uint8_t& ligne, uint8_t& colonne) {
-  if (D::EstMethode1(f, ligne, colonne)) return 1;
-  if (D::EstMethode3(f, ligne, colonne)) return 3;
-  if (D::EstMethode5(f, ligne, colonne)) return 5;
-  if (D::EstMethode2(f, ligne, colonne)) return 2;
-  if (D::EstMethode4(f, ligne, colonne)) return 4;
-  return 0;
-}
-
+// The decoder itself reads each window, on the identity grid (a byte is its
+// own cell: row * 16 + column); the answers are worked out by hand from the
+// recognisers' rules and the order in which the decoder asks them.
 TEST(Reconnaissance, ShapesInTheDecodersOrder) {
   struct {
     const char* nom;
-    TFenetre f;  // (row, column) of the four window bytes
-    int methode;
-    uint8_t ligne, colonne;
+    TFenetre f;              // (row, column) of the four window bytes
+    uint8_t longueur;        // 0: no method fits
+    uint8_t ligne, colonne;  // the plain byte's cell
   } const cas[] = {
-      {"1: no shared line", {{2, 5}, {7, 9}, {0, 0}, {0, 0}}, 1, 2, 9},
-      {"3: row, columns 15 then 1", {{4, 15}, {4, 1}, {0, 0}, {0, 0}}, 3, 4, 0},
-      {"3: row, columns 1 then 15", {{4, 1}, {4, 15}, {0, 0}, {0, 0}}, 3, 4, 0},
-      {"3: column, rows 14 then 0", {{14, 6}, {0, 6}, {9, 9}, {9, 9}}, 3, 15, 6},
-      {"5: run along a row, wrapping", {{3, 15}, {3, 0}, {3, 1}, {8, 8}}, 5, 3, 15},
-      {"5: run up a column", {{9, 2}, {8, 2}, {7, 2}, {0, 0}}, 5, 9, 2},
-      {"2: row pair then column pair", {{5, 8}, {5, 9}, {11, 3}, {12, 3}}, 2, 5, 3},
-      {"2: column pair then row pair", {{5, 8}, {6, 8}, {11, 3}, {11, 4}}, 2, 11, 8},
+      {"1: no shared line", {{2, 5}, {7, 9}, {0, 0}, {0, 0}}, 2, 2, 9},
+      {"3: row, columns 15 then 1", {{4, 15}, {4, 1}, {0, 0}, {0, 0}}, 2, 4, 0},
+      {"3: row, columns 1 then 15", {{4, 1}, {4, 15}, {0, 0}, {0, 0}}, 2, 4, 0},
+      {"3: column, rows 14 then 0", {{14, 6}, {0, 6}, {9, 9}, {9, 9}}, 2, 15, 6},
+      {"5: run along a row, wrapping", {{3, 15}, {3, 0}, {3, 1}, {8, 8}}, 3, 3, 15},
+      {"5: run up a column", {{9, 2}, {8, 2}, {7, 2}, {0, 0}}, 3, 9, 2},
+      {"2: row pair then column pair", {{5, 8}, {5, 9}, {11, 3}, {12, 3}}, 4, 5, 3},
+      {"2: column pair then row pair", {{5, 8}, {6, 8}, {11, 3}, {11, 4}}, 4, 11, 8},
       {"4: row, plain cell in column 0", {{6, 1}, {6, 2}, {6, 14}, {6, 15}}, 4, 6, 0},
       {"4: column, plain cell in row 15", {{14, 7}, {13, 7}, {0, 7}, {1, 7}}, 4, 15, 7},
       {"none: four times the same cell", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 0, 0, 0},
       {"none: adjacent pair, then nothing fits", {{0, 0}, {0, 1}, {9, 9}, {3, 5}}, 0, 0, 0},
   };
   for (const auto& c : cas) {
-    uint8_t ligne = 99, colonne = 99;
-    const int methode = Methode(c.f, ligne, colonne);
-    EXPECT_EQ(methode, c.methode) << c.nom;
-    if (methode != 0 && methode == c.methode) {
-      EXPECT_EQ(ligne, c.ligne) << c.nom;
-      EXPECT_EQ(colonne, c.colonne) << c.nom;
+    TRZQDechiffre decodeur;
+    decodeur.TEST_DefinirGrille(test::Identite());
+    uint8_t bloc[4];
+    for (int i = 0; i < 4; ++i) bloc[i] = static_cast<uint8_t>(c.f[i].Ligne * 16 + c.f[i].Colonne);
+    uint8_t longueur = 99;
+    if (c.longueur == 0) {
+      try {
+        decodeur.DechiffrerBloc(bloc, longueur);
+        ADD_FAILURE() << c.nom << ": accepted";
+      } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Les grilles ne sont plus en phase ou la méthode utilisée pour le chiffrement "
+                     "est inconnue")
+            << c.nom;
+      }
+      continue;
     }
+    EXPECT_EQ(decodeur.DechiffrerBloc(bloc, longueur), c.ligne * 16 + c.colonne) << c.nom;
+    EXPECT_EQ(longueur, c.longueur) << c.nom;
   }
 }
 

@@ -12,7 +12,7 @@ namespace rzq {
 namespace {
 
 TEST(Echange, InitialiserIsTheIdentityAndCreateAPermutation) {
-  test::Ensemencer(1);
+  GenerateurCommun().Ensemencer(1);
   TRZQEchange e;
   std::vector<bool> vu(256);
   for (int i = 0; i < 256; ++i) vu[e.Valeur(static_cast<uint8_t>(i))] = true;
@@ -28,7 +28,7 @@ TEST(Echange, MelangerRedrawsTheSecondIndexWhileItEqualsTheFirst) {
     avecRepetition.push_back(v * 2654435761u);
     sansRepetition.push_back(v * 2654435761u);
   }
-  test::Ensemencer(0);
+  GenerateurCommun().Ensemencer(0);
   TRZQEchange a, b;
   test::Scripter(avecRepetition);
   a.Initialiser();
@@ -40,7 +40,7 @@ TEST(Echange, MelangerRedrawsTheSecondIndexWhileItEqualsTheFirst) {
 }
 
 TEST(Echange, CopierThenComparer) {
-  test::Ensemencer(2);
+  GenerateurCommun().Ensemencer(2);
   TRZQEchange a, b;
   EXPECT_FALSE(a.Comparer(b));
   std::vector<uint8_t> avant;
@@ -54,8 +54,7 @@ TEST(Echange, CopierThenComparer) {
 TEST(Permutations, WorkedExampleOfOneDescriptor) {
   test::Scripter({20, 11, 3, 35, 2, 8, 15});
   TRZQPermutations p;
-  TPermutation d;
-  p.Lire(0, d);
+  const TPermutation& d = p.Lire(0);
   const uint8_t attendu[7] = {0x01, 0x03, 0x05, 0x00, 0x0F, 0x02, 0x0B};
   EXPECT_EQ(std::memcmp(&d, attendu, 7), 0);
   EXPECT_EQ(d.Segment1.Sens, 1);
@@ -66,7 +65,7 @@ TEST(Permutations, WorkedExampleOfOneDescriptor) {
 }
 
 TEST(Permutations, EveryDescriptorStaysInsideItsLineAndCreateTakes1792Draws) {
-  test::Ensemencer(3);
+  GenerateurCommun().Ensemencer(3);
   TRZQPermutations p;
   EXPECT_EQ(GenerateurCommun().Next(), test::SortieApres(1792, 3));
   for (int i = 0; i < 256; ++i) {
@@ -91,7 +90,7 @@ TEST(Permutations, EveryDescriptorStaysInsideItsLineAndCreateTakes1792Draws) {
 }
 
 TEST(Permutations, CopierThenComparer) {
-  test::Ensemencer(4);
+  GenerateurCommun().Ensemencer(4);
   TRZQPermutations a, b;
   EXPECT_FALSE(a.Comparer(b));
   a.Copier(b);

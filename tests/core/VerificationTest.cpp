@@ -18,6 +18,8 @@
 namespace rzq {
 namespace {
 
+constexpr const char* kIndexFaux = "L'index de la grille ne correspond plus à ses cellules";
+
 using Octets = std::array<uint8_t, 256>;
 
 struct EtatBrut {
@@ -114,9 +116,9 @@ std::string Erreur(const std::function<void()>& action) {
 }
 
 TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
-  test::Ensemencer(11);
+  GenerateurCommun().Ensemencer(11);
   TRZQGrille g;
-  const uint8_t perdu = g.Valeur(40), double_ = g.Valeur(41);
+  const uint8_t perdu = g.TEST_Valeur(40), double_ = g.TEST_Valeur(41);
   const uint8_t b = static_cast<uint8_t>(perdu + 1);
   EXPECT_EQ(Erreur([&] { g.Verifier(); }), "");
 
@@ -131,11 +133,11 @@ TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
   EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), Rapport(perdu, double_));
   // The lost value has no cell; the doubled one is found where it stands.
   EXPECT_EQ(Erreur([&] { g.Position(perdu); }), "La valeur cherchée n'est pas dans la grille");
-  EXPECT_EQ(g.Valeur(g.Position(double_)), double_);
+  EXPECT_EQ(g.TEST_Valeur(g.Position(double_)), double_);
 }
 
 TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
-  test::Ensemencer(12);
+  GenerateurCommun().Ensemencer(12);
   TRZQGrille g;
   const uint8_t b = 77;
   // A value that the evolution with b leaves in its cell, so that the evolution
@@ -151,7 +153,7 @@ TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
 
   g.TEST_EcraserIndex(valeur, static_cast<uint8_t>(cellule + 1));
   EXPECT_EQ(g.Position(valeur), cellule);  // the index is confirmed, then the scan decides
-  EXPECT_EQ(Erreur([&] { g.Verifier(); }), kMessageIndexFaux);
+  EXPECT_EQ(Erreur([&] { g.Verifier(); }), kIndexFaux);
 
   TRZQGrille hors;
   hors.Copier(g);
@@ -159,17 +161,17 @@ TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
   EXPECT_TRUE(hors.EnPhase(essai));  // a damaged index changes no result
 
   g.ModeSecurise = true;
-  EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), kMessageIndexFaux);
+  EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), kIndexFaux);
   EXPECT_TRUE(g.EnPhase(essai));
 }
 
 TEST(Controle, SecureStreamsStopAtTheFirstByteAfterTheDamage) {
-  test::Ensemencer(13);
+  GenerateurCommun().Ensemencer(13);
   TRZQChiffre encodeur;
   encodeur.ModeSecurise = true;
   TBlocChiffre bloc;
   encodeur.ChiffrerOctet(1, bloc);
-  const uint8_t perdu = encodeur.Valeur(0), double_ = encodeur.Valeur(255);
+  const uint8_t perdu = encodeur.TEST_Valeur(0), double_ = encodeur.TEST_Valeur(255);
   encodeur.TEST_EcraserCase(0, double_);
   // A byte other than the lost value is encoded, then the evolution's check raises.
   const uint8_t b = perdu == 2 ? 3 : 2;

@@ -62,10 +62,7 @@ using rzq::test::kArret;
 using rzq::test::Ralentir;
 
 void Semer(uint32_t graine) {
-  rzq::TIARand& generateur = rzq::GenerateurCommun();
-  generateur.Clear();
-  generateur.AddInteger(graine);
-  generateur.Init();
+  rzq::GenerateurCommun().Ensemencer(graine);
 }
 
 class FenetreTest : public ::testing::Test {
@@ -261,7 +258,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   Fenetre->show();
   Fenetre->TEST_Autotest().TEST_DefinirCrochet(
       [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
-        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.EcrireCase(chiffre.Position(0), 1);
+        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
       });
   QString message;
   bool boutonActif = false;

@@ -27,23 +27,19 @@ using test::TLignes;
 // uses: Test1 decodes every byte right, then finds the grids out of phase.
 void DephaserDecodeur(TRZQDechiffre& dechiffre) {
   const uint8_t index = 0;
-  dechiffre.EcrireEchange(index, static_cast<uint8_t>(dechiffre.TableEchange().Valeur(index) ^ 1));
+  dechiffre.TEST_EcrireEchange(
+      index, static_cast<uint8_t>(dechiffre.TEST_TableEchange().Valeur(index) ^ 1));
 }
 
 // Makes the encoder's grid hold one value twice: secure mode raises at the
 // encoder's next byte.
 void EndommagerGrille(TRZQChiffre& chiffre) {
-  chiffre.EcrireCase(chiffre.Position(0), 1);
+  chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
 }
 
 class SeriesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TIARand& generateur = GenerateurCommun();
-    generateur.Clear();
-    generateur.AddInteger(20240601);
-    generateur.Init();
-  }
+  void SetUp() override { GenerateurCommun().Ensemencer(20240601); }
 
   TSeriesAutotest Autotest() {
     return TSeriesAutotest(
