@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "Aides.h"
@@ -11,24 +12,28 @@ namespace {
 using test::Cellules;
 using test::Identite;
 
+// Known answers for seed 5. The grid's cells are shuffled first, then the
+// exchange table, then the walk table: any other order, or one draw more or
+// less, changes these values (and the known cipher streams of FluxConnusTest,
+// which were computed independently, pin the same state through the streams).
 TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
-  // The grid's own shuffle, drawn here by hand, then each table in turn.
-  GenerateurCommun().Ensemencer(5);
-  auto attendue = Identite();
-  for (int n = 0; n < 256; ++n) {
-    const uint8_t a = Hasard(256);
-    uint8_t b = Hasard(256);
-    while (b == a) b = Hasard(256);
-    std::swap(attendue[a], attendue[b]);
-  }
-  TRZQEchange echange;
-  TRZQPermutations permutations;
-
   GenerateurCommun().Ensemencer(5);
   TRZQGrille g;
-  EXPECT_EQ(Cellules(g), attendue);
-  EXPECT_TRUE(g.TEST_TableEchange().Comparer(echange));
-  EXPECT_TRUE(g.TEST_TablePermutations().Comparer(permutations));
+  const uint8_t cellules[16] = {74, 162, 215, 98,  51, 187, 178, 41,
+                                20, 24,  83,  237, 37, 209, 14,  63};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(g.TEST_Valeur(static_cast<uint8_t>(i)), cellules[i]) << i;
+  const uint8_t echange[8] = {92, 34, 173, 188, 4, 99, 119, 143};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(g.TEST_TableEchange().Valeur(static_cast<uint8_t>(i)), echange[i]) << i;
+  }
+  const TPermutation& d = g.TEST_TablePermutations().Lire(0);
+  EXPECT_EQ(d.Longueur, 7);
+  EXPECT_EQ((std::array<int, 3>{d.Segment1.Sens, d.Segment1.Rang, d.Segment1.Debut}),
+            (std::array<int, 3>{0, 6, 4}));
+  EXPECT_EQ((std::array<int, 3>{d.Segment2.Sens, d.Segment2.Rang, d.Segment2.Debut}),
+            (std::array<int, 3>{0, 10, 4}));
+  // The generator stands just past the creation's last draw.
+  EXPECT_EQ(GenerateurCommun().Next(), 332202025u);
   EXPECT_FALSE(g.ModeSecurise);
   EXPECT_NO_THROW(g.Verifier());
 }
