@@ -19,6 +19,7 @@
 #include "Mesures.h"
 #include "Options.h"
 #include "RZQVitesse.h"
+#include "Tableau.h"
 
 namespace rzq::cli {
 
@@ -46,45 +47,28 @@ struct TPlan {
   double Secondes = 1.0;
 };
 
-QString NomMethode(int methode) {
-  return methode == 0 ? QStringLiteral("all") : QString::number(methode);
-}
-
-// A decimal with a comma, as French readers write it.
-QString Decimal(double valeur, int decimales) {
-  return QString::number(valeur, 'f', decimales).replace('.', ',');
-}
-
-void EcrireTexte(std::FILE* flux, const QString& texte) {
-  const QByteArray octets = texte.toUtf8();
-  std::fwrite(octets.constData(), 1, static_cast<std::size_t>(octets.size()), flux);
-  std::fflush(flux);
-}
-
 // The aligned table: one header, then one line per row as it is measured.
 const QStringList kEntetes = {"Méthode",           "Mode sécurisé",
                               "Chiffrement Mo/s",  "Déchiffrement Mo/s",
                               "Aller-retour Mo/s", "Octets chiffrés/octet"};
 
+// Each column as wide as its header, every cell to the right.
 QString LigneTableau(const QStringList& cellules) {
-  QStringList alignees;
-  for (qsizetype i = 0; i < cellules.size(); ++i) {
-    alignees << cellules.at(i).rightJustified(kEntetes.at(i).size());
-  }
-  return alignees.join(QStringLiteral("  ")) + '\n';
+  std::vector<int> largeurs;
+  for (const QString& entete : kEntetes) largeurs.push_back(static_cast<int>(entete.size()));
+  return LigneAlignee(cellules, largeurs, 0);
 }
 
 QString LigneMesure(const TMesureVitesse& m) {
-  return LigneTableau(
-      {m.Demande.Methode == 0 ? QStringLiteral("toutes") : QString::number(m.Demande.Methode),
-       m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
-       Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
-       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)});
+  return LigneTableau({NomMethode(m.Demande.Methode),
+                       m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
+                       Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
+                       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)});
 }
 
 QJsonObject ObjetMesure(const TMesureVitesse& m) {
   return {
-      {"method", NomMethode(m.Demande.Methode)},
+      {"method", CleMethode(m.Demande.Methode)},
       {"secure", m.Demande.ModeSecurise},
       {"encode_mb_s", m.ChiffrementMoS()},
       {"decode_mb_s", m.DechiffrementMoS()},
@@ -92,20 +76,6 @@ QJsonObject ObjetMesure(const TMesureVitesse& m) {
       {"cipher_bytes_per_byte", m.OctetsChiffresParOctet()},
       {"plain_bytes", static_cast<qint64>(m.OctetsClairs)},
   };
-}
-
-// The progress line: the row under way, the share of the planned work done
-// (units of one microsecond of timed work, decryption planned as long as
-// encryption) and the time left at the pace so far.
-std::string TexteAvancement(const TProgression& p, int ligne, int lignes) {
-  const double part = p.Part();
-  const double secondes = p.Secondes();
-  std::string texte = "mesure " + std::to_string(ligne) + "/" + std::to_string(lignes) + " - " +
-                      FormaterPourcentage(part);
-  if (part > 0.0 && part < 1.0 && secondes >= 0.1) {
-    texte += " - reste " + FormaterDuree(std::ceil(secondes * (1.0 - part) / part));
-  }
-  return texte;
 }
 
 // Seconds as a plain decimal (a point or a comma), within the limits.
@@ -166,12 +136,8 @@ int Speed(const QStringList& arguments) {
   }
   plan.Secondes = *duree;
   const QString choix = analyseur.value(methode);
-  if (choix == "each") {
-    plan.Methodes = {1, 2, 3, 4, 5, 0};
-  } else if (choix == "all") {
-    plan.Methodes = {0};
-  } else if (const auto m = Entier(choix, 1, 5)) {
-    plan.Methodes = {static_cast<int>(*m)};
+  if (const auto methodes = MethodesDemandees(choix)) {
+    plan.Methodes = *methodes;
   } else {
     return Usage(kCommande,
                  QStringLiteral("valeur incorrecte pour --method : « %1 » (each, all, ou de 1 à 5)")
@@ -190,7 +156,7 @@ int Speed(const QStringList& arguments) {
   const int nbLignes = static_cast<int>(plan.Methodes.size() * plan.Modes.size());
   std::atomic<int> ligneEnCours{1};
   TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
-    return TexteAvancement(p, std::min(ligneEnCours.load(), nbLignes), nbLignes);
+    return TexteAvancementLignes(p, "mesure", std::min(ligneEnCours.load(), nbLignes), nbLignes);
   });
   const auto travailParLigne = static_cast<std::uint64_t>(2e6 * plan.Secondes);
   longue.Progression().Commencer(travailParLigne * static_cast<std::uint64_t>(nbLignes));
@@ -210,7 +176,7 @@ int Speed(const QStringList& arguments) {
           EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
                                                        "l'aller-retour n'a pas redonné les octets "
                                                        "chiffrés (%3)\n")
-                                            .arg(NomMethode(m), securiseLigne ? "oui" : "non",
+                                            .arg(CleMethode(m), securiseLigne ? "oui" : "non",
                                                  QString::fromStdString(mesure.Echec)));
         }
         if (enJson) {

@@ -29,6 +29,7 @@
 #include "Options.h"
 #include "RZQMesureStats.h"
 #include "RZQTools.h"
+#include "Tableau.h"
 #include "TexteOctets.h"
 
 namespace rzq::cli {
@@ -96,19 +97,6 @@ QString NomEntree(TEntree e) {
   return {};
 }
 
-QString CleMethode(int methode) {
-  return methode == 0 ? QStringLiteral("all") : QString::number(methode);
-}
-
-QString NomMethode(int methode) {
-  return methode == 0 ? QStringLiteral("toutes") : QString::number(methode);
-}
-
-// A decimal with a comma, as French readers write it.
-QString Decimal(double valeur, int decimales) {
-  return QString::number(valeur, 'f', decimales).replace('.', ',');
-}
-
 // A p-value: four decimals, or two significant digits when smaller, with the
 // suspect mark below the threshold.
 QString ValeurP(double p) {
@@ -122,12 +110,6 @@ QString Nombre(std::uint64_t n) {
   return QString::number(static_cast<qulonglong>(n));
 }
 
-void EcrireTexte(std::FILE* flux, const QString& texte) {
-  const QByteArray octets = texte.toUtf8();
-  std::fwrite(octets.constData(), 1, static_cast<std::size_t>(octets.size()), flux);
-  std::fflush(flux);
-}
-
 // The aligned table: one header, then one line per row as it is measured.
 const QStringList kEntetes = {
     "Entrée",    "Méthode",  "Octets clairs", "Octets chiffrés",
@@ -138,14 +120,13 @@ const QStringList kEntetes = {
 // Each column as wide as its header or its widest value, whichever is wider.
 constexpr int kLargeurs[] = {10, 7, 13, 15, 9, 9, 9, 26, 8, 14, 10, 11, 10, 10, 14};
 
+// The input and the method to the left, the figures to the right.
 QString LigneTableau(const QStringList& cellules) {
-  QStringList alignees;
-  for (qsizetype i = 0; i < cellules.size(); ++i) {
-    const int largeur = std::max<int>(kLargeurs[i], static_cast<int>(kEntetes.at(i).size()));
-    alignees << (i < 2 ? cellules.at(i).leftJustified(largeur)
-                       : cellules.at(i).rightJustified(largeur));
+  std::vector<int> largeurs;
+  for (qsizetype i = 0; i < kEntetes.size(); ++i) {
+    largeurs.push_back(std::max<int>(kLargeurs[i], static_cast<int>(kEntetes.at(i).size())));
   }
-  return alignees.join(QStringLiteral("  ")) + '\n';
+  return LigneAlignee(cellules, largeurs, 2);
 }
 
 QString LigneStats(const TLigneStats& l) {
@@ -204,27 +185,6 @@ QString TitrePanneau(const TLigneStats& l, const std::string& fichier) {
            Decimal(l.KhiDeux.Statistique, 1), ValeurP(l.KhiDeux.P));
 }
 
-// The progress line: the row under way, the share of the plain bytes done and
-// the time left at the pace so far.
-std::string TexteAvancement(const TProgression& p, int ligne, int lignes) {
-  const double part = p.Part();
-  const double secondes = p.Secondes();
-  std::string texte = "ligne " + std::to_string(ligne) + "/" + std::to_string(lignes) + " - " +
-                      FormaterPourcentage(part);
-  if (part > 0.0 && part < 1.0 && secondes >= 0.1) {
-    texte += " - reste " + FormaterDuree(std::ceil(secondes * (1.0 - part) / part));
-  }
-  return texte;
-}
-
-// Raises when the file's stream ended on a read error rather than at its end.
-void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
-  if (const int erreur = fichier.Tampon.ErreurLecture(); erreur != 0) {
-    throw Exception("Erreur de lecture du fichier « " + TexteAffichable(nom) +
-                    " » : " + std::strerror(erreur));
-  }
-}
-
 }  // namespace
 
 int Stats(const QStringList& arguments) {
@@ -277,12 +237,8 @@ int Stats(const QStringList& arguments) {
   }
   plan.Octets = *n;
   const QString choix = analyseur.value(methode);
-  if (choix == "each") {
-    plan.Methodes = {1, 2, 3, 4, 5, 0};
-  } else if (choix == "all") {
-    plan.Methodes = {0};
-  } else if (const auto m = Entier(choix, 1, 5)) {
-    plan.Methodes = {static_cast<int>(*m)};
+  if (const auto methodes = MethodesDemandees(choix)) {
+    plan.Methodes = *methodes;
   } else {
     return Usage(kCommande,
                  QStringLiteral("valeur incorrecte pour --method : « %1 » (each, all, ou de 1 à 5)")
@@ -304,7 +260,7 @@ int Stats(const QStringList& arguments) {
   // clean-up (the picture's temporary file is removed).
   TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
     const int lignes = nbLignes.load();
-    return TexteAvancement(p, std::min(ligneEnCours.load(), lignes), lignes);
+    return TexteAvancementLignes(p, "ligne", std::min(ligneEnCours.load(), lignes), lignes);
   });
 
   // The file and the picture are checked before the long run: a name that

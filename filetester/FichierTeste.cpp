@@ -111,6 +111,13 @@ void VerifierGenre(const std::string& nom, mode_t mode) {
 
 }  // namespace
 
+void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
+  if (const int erreur = fichier.Tampon.ErreurLecture(); erreur != 0) {
+    throw Exception(fmt::format("Erreur de lecture du fichier « {} » : {}", TexteAffichable(nom),
+                                std::strerror(erreur)));
+  }
+}
+
 std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, uint64_t disponible) {
   // The kind is checked before the open (a device is never opened), and again
   // on the open descriptor, in case the name changed in between; the open

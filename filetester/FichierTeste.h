@@ -67,6 +67,12 @@ struct TFichierTeste {
 // disponible: the memory the run may use, in bytes.
 std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, uint64_t disponible);
 
+// Raises « Erreur de lecture du fichier « nom » : <raison> » when the file's
+// stream ended on a read error rather than at its end: a read error ends a
+// stream as its end would, and a file that failed the same way twice would
+// otherwise pass as identical to its first part.
+void VerifierLecture(const TFichierTeste& fichier, const std::string& nom);
+
 // Memory that a run on a file of taille bytes needs: the cipher stream takes 2
 // to 4 bytes per byte (3 on average), the decoded stream one, plus a margin
 // for the buffers and the last chunk of each stream.

@@ -22,15 +22,6 @@ namespace rzq {
 
 namespace {
 
-// A read error ends a stream as its end would: without this check a file that
-// fails the same way twice would pass as identical to its first part.
-void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
-  if (const int erreur = fichier.Tampon.ErreurLecture(); erreur != 0) {
-    throw Exception(fmt::format("Erreur de lecture du fichier « {} » : {}", TexteAffichable(nom),
-                                std::strerror(erreur)));
-  }
-}
-
 // Reads what the comparison left of the file, so that the digest of the second
 // pass covers the whole file.
 void LireJusquALaFin(std::istream& flux) {

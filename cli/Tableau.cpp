@@ -1,0 +1,56 @@
+#include "Tableau.h"
+
+#include <cmath>
+
+#include "Mesures.h"
+#include "Options.h"
+
+namespace rzq::cli {
+
+std::optional<std::vector<int>> MethodesDemandees(const QString& choix) {
+  if (choix == "each") return std::vector<int>{1, 2, 3, 4, 5, 0};
+  if (choix == "all") return std::vector<int>{0};
+  if (const auto m = Entier(choix, 1, 5)) return std::vector<int>{static_cast<int>(*m)};
+  return std::nullopt;
+}
+
+QString CleMethode(int methode) {
+  return methode == 0 ? QStringLiteral("all") : QString::number(methode);
+}
+
+QString NomMethode(int methode) {
+  return methode == 0 ? QStringLiteral("toutes") : QString::number(methode);
+}
+
+QString Decimal(double valeur, int decimales) {
+  return QString::number(valeur, 'f', decimales).replace('.', ',');
+}
+
+void EcrireTexte(std::FILE* flux, const QString& texte) {
+  const QByteArray octets = texte.toUtf8();
+  std::fwrite(octets.constData(), 1, static_cast<std::size_t>(octets.size()), flux);
+  std::fflush(flux);
+}
+
+QString LigneAlignee(const QStringList& cellules, const std::vector<int>& largeurs, int aGauche) {
+  QStringList alignees;
+  for (qsizetype i = 0; i < cellules.size(); ++i) {
+    const int largeur = largeurs.at(static_cast<std::size_t>(i));
+    alignees << (i < aGauche ? cellules.at(i).leftJustified(largeur)
+                             : cellules.at(i).rightJustified(largeur));
+  }
+  return alignees.join(QStringLiteral("  ")) + '\n';
+}
+
+std::string TexteAvancementLignes(const TProgression& p, const char* mot, int ligne, int lignes) {
+  const double part = p.Part();
+  const double secondes = p.Secondes();
+  std::string texte = std::string(mot) + " " + std::to_string(ligne) + "/" +
+                      std::to_string(lignes) + " - " + FormaterPourcentage(part);
+  if (part > 0.0 && part < 1.0 && secondes >= 0.1) {
+    texte += " - reste " + FormaterDuree(std::ceil(secondes * (1.0 - part) / part));
+  }
+  return texte;
+}
+
+}  // namespace rzq::cli
