@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "RZQTools.h"
+#include "Tableau.h"
 
 namespace rzq::cli {
 
@@ -89,6 +90,26 @@ std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommune
       return Usage(commande, QStringLiteral("l'option --%1 est donnée plusieurs fois").arg(nom));
     }
   }
+  return std::nullopt;
+}
+
+std::optional<int> RefuserArguments(const QCommandLineParser& analyseur, const char* commande) {
+  const QStringList arguments = analyseur.positionalArguments();
+  if (arguments.isEmpty()) return std::nullopt;
+  return Usage(commande, QStringLiteral("argument inattendu « %1 »").arg(arguments.constFirst()));
+}
+
+std::optional<int> LireMethodes(const QCommandLineParser& analyseur,
+                                const QCommandLineOption& option, const char* commande,
+                                std::vector<int>& methodes) {
+  const QString choix = analyseur.value(option);
+  const auto demandees = MethodesDemandees(choix);
+  if (!demandees) {
+    return Usage(commande,
+                 QStringLiteral("valeur incorrecte pour --method : « %1 » (each, all, ou de 1 à 5)")
+                     .arg(choix));
+  }
+  methodes = *demandees;
   return std::nullopt;
 }
 

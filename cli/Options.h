@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace rzq::cli {
 
@@ -30,6 +31,16 @@ struct TOptionsCommunes {
 std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommunes& communes,
                             const QStringList& arguments, const char* commande,
                             const char* ligneUsage);
+
+// A command that takes no positional argument: returns 2 after reporting the
+// first one given, nothing when there is none.
+std::optional<int> RefuserArguments(const QCommandLineParser& analyseur, const char* commande);
+
+// --method each|all|1..5 (MethodesDemandees) into methodes: returns 2 after
+// reporting another value, nothing otherwise.
+std::optional<int> LireMethodes(const QCommandLineParser& analyseur,
+                                const QCommandLineOption& option, const char* commande,
+                                std::vector<int>& methodes);
 
 // Seeds the process-wide generator with --seed S when given
 // (TIARand::Ensemencer). Returns 2 after reporting a bad value, nothing otherwise.

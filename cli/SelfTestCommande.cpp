@@ -47,10 +47,7 @@ int SelfTest(const QStringList& arguments) {
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq selftest [options]")) {
     return *fin;
   }
-  if (!analyseur.positionalArguments().isEmpty()) {
-    return Usage(kCommande, QStringLiteral("argument inattendu « %1 »")
-                                .arg(analyseur.positionalArguments().constFirst()));
-  }
+  if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
   if (analyseur.isSet(securise) && analyseur.isSet(nonSecurise)) {
     return Usage(kCommande, QStringLiteral("--secure et --no-secure s'excluent"));
   }

@@ -117,10 +117,7 @@ int Speed(const QStringList& arguments) {
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq speed [options]")) {
     return *fin;
   }
-  if (!analyseur.positionalArguments().isEmpty()) {
-    return Usage(kCommande, QStringLiteral("argument inattendu « %1 »")
-                                .arg(analyseur.positionalArguments().constFirst()));
-  }
+  if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
   if (int(analyseur.isSet(securise)) + int(analyseur.isSet(nonSecurise)) +
           int(analyseur.isSet(lesDeux)) >
       1) {
@@ -135,13 +132,8 @@ int Speed(const QStringList& arguments) {
                      .arg(analyseur.value(secondes)));
   }
   plan.Secondes = *duree;
-  const QString choix = analyseur.value(methode);
-  if (const auto methodes = MethodesDemandees(choix)) {
-    plan.Methodes = *methodes;
-  } else {
-    return Usage(kCommande,
-                 QStringLiteral("valeur incorrecte pour --method : « %1 » (each, all, ou de 1 à 5)")
-                     .arg(choix));
+  if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
+    return *erreur;
   }
   if (analyseur.isSet(securise)) {
     plan.Modes = {true};

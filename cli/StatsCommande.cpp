@@ -223,10 +223,7 @@ int Stats(const QStringList& arguments) {
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq stats [options]")) {
     return *fin;
   }
-  if (!analyseur.positionalArguments().isEmpty()) {
-    return Usage(kCommande, QStringLiteral("argument inattendu « %1 »")
-                                .arg(analyseur.positionalArguments().constFirst()));
-  }
+  if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
 
   TPlan plan;
   const auto n = Entier(analyseur.value(octets), kOctetsMin, kOctetsMax);
@@ -236,13 +233,8 @@ int Stats(const QStringList& arguments) {
                      .arg(analyseur.value(octets)));
   }
   plan.Octets = *n;
-  const QString choix = analyseur.value(methode);
-  if (const auto methodes = MethodesDemandees(choix)) {
-    plan.Methodes = *methodes;
-  } else {
-    return Usage(kCommande,
-                 QStringLiteral("valeur incorrecte pour --method : « %1 » (each, all, ou de 1 à 5)")
-                     .arg(choix));
+  if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
+    return *erreur;
   }
   const std::string nomImage =
       analyseur.isSet(image) ? OctetsArgument(analyseur.value(image)) : std::string();
