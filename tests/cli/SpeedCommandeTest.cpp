@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "Json.h"
 #include "Processus.h"
 #include "RZQVersion.h"
 
@@ -65,11 +66,8 @@ TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
 TEST(SpeedCommandeTest, JsonHasExactlyTheKeysAndNumbers) {
   const TResultat r = Rzq({"speed", "--seconds=0,05", "--json"});
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
-  QJsonParseError erreur;
-  const QJsonDocument document = QJsonDocument::fromJson(r.Sortie.toUtf8(), &erreur);
-  ASSERT_EQ(erreur.error, QJsonParseError::NoError) << r.Sortie.toStdString();
-  ASSERT_TRUE(document.isArray());
-  const QJsonArray lignes = document.array();
+  QJsonArray lignes;
+  ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
   ASSERT_EQ(lignes.size(), 12);
   const QStringList cles = {"cipher_bytes_per_byte", "decode_mb_s",     "encode_mb_s", "method",
                             "plain_bytes",           "round_trip_mb_s", "secure"};

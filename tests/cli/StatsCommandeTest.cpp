@@ -13,11 +13,17 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "Json.h"
 #include "Processus.h"
 
 namespace {
 
 using TResultat = rzq::test::TResultatRzqTexte;
+
+bool Ecrire(const QString& chemin, const QByteArray& octets) {
+  QFile f(chemin);
+  return f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size();
+}
 
 // rzq with no display at all: the picture must not need one.
 TResultat Rzq(const QStringList& arguments) {
@@ -45,19 +51,12 @@ TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   const QString fichier = dossier.filePath("clair.bin");
-  {
-    QFile f(fichier);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(1500, 'z'));
-  }
+  ASSERT_TRUE(Ecrire(fichier, QByteArray(1500, 'z')));
   const TResultat r =
       Rzq({"stats", "--bytes", "100000", "--json", "--seed", "3", "--file", fichier});
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
-  QJsonParseError erreur;
-  const QJsonDocument document = QJsonDocument::fromJson(r.Sortie.toUtf8(), &erreur);
-  ASSERT_EQ(erreur.error, QJsonParseError::NoError) << r.Sortie.toStdString();
-  ASSERT_TRUE(document.isArray());
-  const QJsonArray lignes = document.array();
+  QJsonArray lignes;
+  ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
   ASSERT_EQ(lignes.size(), 24);
   const char* entrees[] = {"a", "random", "rising", "file"};
   const char* methodes[] = {"1", "2", "3", "4", "5", "all"};
@@ -99,11 +98,7 @@ TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   const QString clair = dossier.filePath("clair.bin");
-  {
-    QFile f(clair);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(2000, 'q'));
-  }
+  ASSERT_TRUE(Ecrire(clair, QByteArray(2000, 'q')));
   struct TCas {
     const char* Nom;
     QStringList Options;
@@ -140,11 +135,7 @@ TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   const QString image = dossier.filePath("image.png");
-  {
-    QFile f(image);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("garder");
-  }
+  ASSERT_TRUE(Ecrire(image, "garder"));
   const TResultat refus = Rzq({"stats", "--bytes", "1000", "--plot", image});
   EXPECT_EQ(refus.Statut, 2);
   EXPECT_EQ(refus.Sortie, "");  // refused before anything was measured
