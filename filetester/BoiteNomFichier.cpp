@@ -1,5 +1,6 @@
 #include "BoiteNomFichier.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
