@@ -46,10 +46,6 @@ TArretParSignal::~TArretParSignal() {
   gProgression.store(nullptr);
 }
 
-int TArretParSignal::Signal() const {
-  return gSignal.load(std::memory_order_relaxed);
-}
-
 int StatutArret() {
   const int signal = gSignal.load(std::memory_order_relaxed);
   return 128 + (signal != 0 ? signal : SIGINT);

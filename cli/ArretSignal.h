@@ -30,9 +30,6 @@ class TArretParSignal {
   TArretParSignal(const TArretParSignal&) = delete;
   TArretParSignal& operator=(const TArretParSignal&) = delete;
 
-  // The signal that asked for the stop, 0 while none came.
-  int Signal() const;
-
  private:
   struct sigaction AncienInt {};
   struct sigaction AncienTerm {};

@@ -14,14 +14,6 @@ namespace {
 
 constexpr std::size_t kMorceau = 64 * 1024;  // plain bytes per piece
 
-std::unique_ptr<TRZQChiffre> CreerChiffre(int methode) {
-  if (methode < 0 || methode > TRZQChiffre::kNbMethodes) {
-    throw std::invalid_argument("MesurerStats: method out of range");
-  }
-  return methode == 0 ? std::make_unique<TRZQChiffre>()
-                      : std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
-}
-
 // Fills the piece with the next plain bytes of a made input; returns how many.
 // The random input's bytes are drawn later, one before each encryption.
 std::size_t Remplir(const TDemandeStats& demande, std::uint64_t faits, char* clair) {
@@ -54,7 +46,7 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   }
   TLigneStats ligne;
   ligne.Demande = demande;
-  const std::unique_ptr<TRZQChiffre> chiffre = CreerChiffre(demande.Methode);
+  const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
 
   // Secret buffers: wiped when they go, however the row ends.
   TTamponFlux clair(kMorceau);

@@ -49,14 +49,6 @@ void Signaler(TSuivi* suivi, THorloge::duration d) {
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count()));
 }
 
-std::unique_ptr<TRZQChiffre> CreerChiffre(int methode) {
-  if (methode < 0 || methode > TRZQChiffre::kNbMethodes) {
-    throw std::invalid_argument("MesurerVitesse: method out of range");
-  }
-  return methode == 0 ? std::make_unique<TRZQChiffre>()
-                      : std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
-}
-
 // Where a decoded piece differs from the plain bytes it came from, or nothing.
 std::string Comparer(const char* dechiffre, std::size_t n, const char* clair,
                      std::uint64_t dejaDechiffres) {
@@ -99,7 +91,7 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
   TMesureVitesse mesure;
   mesure.Demande = demande;
 
-  const std::unique_ptr<TRZQChiffre> chiffre = CreerChiffre(demande.Methode);
+  const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
   const auto dechiffre = std::make_unique<TRZQDechiffre>();
   chiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->ModeSecurise = demande.ModeSecurise;

@@ -1,6 +1,5 @@
 // rzq stats: what the cipher stream of each self-test input (and of a file)
 // looks like, as a table, as JSON for scripts, and as a picture.
-#include <sys/stat.h>
 
 #include <QCommandLineParser>
 #include <QJsonArray>
@@ -66,7 +65,6 @@ struct TPlan {
   std::vector<int> Methodes;  // 0: the five at random
   std::uint64_t Octets = 1'000'000;
   std::string Fichier;  // bytes of the name; empty when none
-  std::uint64_t TailleFichier = 0;
 };
 
 const char* CleEntree(TEntree e) {
@@ -263,11 +261,7 @@ int Stats(const QStringList& arguments) {
     plan.Fichier = OctetsArgument(analyseur.value(fichier));
     // Read in pieces: the run needs no memory in proportion to the file.
     fichierTeste = OuvrirFichierTeste(plan.Fichier, std::numeric_limits<std::uint64_t>::max());
-    struct stat etat {};
-    if (::stat(plan.Fichier.c_str(), &etat) == 0) {
-      plan.TailleFichier = static_cast<std::uint64_t>(std::max<off_t>(etat.st_size, 0));
-    }
-    if (plan.TailleFichier == 0) {
+    if (fichierTeste->Taille == 0) {
       throw Exception("Le fichier « " + TexteAffichable(plan.Fichier) +
                       " » est vide : il n'y a rien à mesurer");
     }
@@ -279,7 +273,7 @@ int Stats(const QStringList& arguments) {
   }
 
   const std::uint64_t parMethode =
-      plan.Octets * 3 + (fichierTeste ? plan.TailleFichier : std::uint64_t{0});
+      plan.Octets * 3 + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
   longue.Progression().Commencer(parMethode * plan.Methodes.size());
 
   QJsonArray lignes;

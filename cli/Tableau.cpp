@@ -1,7 +1,5 @@
 #include "Tableau.h"
 
-#include <cmath>
-
 #include "Mesures.h"
 #include "Options.h"
 
@@ -44,13 +42,8 @@ QString LigneAlignee(const QStringList& cellules, const std::vector<int>& largeu
 
 std::string TexteAvancementLignes(const TProgression& p, const char* mot, int ligne, int lignes) {
   const double part = p.Part();
-  const double secondes = p.Secondes();
-  std::string texte = std::string(mot) + " " + std::to_string(ligne) + "/" +
-                      std::to_string(lignes) + " - " + FormaterPourcentage(part);
-  if (part > 0.0 && part < 1.0 && secondes >= 0.1) {
-    texte += " - reste " + FormaterDuree(std::ceil(secondes * (1.0 - part) / part));
-  }
-  return texte;
+  return std::string(mot) + " " + std::to_string(ligne) + "/" + std::to_string(lignes) + " - " +
+         FormaterPourcentage(part) + FormaterReste(part, p.Secondes());
 }
 
 }  // namespace rzq::cli

@@ -56,15 +56,15 @@ std::string FormaterBilan(std::uint64_t octets, double secondes) {
          FormaterDebit(octets, secondes);
 }
 
+std::string FormaterReste(double part, double secondes) {
+  if (!(part > 0.0 && part < 1.0 && secondes >= 0.1)) return {};
+  const double reste = std::ceil(secondes * (1.0 - part) / part);
+  return " - reste " + (reste < 60.0 ? Entier(std::llround(reste)) + " s" : FormaterDuree(reste));
+}
+
 std::string FormaterAvancement(double part, std::uint64_t octets, double secondes) {
-  std::string texte = FormaterPourcentage(part) + " - " + FormaterDebit(octets, secondes);
-  // Under a tenth of a second or without work done, there is no pace yet.
-  if (part > 0.0 && part < 1.0 && secondes >= 0.1) {
-    const double reste = std::ceil(secondes * (1.0 - part) / part);
-    texte +=
-        " - reste " + (reste < 60.0 ? Entier(std::llround(reste)) + " s" : FormaterDuree(reste));
-  }
-  return texte;
+  return FormaterPourcentage(part) + " - " + FormaterDebit(octets, secondes) +
+         FormaterReste(part, secondes);
 }
 
 }  // namespace rzq

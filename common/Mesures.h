@@ -20,8 +20,11 @@ std::string FormaterDebit(std::uint64_t octets, double secondes);
 std::string FormaterDuree(double secondes);
 // The end of a run: "104,9 Mo en 11,2 s - 9,4 Mo/s".
 std::string FormaterBilan(std::uint64_t octets, double secondes);
-// A run under way: "42 % - 9,4 Mo/s - reste 12 s". The time left, estimated
-// from the pace so far, is left out until there is a pace to go by.
+// " - reste 12 s": the time left of a run that has done part (0 to 1) of its
+// work in secondes, at the pace so far; empty until there is a pace to go by
+// (under a tenth of a second, or nothing done) and once the run is done.
+std::string FormaterReste(double part, double secondes);
+// A run under way: "42 % - 9,4 Mo/s - reste 12 s" (FormaterReste).
 std::string FormaterAvancement(double part, std::uint64_t octets, double secondes);
 
 }  // namespace rzq

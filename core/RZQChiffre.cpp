@@ -26,6 +26,13 @@ inline uint8_t Decaler(uint8_t base, uint8_t d, bool actif) {
 // times as much.
 constexpr std::size_t kTailleLot = 64 * 1024;
 
+// A method is named by its number, as the windows and the command line number
+// them.
+[[noreturn]] void SignalerMethodeInconnue(int numero) {
+  throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(numero) +
+                      " (les méthodes sont numérotées de 1 à 5)");
+}
+
 }  // namespace
 
 TRZQChiffre::TRZQChiffre()
@@ -33,13 +40,15 @@ TRZQChiffre::TRZQChiffre()
                &TRZQChiffre::Methode4, &TRZQChiffre::Methode5} {}
 
 TRZQChiffre::TRZQChiffre(uint8_t m) : TRZQChiffre() {
-  if (m >= kNbMethodes) {
-    // Named by its number, as the windows and the command line number them.
-    throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(m + 1) +
-                        " (les méthodes sont numérotées de 1 à 5)");
-  }
+  if (m >= kNbMethodes) SignalerMethodeInconnue(m + 1);
   for (TMethodeChiffrement& methode : Methodes) methode = Methodes[m];
   for (uint8_t& numero : Numeros) numero = m;
+}
+
+std::unique_ptr<TRZQChiffre> TRZQChiffre::PourMethode(int numero) {
+  if (numero == 0) return std::make_unique<TRZQChiffre>();
+  if (numero < 1 || numero > kNbMethodes) SignalerMethodeInconnue(numero);
+  return std::make_unique<TRZQChiffre>(static_cast<uint8_t>(numero - 1));
 }
 
 void TRZQChiffre::Methode1(uint8_t b, TBlocChiffre& bloc) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 
 #include "RZQGrille.h"
@@ -33,6 +34,10 @@ class TRZQChiffre : public TRZQGrille {
   // number minus one). The choice draw is still made for every byte. m > 4
   // raises ERZQException, whose message names method m + 1.
   explicit TRZQChiffre(uint8_t m);
+  // The encoder for a method number as the programs give it: 0 for all five
+  // at random (Create), 1 to 5 for that method alone (CreateMethode). Another
+  // number raises ERZQException naming it.
+  static std::unique_ptr<TRZQChiffre> PourMethode(int numero);
 
   // Fills bloc with b's cipher block, then evolves the grid with b.
   void ChiffrerOctet(uint8_t b, TBlocChiffre& bloc);

@@ -33,8 +33,8 @@ class TRZQDechiffre : public TRZQGrille {
   // writing one plain byte per block at the destination's current position.
   // A stream cut inside a block, or with bytes of no block after its last one,
   // ends in an Exception with kMessageFluxTronque; the bytes decoded before
-  // stay written. suivi, when
-  // given, hears of every batch of plain bytes once they are written.
+  // stay written. suivi, when given, hears of every batch of plain bytes once
+  // they are written.
   void DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi = nullptr);
 
   // The recognisers: true when the cells stand as the method places them;

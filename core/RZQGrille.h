@@ -111,8 +111,9 @@ class TRZQGrille {
   }
   // First cell and stride of a segment: step i is at debut + i * pas, that is
   // cell Rang * 16 + Debut + i along a row (Sens 0) and (Debut + i) * 16 + Rang
-  // down a column (Sens 1). Computed without a branch on Sens: the walk descriptors are
-  // random, so such a branch would be mispredicted half the time.
+  // down a column (Sens 1). Computed without a branch on Sens: the walk
+  // descriptors are random, so such a branch would be mispredicted half the
+  // time.
   struct TPas {
     unsigned debut, pas;
   };

@@ -1,4 +1,5 @@
-// TTamponSecret: a byte buffer that wipes its storage before giving it back.
+// TTamponSecret (bytes) and TTamponFlux (chars, for the standard streams):
+// buffers that wipe their storage before giving it back.
 //
 // A std::vector whose allocator zero-fills every block (Effacer) before it
 // releases it: when the buffer is destroyed, however the scope ends, and when
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 

@@ -145,7 +145,8 @@ std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, uint64
   if (options < 0 || ::fcntl(descripteur, F_SETFL, options & ~O_NONBLOCK) != 0) {
     SignalerOuvertureImpossible(nom, errno);
   }
-  VerifierMemoire(nom, static_cast<uint64_t>(std::max<off_t>(ouvert.st_size, 0)), disponible);
+  fichier->Taille = static_cast<uint64_t>(std::max<off_t>(ouvert.st_size, 0));
+  VerifierMemoire(nom, fichier->Taille, disponible);
   return fichier;
 }
 

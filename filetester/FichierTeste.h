@@ -60,6 +60,7 @@ struct TFichierTeste {
   explicit TFichierTeste(int descripteur) : Tampon(descripteur), Flux(&Tampon) {}
   TTamponFichier Tampon;
   std::istream Flux;
+  uint64_t Taille = 0;  // bytes, as the open descriptor told
 };
 
 // Opens nom (bytes, in the system's encoding) read-only after the checks

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -50,17 +49,10 @@ struct TObjetsRun {
   ~TObjetsRun() { Liberer(); }
 };
 
-// The file's size for the progress total; 0 when the system cannot tell.
-uint64_t TailleFichier(const std::string& nom) {
-  std::error_code erreur;
-  const auto taille = std::filesystem::file_size(nom, erreur);
-  return erreur ? 0 : static_cast<uint64_t>(taille);
-}
-
 bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
               TProgression* progression) {
   o.Fichier = OuvrirFichierTeste(nom, MemoireDisponible());
-  if (progression != nullptr) progression->AjouterTotal(3 * TailleFichier(nom));
+  if (progression != nullptr) progression->AjouterTotal(3 * o.Fichier->Taille);
   o.FluxChiffre = std::make_unique<TFluxMemoire>();
   o.FluxDecode = std::make_unique<TFluxMemoire>();
   o.Encodeur = std::make_unique<TRZQChiffre>();

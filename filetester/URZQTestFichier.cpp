@@ -71,10 +71,7 @@ void TForm3::Button1Click() {
     };
     rzq::TesterFichier(
         nom,
-        [this](const std::string& ligne) {
-          Course.SurInterface(
-              [this, texte = QString::fromStdString(ligne)] { Memo1->appendPlainText(texte); });
-        },
+        [this](const std::string& ligne) { Course.SurInterface([this, ligne] { Trace(ligne); }); },
         etapes, &Course.Progression());
   });
 }

@@ -162,10 +162,8 @@ TBilanAutotest TSeriesAutotest::Lancer() {
 bool TSeriesAutotest::LancerSerie() {
   const TChronometre chrono;
   Trace("Création des objets et initialisation");
-  const int methode = Options.Methode();
-  // A method outside 1..5 makes the encoder raise.
-  auto chiffre = methode == 0 ? std::make_unique<TRZQChiffre>()
-                              : std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
+  // A method outside 0..5 makes the encoder raise.
+  auto chiffre = TRZQChiffre::PourMethode(Options.Methode());
   auto dechiffre = std::make_unique<TRZQDechiffre>();
   return ExecuterPuisCloturer([&] { return DerouleSerie(*chiffre, *dechiffre); },
                               [&] {

@@ -43,9 +43,7 @@ TForm2::TForm2(QWidget* parent)
              },
              // On the run's thread: the line goes to the log in its turn.
              [this](const std::string& texte) {
-               Course.SurInterface([this, ligne = QString::fromStdString(texte)] {
-                 Memo1->appendPlainText(ligne);
-               });
+               Course.SurInterface([this, texte] { Trace(texte); });
              }) {
   rzq::PreparerFenetre(*this, QStringLiteral("VuxRZQTester"));
   Series.DefinirProgression(&Course.Progression());
@@ -147,5 +145,5 @@ void TForm2::FinRun(bool interrompu, const QString& erreur, double secondes) {
 }
 
 void TForm2::Trace(const std::string& texte) {
-  Memo1->appendPlainText(QString::fromStdString(texte));
+  Memo1->appendPlainText(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
 }

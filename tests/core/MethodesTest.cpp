@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <sstream>
@@ -118,6 +119,25 @@ TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
       EXPECT_STREQ(e.what(), message);
     }
   }
+  // The programs' numbering: 0 for the five at random, 1 to 5 for one method.
+  for (const auto& [numero, message] :
+       {std::pair<int, const char*>{
+            6, "Méthode de chiffrement inconnue : 6 (les méthodes sont numérotées de 1 à 5)"},
+        {-1, "Méthode de chiffrement inconnue : -1 (les méthodes sont numérotées de 1 à 5)"}}) {
+    try {
+      TRZQChiffre::PourMethode(numero);
+      ADD_FAILURE() << "number " << numero << " accepted";
+    } catch (const ERZQException& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
+  }
+  GenerateurCommun().Ensemencer(22);
+  const auto deux = TRZQChiffre::PourMethode(2);
+  for (int i = 0; i < 50; ++i) deux->ChiffrerOctet(static_cast<uint8_t>(i), bloc);
+  EXPECT_EQ(deux->ComptesMethodes(), (std::array<uint64_t, 5>{0, 50, 0, 0, 0}));
+  const auto toutes = TRZQChiffre::PourMethode(0);
+  for (int i = 0; i < 500; ++i) toutes->ChiffrerOctet(static_cast<uint8_t>(i), bloc);
+  for (const uint64_t compte : toutes->ComptesMethodes()) EXPECT_GT(compte, 0u);
 }
 
 TEST(Chiffre, EvolvesWithThePlainByteAlone) {
