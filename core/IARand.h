@@ -56,6 +56,15 @@ class TIARand {
     return Results[Remaining];
   }
 
+  // For a loop that must make no call (a vector loop keeps its state in
+  // registers that a call would clobber): the outputs left in the current
+  // batch, which Next hands out from Sorties()[Restantes() - 1] down to
+  // Sorties()[0]. The loop reads them the same way and gives back how many
+  // remain with Reprendre; when none remain it leaves the next draw to Next.
+  const uint32_t* Sorties() const { return Results; }
+  int32_t Restantes() const { return Remaining; }
+  void Reprendre(int32_t restantes) { Remaining = restantes; }
+
   // For tests only; the programs never call the TEST_ members.
   // Loads the next outputs (at most 256): Next hands them out in order, then
   // goes on from the memory as usual, so that a test scripts the draws.

@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "RZQGrille.h"
+#include "RZQMethodes.h"
 #include "RZQSuivi.h"
 
 namespace rzq {
@@ -59,7 +60,9 @@ class TRZQChiffre : public TRZQGrille {
   void Methode5(uint8_t b, TBlocChiffre& bloc);
 
  private:
-  TMethodeChiffrement Methodes[kNbMethodes];
+  // Fills bloc with the values of the cells of c.
+  void Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const;
+
   uint8_t Numeros[kNbMethodes] = {0, 1, 2, 3, 4};  // slot -> method number - 1
   std::array<uint64_t, kNbMethodes> Comptes{};
 };

@@ -13,12 +13,10 @@
 #include <span>
 
 #include "RZQGrille.h"
+#include "RZQReconnaissance.h"
 #include "RZQSuivi.h"
 
 namespace rzq {
-
-// The cells of the four window bytes.
-using TFenetre = TCoordonnees[4];
 
 class TRZQDechiffre : public TRZQGrille {
  public:
@@ -39,20 +37,29 @@ class TRZQDechiffre : public TRZQGrille {
 
   // The recognisers: true when the cells stand as the method places them;
   // ligne and colonne receive the plain byte's cell (written in every case).
-  static bool EstMethode1(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
-  static bool EstMethode2(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
-  static bool EstMethode3(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
-  static bool EstMethode4(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
-  static bool EstMethode5(const TFenetre& c, uint8_t& ligne, uint8_t& colonne);
+  static bool EstMethode1(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+    return reconnaissance::EstMethode1(c, ligne, colonne);
+  }
+  static bool EstMethode2(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+    return reconnaissance::EstMethode2(c, ligne, colonne);
+  }
+  static bool EstMethode3(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+    return reconnaissance::EstMethode3(c, ligne, colonne);
+  }
+  static bool EstMethode4(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+    return reconnaissance::EstMethode4(c, ligne, colonne);
+  }
+  static bool EstMethode5(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+    return reconnaissance::EstMethode5(c, ligne, colonne);
+  }
 
   // Circular distance of two rows or columns, 0 to 8.
-  static uint8_t Distance(uint8_t a, uint8_t b) {
-    const uint8_t d = a > b ? a - b : b - a;
-    return 16 - d >= d ? d : static_cast<uint8_t>(16 - d);
-  }
+  static uint8_t Distance(uint8_t a, uint8_t b) { return reconnaissance::Distance(a, b); }
   // Centre of the four rows (axe 0) or columns (axe 1), and the sum of the two
   // largest distances from it.
-  static uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre);
+  static uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre) {
+    return reconnaissance::EstimerCentre(c, axe, centre);
+  }
 
  private:
   // Recognises the block at the front of a full 4-byte window: returns its

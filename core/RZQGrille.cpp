@@ -52,6 +52,17 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
   std::memcpy(Cases.Index, source.Cases.Index, sizeof Cases.Index);
   Echange.Copier(source.Echange);
   Permutations.Copier(source.Permutations);
+  ParcoursComposes = TTableParcours();
+}
+
+bool TRZQGrille::NoyauVectoriel() const {
+  return FormeFlux() == EFormeFlux::Avx512Vbmi && ControleGrille()(Cases.Grille, Cases.Index);
+}
+
+TEtatNoyau TRZQGrille::EtatNoyau() {
+  if (ParcoursComposes.empty()) ComposerParcours(Permutations, ParcoursComposes);
+  return {Cases.Grille, Cases.Index, Echange.Donnees(), ParcoursComposes.data(),
+          ModeSecurise ? this : nullptr};
 }
 
 bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {

@@ -18,6 +18,8 @@
 #include <span>
 
 #include "RZQEchange.h"
+#include "RZQNoyau.h"
+#include "RZQParcours.h"
 #include "RZQPermutations.h"
 #include "RZQTools.h"
 
@@ -92,35 +94,31 @@ class TRZQGrille {
   void TEST_EcrireEchange(uint8_t index, uint8_t valeur) { Echange.TEST_Ecrire(index, valeur); }
   void TEST_EcrirePermutation(uint8_t index, const TPermutation& d) {
     Permutations.TEST_Ecrire(index, d);
+    ParcoursComposes = TTableParcours();
   }
   // Stray writes: they change one cell, or one entry of the index, as a write
   // that bypassed every method would, without telling the grid.
   void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Cases.Grille[index] = valeur; }
   void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Cases.Index[valeur] = cellule; }
 
+ protected:
+  // The stream loops' vector form (RZQNoyau): true when that form is in use
+  // and the grid is sound, so that the form may run on it.
+  bool NoyauVectoriel() const;
+  // The state and tables the vector form works on for one batch; the composed
+  // walks are built at the first call after a change of the walk table.
+  TEtatNoyau EtatNoyau();
+
  private:
   // Applies walk descriptor b.
   void Permuter(uint8_t b) {
     // A copy of the descriptor: the writes to the cells cannot alias it.
     const TPermutation d = Permutations.Lire(b);
-    const TPas s1 = Parcours(d.Segment1), s2 = Parcours(d.Segment2);
+    const TPas s1 = PasDuSegment(d.Segment1), s2 = PasDuSegment(d.Segment2);
     for (unsigned i = 0; i < d.Longueur; ++i) {
-      Echanger(static_cast<uint8_t>(s1.debut + i * s1.pas),
-               static_cast<uint8_t>(s2.debut + i * s2.pas));
+      Echanger(static_cast<uint8_t>(s1.Debut + i * s1.Pas),
+               static_cast<uint8_t>(s2.Debut + i * s2.Pas));
     }
-  }
-  // First cell and stride of a segment: step i is at debut + i * pas, that is
-  // cell Rang * 16 + Debut + i along a row (Sens 0) and (Debut + i) * 16 + Rang
-  // down a column (Sens 1). Computed without a branch on Sens: the walk
-  // descriptors are random, so such a branch would be mispredicted half the
-  // time.
-  struct TPas {
-    unsigned debut, pas;
-  };
-  static TPas Parcours(const TSegment& s) {
-    const unsigned masque = 0u - s.Sens;  // all ones down a column
-    const unsigned croise = (s.Rang ^ s.Debut) & masque;
-    return {(s.Rang ^ croise) * 16 + (s.Debut ^ croise), 1 + 15 * unsigned{s.Sens}};
   }
 
   uint8_t PositionParBalayage(uint8_t valeur) const;
@@ -153,6 +151,8 @@ class TRZQGrille {
   TCases Cases;
   TRZQEchange Echange;
   TRZQPermutations Permutations;
+  // The walk table's composed walks, for the vector form; empty until used.
+  TTableParcours ParcoursComposes;
 };
 
 }  // namespace rzq

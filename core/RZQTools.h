@@ -24,10 +24,14 @@ inline TIARand& GenerateurCommun() {
 
 // The one bounded draw: the next output of GenerateurCommun modulo min(n, 256).
 // Every call consumes exactly one output. A bound of 0 has no remainder: it is
-// taken as 256, so Hasard(0) returns a full random byte.
-inline uint8_t Hasard(uint16_t n) {
+// taken as 256, so Hasard(0) returns a full random byte. Borner is that
+// bound, for the loops that read the generator's outputs themselves.
+inline uint8_t Borner(uint32_t sortie, uint16_t n) {
   const uint32_t borne = (n == 0 || n > 256) ? 256u : n;
-  return static_cast<uint8_t>(GenerateurCommun().Next() % borne);
+  return static_cast<uint8_t>(sortie % borne);
+}
+inline uint8_t Hasard(uint16_t n) {
+  return Borner(GenerateurCommun().Next(), n);
 }
 
 // The shuffle of the grid and of the exchange table: 256 swaps (not 255) of

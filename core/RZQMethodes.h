@@ -1,0 +1,118 @@
+// The five encoding methods as cell layouts.
+//
+// Each method draws its offsets with tirer (tirer(n) is Hasard(n), or the
+// same draw read by a loop from the generator's batch) from the plain byte's
+// cell (ligne L, colonne C) and names the cells whose values make the block,
+// in block order. Filling
+// the block from those cells is left to the caller, so that the per-byte
+// encoder (TRZQChiffre) and the vector stream loop share the methods and
+// their draws, which are part of the cipher stream. Only the encoder's units
+// include this header.
+#pragma once
+
+#include <cstdint>
+
+#include "RZQTools.h"
+
+namespace rzq {
+
+// The cells of one block: byte i (from the low end) names the cell of block
+// byte i; bytes past Longueur are 0.
+struct TBlocCellules {
+  uint32_t Cellules;
+  uint8_t Longueur;  // 2, 3 or 4
+};
+
+namespace methodes {
+
+inline uint32_t Cellule(unsigned ligne, unsigned colonne) {
+  return ((ligne & 15) << 4) | (colonne & 15);
+}
+
+// The cell at offset d from (L, C) along the row when leLongDeLaLigne, down
+// the column otherwise; computed without a branch on the random choice.
+inline uint32_t Decalee(unsigned L, unsigned C, unsigned d, bool leLongDeLaLigne) {
+  return Cellule(L + d * !leLongDeLaLigne, C + d * leLongDeLaLigne);
+}
+
+// Methode4's offsets: 1 and 2 on one side of the plain cell, 14 and 15 (-2,
+// -1) on the other; and the partner of each (1 with 2, 14 with 15).
+inline constexpr uint8_t kDecalages[4] = {1, 2, 14, 15};
+inline constexpr uint8_t kPartenaires[4] = {2, 1, 15, 14};
+
+// Two cells: k columns along the row, j rows down the column (k, j in 1..14).
+template <typename TTirer>
+[[gnu::always_inline]] inline TBlocCellules Methode1(TTirer& tirer, unsigned L, unsigned C) {
+  const unsigned k = tirer(14) + 1u;
+  const unsigned j = tirer(14) + 1u;
+  return {Cellule(L, C + k) | Cellule(L + j, C) << 8, 2};
+}
+
+// Four cells: two neighbours k along the row, two neighbours j down the
+// column (k, j in 1..13).
+template <typename TTirer>
+[[gnu::always_inline]] inline TBlocCellules Methode2(TTirer& tirer, unsigned L, unsigned C) {
+  const unsigned k = tirer(13) + 1u;
+  const unsigned j = tirer(13) + 1u;
+  return {Cellule(L, C + k) | Cellule(L, C + k + 1) << 8 | Cellule(L + j, C) << 16 |
+              Cellule(L + j + 1, C) << 24,
+          4};
+}
+
+// Two cells: the plain cell's neighbours on either side, along the row or
+// down the column, in a random order.
+template <typename TTirer>
+[[gnu::always_inline]] inline TBlocCellules Methode3(TTirer& tirer, unsigned L, unsigned C) {
+  const bool leLongDeLaLigne = tirer(2) == 1;  // else down the column
+  const unsigned e = tirer(2) == 1 ? 1 : 15;
+  return {Decalee(L, C, e, leLongDeLaLigne) | Decalee(L, C, 16 - e, leLongDeLaLigne) << 8, 2};
+}
+
+// Four cells: two neighbours on one side (offsets 1, 2) and two on the other
+// (14, 15), each pair in a random order, along the row or down the column.
+template <typename TTirer>
+[[gnu::always_inline]] inline TBlocCellules Methode4(TTirer& tirer, unsigned L, unsigned C) {
+  // The first pick takes one side; the second draws until it lands on the
+  // other (entries 0, 1 lie on one side of the table, 2, 3 on the other).
+  const uint8_t premier = tirer(4);
+  uint8_t second;
+  do {
+    second = tirer(4);
+  } while (((second ^ premier) & 2) == 0);
+  const bool leLongDeLaLigne = tirer(2) == 1;
+  return {Decalee(L, C, kDecalages[premier], leLongDeLaLigne) |
+              Decalee(L, C, kPartenaires[premier], leLongDeLaLigne) << 8 |
+              Decalee(L, C, kDecalages[second], leLongDeLaLigne) << 16 |
+              Decalee(L, C, kPartenaires[second], leLongDeLaLigne) << 24,
+          4};
+}
+
+// Three cells: the plain cell and its next two, along the row or down the
+// column.
+template <typename TTirer>
+[[gnu::always_inline]] inline TBlocCellules Methode5(TTirer& tirer, unsigned L, unsigned C) {
+  const bool leLongDeLaLigne = tirer(2) == 1;
+  return {Decalee(L, C, 0, leLongDeLaLigne) | Decalee(L, C, 1, leLongDeLaLigne) << 8 |
+              Decalee(L, C, 2, leLongDeLaLigne) << 16,
+          3};
+}
+
+// Method numero + 1 (numero 0 to 4) on the plain cell (L, C).
+template <typename TTirer>
+[[gnu::always_inline]] inline TBlocCellules Methode(TTirer& tirer, uint8_t numero, unsigned L, unsigned C) {
+  switch (numero) {
+    case 0:
+      return Methode1(tirer, L, C);
+    case 1:
+      return Methode2(tirer, L, C);
+    case 2:
+      return Methode3(tirer, L, C);
+    case 3:
+      return Methode4(tirer, L, C);
+    default:
+      return Methode5(tirer, L, C);
+  }
+}
+
+}  // namespace methodes
+}  // namespace rzq

@@ -1,0 +1,236 @@
+// The stream loops' vector form (RZQNoyau.h), for processors with AVX-512 VBMI.
+//
+// The 256 cells live in four 64-byte registers, and so does their inverse
+// index. Looking up 64 entries of such a table is two two-register byte
+// permutations (128 entries each) and a blend on the index's top bit. An
+// evolution with plain byte b, whose cell is pa, first swaps cells pa and
+// Echange[b], then applies the walk of b; as permutations of cell numbers:
+//   cells'[p] = cells[t(Source[p])]   index'[v] = Destination[t(index[v])]
+// where t exchanges pa and Echange[b], and Source and Destination are b's
+// composed walk (RZQParcours).
+#include "RZQNoyau.h"
+
+#include <cstring>
+
+#include "RZQChiffre.h"
+#include "RZQGrille.h"
+#include "RZQMethodes.h"
+#include "RZQParcours.h"
+#include "RZQReconnaissance.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace rzq {
+
+#if defined(__x86_64__)
+
+namespace {
+
+#define RZQ_VBMI gnu::target("avx512f,avx512bw,avx512vbmi")
+#define RZQ_VBMI_INLINE gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline
+
+// A table of 256 bytes in four registers.
+struct TTable {
+  __m512i T[4];
+};
+
+[[RZQ_VBMI_INLINE]] inline TTable Charger(const uint8_t* p) {
+  return {{_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64), _mm512_loadu_si512(p + 128),
+           _mm512_loadu_si512(p + 192)}};
+}
+
+[[RZQ_VBMI_INLINE]] inline void Stocker(const TTable& t, uint8_t* p) {
+  for (int k = 0; k < 4; ++k) _mm512_storeu_si512(p + 64 * k, t.T[k]);
+}
+
+// table[i] for each byte i of indices.
+[[RZQ_VBMI_INLINE]] inline __m512i Lire(const TTable& table, __m512i indices) {
+  const __m512i bas = _mm512_permutex2var_epi8(table.T[0], indices, table.T[1]);
+  const __m512i haut = _mm512_permutex2var_epi8(table.T[2], indices, table.T[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), bas, haut);
+}
+
+// The four entries named by the four bytes of indices, in the same order.
+[[RZQ_VBMI_INLINE]] inline uint32_t Lire4(const TTable& table, uint32_t indices) {
+  const __m512i i = _mm512_set1_epi32(static_cast<int>(indices));  // the low lane matters
+  return static_cast<uint32_t>(_mm512_cvtsi512_si32(Lire(table, i)));
+}
+
+[[RZQ_VBMI_INLINE]] inline uint8_t Lire1(const TTable& table, uint8_t i) {
+  return static_cast<uint8_t>(Lire4(table, i));
+}
+
+// The cell numbers of v with a and b exchanged.
+[[RZQ_VBMI_INLINE]] inline __m512i Echanger(__m512i v, __m512i a, __m512i b) {
+  const __mmask64 sontA = _mm512_cmpeq_epi8_mask(v, a);
+  const __mmask64 sontB = _mm512_cmpeq_epi8_mask(v, b);
+  return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(v, sontA, b), sontB, a);
+}
+
+// The grid as the vector loops hold it.
+struct TGrilleRegistres {
+  TTable Cellules, Index;
+};
+
+// Evoluer with plain byte b standing in cell pa, given in every byte of a:
+// exchange step, then walk.
+[[RZQ_VBMI_INLINE]] inline void Evoluer(TGrilleRegistres& g, const uint8_t* echange,
+                                        const TParcoursCompose* parcours, uint8_t b, __m512i a) {
+  const __m512i e = _mm512_set1_epi8(static_cast<char>(echange[b]));
+  const TParcoursCompose& w = parcours[b];
+  const TTable destination = Charger(w.Destination);
+  TTable cellules, index;
+  for (int k = 0; k < 4; ++k) {
+    const __m512i source = _mm512_load_si512(w.Source + 64 * k);
+    cellules.T[k] = Lire(g.Cellules, Echanger(source, a, e));
+    index.T[k] = Lire(destination, Echanger(g.Index.T[k], a, e));
+  }
+  g.Cellules = cellules;
+  g.Index = index;
+}
+
+// Secure mode: the state goes back to the grid, whose Verifier then reads it.
+[[RZQ_VBMI_INLINE]] inline void Verifier(const TGrilleRegistres& g, const TEtatNoyau& etat) {
+  Stocker(g.Cellules, etat.Grille);
+  Stocker(g.Index, etat.Index);
+  etat.Securisee->Verifier();
+}
+
+// The methods' draws, read from the generator's current batch without a
+// call. When the batch runs out, Epuise is set and the draws go on with
+// stand-in values (counting up, so that Methode4's redraw loop ends); the
+// byte is then dropped and left to the per-byte path, which refills.
+struct TTirageLot {
+  const uint32_t* Sorties;
+  int32_t Reste;
+  bool Epuise = false;
+  uint32_t Remplacant = 0;
+
+  [[gnu::always_inline]] uint8_t operator()(uint16_t n) {
+    if (Reste == 0) [[unlikely]] {
+      Epuise = true;
+      return Borner(Remplacant++, n);
+    }
+    return Borner(Sorties[--Reste], n);
+  }
+};
+
+template <bool Securise>
+[[RZQ_VBMI_INLINE]] inline void ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros,
+                                            uint64_t* comptes, const uint8_t* clair, std::size_t n,
+                                            uint8_t* chiffre, TAvancementLot& avancement) {
+  // Locals: the cipher bytes written below may alias any byte in memory.
+  const uint8_t* const echange = etat.Echange;
+  const TParcoursCompose* const parcours = etat.Parcours;
+  uint8_t methode[TRZQChiffre::kNbMethodes];
+  std::memcpy(methode, numeros, sizeof methode);
+  TIARand& generateur = GenerateurCommun();
+  TTirageLot tirage{generateur.Sorties(), generateur.Restantes()};
+  TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
+  std::size_t i = 0, ecrits = 0;
+  for (; i < n; ++i) {
+    const int32_t reste = tirage.Reste;
+    const uint8_t b = clair[i];
+    const uint8_t numero = methode[tirage(TRZQChiffre::kNbMethodes)];
+    // The plain byte's cell in every byte, found without leaving the vector
+    // registers: the evolution's chain from one byte to the next stays there.
+    const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
+    const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
+    const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
+    if (tirage.Epuise) [[unlikely]] {
+      tirage.Reste = reste;  // as if byte i had drawn nothing
+      break;
+    }
+    const uint32_t octets = Lire4(g.Cellules, bloc.Cellules);
+    std::memcpy(chiffre + ecrits, &octets, 4);
+    ++comptes[numero];
+    Evoluer(g, echange, parcours, b, cellule);
+    if constexpr (Securise) {
+      generateur.Reprendre(tirage.Reste);
+      avancement = {i, ecrits};
+      Verifier(g, etat);
+    }
+    ecrits += bloc.Longueur;
+  }
+  generateur.Reprendre(tirage.Reste);
+  Stocker(g.Cellules, etat.Grille);
+  Stocker(g.Index, etat.Index);
+  avancement = {i, ecrits};
+}
+
+template <bool Securise>
+[[RZQ_VBMI_INLINE]] inline void DechiffrerLot(const TEtatNoyau& etat, const uint8_t* chiffre,
+                                              std::size_t disponibles, uint8_t* clair,
+                                              std::size_t place, TAvancementLot& avancement) {
+  const uint8_t* const echange = etat.Echange;
+  const TParcoursCompose* const parcours = etat.Parcours;
+  TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
+  std::size_t lus = 0, decodes = 0;
+  while (disponibles - lus >= 4 && decodes < place) {
+    uint32_t fenetre;
+    std::memcpy(&fenetre, chiffre + lus, 4);
+    const uint32_t cellules = Lire4(g.Index, fenetre);
+    TFenetre c;
+    for (int i = 0; i < 4; ++i) {
+      const auto cellule = static_cast<uint8_t>(cellules >> (8 * i));
+      c[i] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
+    }
+    uint8_t ligne, colonne;
+    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
+    if (longueur == 0) break;
+    const auto p = static_cast<uint8_t>(ligne << 4 | colonne);
+    const uint8_t octet = Lire1(g.Cellules, p);
+    Evoluer(g, echange, parcours, octet, _mm512_set1_epi8(static_cast<char>(p)));
+    if constexpr (Securise) {
+      avancement = {decodes, lus};
+      Verifier(g, etat);
+    }
+    clair[decodes++] = octet;
+    lus += longueur;
+  }
+  Stocker(g.Cellules, etat.Grille);
+  Stocker(g.Index, etat.Index);
+  avancement = {decodes, lus};
+}
+
+}  // namespace
+
+// One loop without a call for the plain mode, so that the state stays in
+// registers; the secure loop calls Verifier after every byte.
+[[RZQ_VBMI, gnu::flatten]] void ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros,
+                                    uint64_t* comptes, const uint8_t* clair, std::size_t n,
+                                    uint8_t* chiffre, TAvancementLot& avancement) {
+  if (etat.Securisee != nullptr) {
+    ChiffrerLot<true>(etat, numeros, comptes, clair, n, chiffre, avancement);
+  } else {
+    ChiffrerLot<false>(etat, numeros, comptes, clair, n, chiffre, avancement);
+  }
+}
+
+[[RZQ_VBMI, gnu::flatten]] void DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre,
+                                      std::size_t disponibles, uint8_t* clair, std::size_t place,
+                                      TAvancementLot& avancement) {
+  if (etat.Securisee != nullptr) {
+    DechiffrerLot<true>(etat, chiffre, disponibles, clair, place, avancement);
+  } else {
+    DechiffrerLot<false>(etat, chiffre, disponibles, clair, place, avancement);
+  }
+}
+
+#else
+
+// No vector form on this processor: FormesFlux never offers it.
+void ChiffrerLotAvx512(const TEtatNoyau&, const uint8_t*, uint64_t*, const uint8_t*, std::size_t,
+                       uint8_t*, TAvancementLot&) {
+  throw Exception("Forme des boucles de flux indisponible sur ce processeur");
+}
+void DechiffrerLotAvx512(const TEtatNoyau&, const uint8_t*, std::size_t, uint8_t*, std::size_t,
+                         TAvancementLot&) {
+  throw Exception("Forme des boucles de flux indisponible sur ce processeur");
+}
+
+#endif
+
+}  // namespace rzq

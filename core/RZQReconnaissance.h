@@ -1,0 +1,137 @@
+// The decoder's recognition of a block from the cells of its window.
+//
+// The cells of the four window bytes decide which method made the block at
+// the front, and so its length and the plain byte's cell, from their geometry
+// alone. Inline, so that the per-byte decoder (TRZQDechiffre) and the vector
+// stream loop share one recogniser on their hot path. Only the decoder's
+// units include this header.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "RZQGrille.h"
+
+namespace rzq {
+
+// The cells of the four window bytes.
+using TFenetre = TCoordonnees[4];
+
+namespace reconnaissance {
+
+inline uint8_t Suivant(uint8_t x, uint8_t pas) {
+  return static_cast<uint8_t>((x + pas) & 15);
+}
+
+// Circular distance of two rows or columns, 0 to 8.
+inline uint8_t Distance(uint8_t a, uint8_t b) {
+  const uint8_t d = a > b ? a - b : b - a;
+  return 16 - d >= d ? d : static_cast<uint8_t>(16 - d);
+}
+
+// Centre of the four rows (axe 0) or columns (axe 1), and the sum of the two
+// largest distances from it.
+inline uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre) {
+  uint8_t v[4];
+  for (int i = 0; i < 4; ++i) v[i] = axe == 0 ? c[i].Ligne : c[i].Colonne;
+  unsigned s = 0, sousDouze = 0;
+  for (const uint8_t x : v) {
+    s += x;
+    sousDouze += x < 12;
+  }
+  const auto [bas, haut] = std::minmax({v[0], v[1], v[2], v[3]});
+  if (bas <= 1 && haut >= 14) s += 16 * sousDouze;  // the values straddle the edge
+  centre = static_cast<uint8_t>((s / 4) % 16);
+
+  uint8_t e[4];
+  for (int i = 0; i < 4; ++i) e[i] = Distance(centre, v[i]);
+  uint8_t premier = 0, second = 0;
+  int position = -1;
+  for (int i = 0; i < 4; ++i) {
+    if (e[i] > premier) {
+      premier = e[i];
+      position = i;
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (i != position && e[i] > second) second = e[i];
+  }
+  return static_cast<uint8_t>(premier + second);
+}
+
+// The recognisers: true when the cells stand as the method places them;
+// ligne and colonne receive the plain byte's cell (written in every case).
+inline bool EstMethode1(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  ligne = c[0].Ligne;
+  colonne = c[1].Colonne;
+  return c[0].Ligne != c[1].Ligne && c[0].Colonne != c[1].Colonne;
+}
+
+inline bool EstMethode3(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  const auto [r0, c0] = c[0];
+  const auto [r1, c1] = c[1];
+  if (r0 == r1) {
+    ligne = r0;
+    colonne = c1 == Suivant(c0, 2) ? Suivant(c0, 1) : Suivant(c1, 1);
+  } else {
+    ligne = r1 == Suivant(r0, 2) ? Suivant(r0, 1) : Suivant(r1, 1);
+    colonne = c0;
+  }
+  return (r0 == r1 && Distance(c0, c1) == 2) || (c0 == c1 && Distance(r0, r1) == 2);
+}
+
+inline bool EstMethode5(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  const auto [r0, c0] = c[0];
+  const auto [r1, c1] = c[1];
+  const auto [r2, c2] = c[2];
+  ligne = r0;
+  colonne = c0;
+  return (r0 == r1 && r0 == r2 && Distance(c0, c1) == 1 && Distance(c1, c2) == 1) ||
+         (c0 == c1 && c0 == c2 && Distance(r0, r1) == 1 && Distance(r1, r2) == 1);
+}
+
+inline bool EstMethode2(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  const auto [r0, c0] = c[0];
+  const auto [r1, c1] = c[1];
+  const auto [r2, c2] = c[2];
+  const auto [r3, c3] = c[3];
+  const bool a = r0 == r1 && c2 == c3 && Distance(c0, c1) == 1 && Distance(r2, r3) == 1;
+  const bool b = c0 == c1 && r2 == r3 && Distance(r0, r1) == 1 && Distance(c2, c3) == 1;
+  if (r0 == r1) {
+    ligne = r0;
+    colonne = c2;
+  } else {
+    ligne = r2;
+    colonne = c0;
+  }
+  return (a || b) && c0 != c2 && r0 != r2;
+}
+
+inline bool EstMethode4(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  uint8_t mr, mc;
+  const uint8_t sr = EstimerCentre(c, 0, mr);
+  const uint8_t sc = EstimerCentre(c, 1, mc);
+  if (c[0].Ligne == c[1].Ligne) {
+    ligne = c[0].Ligne;
+    colonne = mc;
+  } else {
+    ligne = mr;
+    colonne = c[0].Colonne;
+  }
+  return (sr == 0 && sc == 4) || (sc == 0 && sr == 4);
+}
+
+// The length of the block whose window cells are c (2, 3 or 4), the first
+// method that fits deciding, with the plain byte's cell in ligne and colonne;
+// 0 when no method fits.
+inline uint8_t Reconnaitre(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  if (EstMethode1(c, ligne, colonne)) return 2;
+  if (EstMethode3(c, ligne, colonne)) return 2;
+  if (EstMethode5(c, ligne, colonne)) return 3;
+  if (EstMethode2(c, ligne, colonne)) return 4;
+  if (EstMethode4(c, ligne, colonne)) return 4;
+  return 0;
+}
+
+}  // namespace reconnaissance
+}  // namespace rzq
