@@ -111,14 +111,34 @@ void TIARand::Init() {
 
 void TIARand::Generate() {
   uint32_t b = Carry;
-  for (int i = 0; i < kTaille; ++i) {
-    const uint32_t x = Memory[i];
-    const uint32_t y = Memory[x & 0xFF] + b;
-    Memory[i] = y;
-    b = Memory[(y >> 8) & 0xFF] + x;
-    Results[i] = b;
-  }
+  for (int i = 0; i < kTaille; ++i) Pas(Memory, Results, i, b);
   Carry = b;
+}
+
+TIARand::TLecteurLots::TLecteurLots(const TIARand& generateur)
+    : Courant(generateur.Results),
+      Reste(generateur.Remaining),
+      Report(generateur.Carry),
+      ReportCourant(generateur.Carry) {
+  std::copy(std::begin(generateur.Memory), std::end(generateur.Memory), Memoire);
+}
+
+TIARand::TLecteurLots::~TLecteurLots() {
+  Effacer(Prepares, sizeof Prepares);
+  Effacer(Memoire, sizeof Memoire);
+  Effacer(Ancien, sizeof Ancien);
+  Effacer(&Report, sizeof Report);
+  Effacer(&ReportCourant, sizeof ReportCourant);
+}
+
+void TIARand::TLecteurLots::Rendre(TIARand& generateur) const {
+  if (Bascule) {
+    std::copy(Courant, Courant + kTaille, generateur.Results);
+    std::copy(std::begin(Memoire), std::end(Memoire), generateur.Memory);
+    std::copy(Ancien, Ancien + Etape, generateur.Memory);
+    generateur.Carry = ReportCourant;
+  }
+  generateur.Remaining = Reste;
 }
 
 }  // namespace rzq

@@ -56,15 +56,63 @@ class TIARand {
     return Results[Remaining];
   }
 
-  // For a loop that must make no call (a vector loop keeps its state in
-  // registers that a call would clobber): the outputs left in the current
-  // batch, which Next hands out from Sorties()[Restantes() - 1] down to
-  // Sorties()[0]. The loop reads them the same way and gives back how many
-  // remain with Reprendre; when none remain it leaves the next draw to Next.
-  const uint32_t* Sorties() const { return Results; }
-  int32_t Restantes() const { return Remaining; }
-  void Reprendre(int32_t restantes) { Remaining = restantes; }
+  // Draws for a loop that must make no call (a vector loop keeps its state
+  // in registers that a call would clobber), with the next batch computed a
+  // few outputs at a time beside the loop (Avancer), so that the generator's
+  // serial chain overlaps the loop's work instead of stalling it once per
+  // batch. The outputs come in Next's order. The generator itself is left
+  // untouched until Rendre writes back the state that Next would have
+  // reached; between the two nothing else may draw. Key material: wiped on
+  // destruction.
+  class TLecteurLots {
+   public:
+    explicit TLecteurLots(const TIARand& generateur);
+    ~TLecteurLots();
+    TLecteurLots(const TLecteurLots&) = delete;
+    TLecteurLots& operator=(const TLecteurLots&) = delete;
 
+    uint32_t Next() {
+      if (Reste == 0) [[unlikely]]
+        Basculer();
+      return Courant[--Reste];
+    }
+    // One more output of the next batch, unless it is complete.
+    void Avancer() {
+      if (Etape < kTaille) {
+        Ancien[Etape] = Memoire[Etape];
+        Pas(Memoire, Prepares[Prepare], Etape, Report);
+        ++Etape;
+      }
+    }
+    // Writes the state reached back to the generator.
+    void Rendre(TIARand& generateur) const;
+
+   private:
+    // The next batch becomes the current one, with every output left.
+    void Basculer() {
+      while (Etape < kTaille) Avancer();
+      Courant = Prepares[Prepare];
+      Prepare ^= 1;
+      ReportCourant = Report;
+      Etape = 0;
+      Reste = kTaille;
+      Bascule = true;
+    }
+
+    const uint32_t* Courant;        // the current batch's outputs
+    int32_t Reste;                  // how many of them are left
+    uint32_t Prepares[2][kTaille];  // the next batch's outputs, then the one after...
+    int Prepare = 0;                // ...alternately
+    // The next batch is computed in place over the memory as the current
+    // batch left it; Ancien keeps the Etape words it overwrote, so that
+    // Rendre can give the generator that memory back.
+    uint32_t Memoire[kTaille];
+    uint32_t Ancien[kTaille];
+    int Etape = 0;
+    uint32_t Report;         // the carry as the next batch's steps leave it
+    uint32_t ReportCourant;  // the carry after the current batch
+    bool Bascule = false;    // a batch was installed since the start
+  };
   // For tests only; the programs never call the TEST_ members.
   // Loads the next outputs (at most 256): Next hands them out in order, then
   // goes on from the memory as usual, so that a test scripts the draws.
@@ -75,6 +123,14 @@ class TIARand {
 
  private:
   void Generate();
+  // Output i of a batch: one step of IA over memory, carrying b.
+  static void Pas(uint32_t* memoire, uint32_t* resultats, int i, uint32_t& b) {
+    const uint32_t x = memoire[i];
+    const uint32_t y = memoire[x & 0xFF] + b;
+    memoire[i] = y;
+    b = memoire[(y >> 8) & 0xFF] + x;
+    resultats[i] = b;
+  }
 
   uint32_t Results[kTaille];
   uint32_t Memory[kTaille];

@@ -124,25 +124,18 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
       if (bloc.size() > 3) suite[3] = bloc[3];
       ecrits += bloc.size();
     };
-    const auto n = static_cast<std::size_t>(lus);
-    std::size_t faits = 0;
-    while (faits < n) {
-      if (vectoriel) {
-        TAvancementLot avancement;
-        try {
-          ChiffrerLotAvx512(EtatNoyau(), Numeros, Comptes.data(), clair.data() + faits, n - faits,
-                            chiffre.data() + ecrits, avancement);
-        } catch (...) {
-          echouer(lus, faits + avancement.Clairs, ecrits + avancement.Chiffres);
-          throw;
-        }
-        faits += avancement.Clairs;
-        ecrits += avancement.Chiffres;
-        if (faits == n) break;
+    if (vectoriel) {
+      TAvancementLot avancement;
+      try {
+        ChiffrerLotAvx512(EtatNoyau(), Numeros, Comptes.data(), clair.data(),
+                          static_cast<std::size_t>(lus), chiffre.data(), avancement);
+      } catch (...) {
+        echouer(lus, avancement.Clairs, avancement.Chiffres);
+        throw;
       }
-      // Every byte in the portable form; in the vector form, the byte whose
-      // draws need a new batch of the generator.
-      octetParOctet(faits++);
+      ecrits = avancement.Chiffres;
+    } else {
+      for (std::streamsize i = 0; i < lus; ++i) octetParOctet(static_cast<std::size_t>(i));
     }
     ecrire(ecrits);
     if (suivi != nullptr) suivi->Avancer(static_cast<std::uint64_t>(lus));

@@ -59,9 +59,7 @@ struct TAvancementLot {
 // Encodes the n plain bytes at clair into chiffre, which has room for 4 * n
 // bytes (and may receive up to 3 bytes past the blocks). numeros maps the
 // five method slots to method numbers minus one; comptes counts each method.
-// Draws from the process-wide generator's current batch and stops early, at
-// the byte whose draws would need a new batch: that byte is the per-byte
-// path's, which refills.
+// Draws from the process-wide generator as Hasard would.
 void ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
                        const uint8_t* clair, std::size_t n, uint8_t* chiffre,
                        TAvancementLot& avancement);

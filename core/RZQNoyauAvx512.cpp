@@ -98,40 +98,34 @@ struct TGrilleRegistres {
   etat.Securisee->Verifier();
 }
 
-// The methods' draws, read from the generator's current batch without a
-// call. When the batch runs out, Epuise is set and the draws go on with
-// stand-in values (counting up, so that Methode4's redraw loop ends); the
-// byte is then dropped and left to the per-byte path, which refills.
+// The methods' draws, Hasard's bounded draw over a reader of the generator
+// that makes no call.
 struct TTirageLot {
-  const uint32_t* Sorties;
-  int32_t Reste;
-  bool Epuise = false;
-  uint32_t Remplacant = 0;
-
-  [[gnu::always_inline]] uint8_t operator()(uint16_t n) {
-    if (Reste == 0) [[unlikely]] {
-      Epuise = true;
-      return Borner(Remplacant++, n);
-    }
-    return Borner(Sorties[--Reste], n);
-  }
+  TIARand::TLecteurLots& Lecteur;
+  [[gnu::always_inline]] uint8_t operator()(uint16_t n) { return Borner(Lecteur.Next(), n); }
 };
+
+// Outputs of the generator's next batch computed per plain byte: more than
+// the 3.2 draws an average byte makes, so that the batch is mostly ready
+// when the current one runs out.
+constexpr int kPasParOctet = 4;
 
 template <bool Securise>
 [[RZQ_VBMI_INLINE]] inline void ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros,
-                                            uint64_t* comptes, const uint8_t* clair, std::size_t n,
-                                            uint8_t* chiffre, TAvancementLot& avancement) {
+                                            uint64_t* comptes, const uint8_t* __restrict clair,
+                                            std::size_t n, uint8_t* __restrict chiffre,
+                                            TAvancementLot& avancement) {
   // Locals: the cipher bytes written below may alias any byte in memory.
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
   uint8_t methode[TRZQChiffre::kNbMethodes];
   std::memcpy(methode, numeros, sizeof methode);
   TIARand& generateur = GenerateurCommun();
-  TTirageLot tirage{generateur.Sorties(), generateur.Restantes()};
+  TIARand::TLecteurLots lecteur(generateur);
+  TTirageLot tirage{lecteur};
   TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
-  std::size_t i = 0, ecrits = 0;
-  for (; i < n; ++i) {
-    const int32_t reste = tirage.Reste;
+  std::size_t ecrits = 0;
+  for (std::size_t i = 0; i < n; ++i) {
     const uint8_t b = clair[i];
     const uint8_t numero = methode[tirage(TRZQChiffre::kNbMethodes)];
     // The plain byte's cell in every byte, found without leaving the vector
@@ -139,25 +133,26 @@ template <bool Securise>
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
     const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
     const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
-    if (tirage.Epuise) [[unlikely]] {
-      tirage.Reste = reste;  // as if byte i had drawn nothing
-      break;
-    }
     const uint32_t octets = Lire4(g.Cellules, bloc.Cellules);
     std::memcpy(chiffre + ecrits, &octets, 4);
     ++comptes[numero];
     Evoluer(g, echange, parcours, b, cellule);
+    for (int k = 0; k < kPasParOctet; ++k) lecteur.Avancer();
     if constexpr (Securise) {
-      generateur.Reprendre(tirage.Reste);
       avancement = {i, ecrits};
-      Verifier(g, etat);
+      try {
+        Verifier(g, etat);
+      } catch (...) {
+        lecteur.Rendre(generateur);
+        throw;
+      }
     }
     ecrits += bloc.Longueur;
   }
-  generateur.Reprendre(tirage.Reste);
+  lecteur.Rendre(generateur);
   Stocker(g.Cellules, etat.Grille);
   Stocker(g.Index, etat.Index);
-  avancement = {i, ecrits};
+  avancement = {n, ecrits};
 }
 
 template <bool Securise>
