@@ -173,7 +173,7 @@ template <bool Securise>
       c[i] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
     }
     uint8_t ligne, colonne;
-    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
+    const uint8_t longueur = reconnaissance::ReconnaitreSansSaut(c, ligne, colonne);
     if (longueur == 0) break;
     const auto p = static_cast<uint8_t>(ligne << 4 | colonne);
     const uint8_t octet = Lire1(g.Cellules, p);

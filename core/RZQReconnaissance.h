@@ -133,5 +133,87 @@ inline uint8_t Reconnaitre(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) 
   return 0;
 }
 
+// The same recognition without a branch on the window, for the vector
+// stream loop: there the next window's cells depend on this block's plain
+// byte anyway, so a predicted branch gains nothing and a mispredicted one,
+// which the random methods make frequent, costs the loop's whole chain.
+// Every method's test and cell are computed, then the first that fits, in
+// Reconnaitre's order, is taken. Same results as Reconnaitre.
+namespace sans_saut {
+
+// (a - b) mod 16, the circular offset from b to a.
+inline unsigned Ecart(unsigned a, unsigned b) {
+  return (a - b) & 15;
+}
+inline bool Voisins(unsigned a, unsigned b) {  // Distance 1
+  const unsigned e = Ecart(a, b);
+  return (e == 1) | (e == 15);
+}
+inline bool ADeux(unsigned a, unsigned b) {  // Distance 2
+  const unsigned e = Ecart(a, b);
+  return (e == 2) | (e == 14);
+}
+inline unsigned Distance(unsigned a, unsigned b) {
+  const unsigned e = Ecart(a, b);
+  return std::min(e, 16 - e);
+}
+
+// EstimerCentre: the centre, and the sum of the two largest distances to it
+// (the largest of the six sums of two).
+inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3,
+                              unsigned& centre) {
+  const unsigned sousDouze = (v0 < 12) + (v1 < 12) + (v2 < 12) + (v3 < 12);
+  const unsigned bas = std::min(std::min(v0, v1), std::min(v2, v3));
+  const unsigned haut = std::max(std::max(v0, v1), std::max(v2, v3));
+  const unsigned aCheval = (bas <= 1) & (haut >= 14);  // the values straddle the edge
+  const unsigned s = v0 + v1 + v2 + v3 + (16 * sousDouze & (0u - aCheval));
+  centre = (s / 4) % 16;
+  const unsigned e0 = Distance(centre, v0), e1 = Distance(centre, v1);
+  const unsigned e2 = Distance(centre, v2), e3 = Distance(centre, v3);
+  const unsigned a = std::max(e0 + e1, e2 + e3), b = std::max(e0 + e2, e1 + e3);
+  return std::max(std::max(a, b), std::max(e0 + e3, e1 + e2));
+}
+
+}  // namespace sans_saut
+
+[[gnu::always_inline]] inline uint8_t ReconnaitreSansSaut(const TFenetre& c, uint8_t& ligne,
+                                                          uint8_t& colonne) {
+  using namespace sans_saut;
+  const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, r2 = c[2].Ligne, r3 = c[3].Ligne;
+  const unsigned c0 = c[0].Colonne, c1 = c[1].Colonne, c2 = c[2].Colonne, c3 = c[3].Colonne;
+  const bool ligne01 = r0 == r1, colonne01 = c0 == c1;
+
+  const bool m1 = !ligne01 & !colonne01;
+  const bool m3 = (ligne01 & ADeux(c0, c1)) | (colonne01 & ADeux(r0, r1));
+  const bool m5 = (ligne01 & (r0 == r2) & Voisins(c0, c1) & Voisins(c1, c2)) |
+                  (colonne01 & (c0 == c2) & Voisins(r0, r1) & Voisins(r1, r2));
+  const bool m2 = ((ligne01 & (c2 == c3) & Voisins(c0, c1) & Voisins(r2, r3)) |
+                   (colonne01 & (r2 == r3) & Voisins(r0, r1) & Voisins(c2, c3))) &
+                  (c0 != c2) & (r0 != r2);
+  unsigned mr, mc;
+  const unsigned sr = EstimerCentre(r0, r1, r2, r3, mr);
+  const unsigned sc = EstimerCentre(c0, c1, c2, c3, mc);
+  const bool m4 = ((sr == 0) & (sc == 4)) | ((sc == 0) & (sr == 4));
+
+  // The plain byte's cell by method; each test fixes the axis on row 0 = row 1.
+  const unsigned milieuC = (c1 == ((c0 + 2) & 15) ? c0 : c1) + 1;
+  const unsigned milieuR = (r1 == ((r0 + 2) & 15) ? r0 : r1) + 1;
+  const unsigned cellule1 = r0 << 4 | c1;
+  const unsigned cellule3 = ligne01 ? r0 << 4 | (milieuC & 15) : (milieuR & 15) << 4 | c0;
+  const unsigned cellule5 = r0 << 4 | c0;
+  const unsigned cellule2 = ligne01 ? r0 << 4 | c2 : r2 << 4 | c0;
+  const unsigned cellule4 = ligne01 ? r0 << 4 | mc : mr << 4 | c0;
+
+  // The first that fits, from the last to the first.
+  unsigned longueur = m4 ? 4 : 0, cellule = cellule4;
+  if (m2) longueur = 4, cellule = cellule2;
+  if (m5) longueur = 3, cellule = cellule5;
+  if (m3) longueur = 2, cellule = cellule3;
+  if (m1) longueur = 2, cellule = cellule1;
+  ligne = static_cast<uint8_t>(cellule >> 4);
+  colonne = static_cast<uint8_t>(cellule & 15);
+  return static_cast<uint8_t>(longueur);
+}
+
 }  // namespace reconnaissance
 }  // namespace rzq
