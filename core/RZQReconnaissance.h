@@ -204,12 +204,19 @@ inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3
   const unsigned cellule2 = ligne01 ? r0 << 4 | c2 : r2 << 4 | c0;
   const unsigned cellule4 = ligne01 ? r0 << 4 | mc : mr << 4 | c0;
 
-  // The first that fits, from the last to the first.
-  unsigned longueur = m4 ? 4 : 0, cellule = cellule4;
-  if (m2) longueur = 4, cellule = cellule2;
-  if (m5) longueur = 3, cellule = cellule5;
-  if (m3) longueur = 2, cellule = cellule3;
-  if (m1) longueur = 2, cellule = cellule1;
+  // The first that fits.
+  unsigned longueur, cellule;
+  if (m1) {
+    longueur = 2, cellule = cellule1;
+  } else if (m3) {
+    longueur = 2, cellule = cellule3;
+  } else if (m5) {
+    longueur = 3, cellule = cellule5;
+  } else if (m2) {
+    longueur = 4, cellule = cellule2;
+  } else {
+    longueur = m4 ? 4 : 0, cellule = cellule4;
+  }
   ligne = static_cast<uint8_t>(cellule >> 4);
   colonne = static_cast<uint8_t>(cellule & 15);
   return static_cast<uint8_t>(longueur);
