@@ -156,28 +156,31 @@ template <bool Securise>
 }
 
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline void DechiffrerLot(const TEtatNoyau& etat, const uint8_t* chiffre,
-                                              std::size_t disponibles, uint8_t* clair,
+[[RZQ_VBMI_INLINE]] inline void DechiffrerLot(const TEtatNoyau& etat,
+                                              const uint8_t* __restrict chiffre,
+                                              std::size_t disponibles, uint8_t* __restrict clair,
                                               std::size_t place, TAvancementLot& avancement) {
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
   TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
   std::size_t lus = 0, decodes = 0;
+  alignas(64) uint8_t cellules[256], index[256];
+  Stocker(g.Cellules, cellules);
+  Stocker(g.Index, index);
   while (disponibles - lus >= 4 && decodes < place) {
-    uint32_t fenetre;
-    std::memcpy(&fenetre, chiffre + lus, 4);
-    const uint32_t cellules = Lire4(g.Index, fenetre);
     TFenetre c;
     for (int i = 0; i < 4; ++i) {
-      const auto cellule = static_cast<uint8_t>(cellules >> (8 * i));
+      const uint8_t cellule = index[chiffre[lus + i]];
       c[i] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
     }
     uint8_t ligne, colonne;
     const uint8_t longueur = reconnaissance::ReconnaitreSansSaut(c, ligne, colonne);
     if (longueur == 0) break;
     const auto p = static_cast<uint8_t>(ligne << 4 | colonne);
-    const uint8_t octet = Lire1(g.Cellules, p);
+    const uint8_t octet = cellules[p];
     Evoluer(g, echange, parcours, octet, _mm512_set1_epi8(static_cast<char>(p)));
+    Stocker(g.Cellules, cellules);
+    Stocker(g.Index, index);
     if constexpr (Securise) {
       avancement = {decodes, lus};
       Verifier(g, etat);
