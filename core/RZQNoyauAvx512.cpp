@@ -10,6 +10,7 @@
 // composed walk (RZQParcours).
 #include "RZQNoyau.h"
 
+#include <array>
 #include <cstring>
 
 #include "RZQChiffre.h"
@@ -68,6 +69,13 @@ struct TTable {
   const __mmask64 sontB = _mm512_cmpeq_epi8_mask(v, b);
   return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(v, sontA, b), sontB, a);
 }
+
+// The cell numbers in order: a walk that moves nothing.
+constexpr auto kIdentite = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+  return t;
+}();
 
 // The grid as the vector loops hold it.
 struct TGrilleRegistres {
@@ -164,15 +172,25 @@ template <bool Securise>
   const TParcoursCompose* const parcours = etat.Parcours;
   TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
   std::size_t lus = 0, decodes = 0;
+  // Copies of the state for scalar reads. The cells are those of the
+  // current grid. The index lags one byte behind: the window's cells are read
+  // from it and moved by the last evolution in scalar form (its exchange,
+  // then its walk's Destination), which is shorter than waiting for the new
+  // index to be computed and stored.
   alignas(64) uint8_t cellules[256], index[256];
   Stocker(g.Cellules, cellules);
   Stocker(g.Index, index);
+  const uint8_t* destination = kIdentite.data();  // the last evolution, none yet
+  unsigned pa = 0, pb = 0;
   while (disponibles - lus >= 4 && decodes < place) {
     TFenetre c;
     for (int i = 0; i < 4; ++i) {
-      const uint8_t cellule = index[chiffre[lus + i]];
+      const unsigned avant = index[chiffre[lus + i]];
+      const unsigned echangee = avant == pa ? pb : avant == pb ? pa : avant;
+      const uint8_t cellule = destination[echangee];
       c[i] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
     }
+    Stocker(g.Index, index);
     uint8_t ligne, colonne;
     const uint8_t longueur = reconnaissance::ReconnaitreSansSaut(c, ligne, colonne);
     if (longueur == 0) break;
@@ -180,7 +198,9 @@ template <bool Securise>
     const uint8_t octet = cellules[p];
     Evoluer(g, echange, parcours, octet, _mm512_set1_epi8(static_cast<char>(p)));
     Stocker(g.Cellules, cellules);
-    Stocker(g.Index, index);
+    destination = parcours[octet].Destination;
+    pa = p;
+    pb = echange[octet];
     if constexpr (Securise) {
       avancement = {decodes, lus};
       Verifier(g, etat);
