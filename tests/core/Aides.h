@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RZQGrille.h"
+#include "RZQNoyau.h"
 #include "RZQTools.h"
 
 namespace rzq::test {
@@ -43,6 +44,28 @@ inline uint32_t SortieApres(uint64_t n, uint32_t graine) {
   g.Ensemencer(graine);
   for (uint64_t i = 0; i < n; ++i) g.Next();
   return g.Next();
+}
+
+// The stream loops run in the given form for the life of the object, then in
+// the form they had.
+class FormeImposee {
+ public:
+  explicit FormeImposee(EFormeFlux forme) : Avant(FormeFlux()) { TEST_ChoisirFormeFlux(forme); }
+  ~FormeImposee() { TEST_ChoisirFormeFlux(Avant); }
+  FormeImposee(const FormeImposee&) = delete;
+  FormeImposee& operator=(const FormeImposee&) = delete;
+
+ private:
+  EFormeFlux Avant;
+};
+
+// The forms this processor runs, the portable one first.
+inline std::vector<TFormeFlux> FormesDisponibles() {
+  std::vector<TFormeFlux> formes;
+  for (const TFormeFlux& f : FormesFlux()) {
+    if (f.Disponible) formes.push_back(f);
+  }
+  return formes;
 }
 
 }  // namespace rzq::test

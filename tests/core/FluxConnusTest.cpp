@@ -1,6 +1,7 @@
 // Known cipher streams, computed outside this code: every case is encoded and
-// compared byte for byte, then decoded back. They pin the order and bounds of
-// every draw and the whole per-byte path.
+// compared byte for byte, then decoded back, in every form of the stream
+// loops that this processor runs. They pin the order and bounds of every draw
+// and the whole per-byte path.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -69,8 +70,10 @@ std::vector<FluxConnu> LireFluxConnus() {
 TEST(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
   const std::vector<FluxConnu> cas = LireFluxConnus();
   ASSERT_EQ(cas.size(), 90u) << "streams.vec not found or not read whole";
-  for (const FluxConnu& c : cas) {
-    SCOPED_TRACE("streams.vec line " + std::to_string(c.ligne));
+  for (const TFormeFlux& forme : test::FormesDisponibles()) {
+    const test::FormeImposee imposee(forme.Forme);
+    for (const FluxConnu& c : cas) {
+      SCOPED_TRACE(std::string(forme.Nom) + " form, streams.vec line " + std::to_string(c.ligne));
     GenerateurCommun().Ensemencer(c.graine);
     TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
     TRZQDechiffre decodeur;
@@ -86,6 +89,7 @@ TEST(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
     decodeur.DechiffrerFlux(flux, decode);
     EXPECT_EQ(EnHexa(decode.str()), EnHexa(c.clair));
     EXPECT_TRUE(encodeur.EnPhase(decodeur));
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Aides.h"
 #include "RZQDechiffre.h"
+#include "RZQReconnaissance.h"
 
 namespace rzq {
 namespace {
@@ -80,6 +83,41 @@ TEST(Reconnaissance, ShapesInTheDecodersOrder) {
     }
     EXPECT_EQ(decodeur.DechiffrerBloc(bloc, longueur), c.ligne * 16 + c.colonne) << c.nom;
     EXPECT_EQ(longueur, c.longueur) << c.nom;
+  }
+}
+
+// The vector loop's recogniser without a branch decides as Reconnaitre does
+// on every window: all those whose four cells share a row or a column (where
+// the methods' tests differ by one step), and a large sample of the others.
+TEST(Reconnaissance, WithoutABranchDecidesAsTheChain) {
+  auto comparer = [](const TFenetre& c) {
+    uint8_t l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+    const uint8_t n1 = reconnaissance::Reconnaitre(c, l1, c1);
+    const uint8_t n2 = reconnaissance::ReconnaitreSansSaut(c, l2, c2);
+    const bool pareil = n1 == n2 && (n1 == 0 || (l1 == l2 && c1 == c2));
+    if (!pareil) {
+      ADD_FAILURE() << "window " << +c[0].Ligne << "," << +c[0].Colonne << " " << +c[1].Ligne
+                    << "," << +c[1].Colonne << " " << +c[2].Ligne << "," << +c[2].Colonne << " "
+                    << +c[3].Ligne << "," << +c[3].Colonne << ": " << +n1 << " vs " << +n2;
+    }
+    return pareil;
+  };
+  for (uint8_t fixe = 0; fixe < 16; ++fixe) {
+    for (unsigned v = 0; v < 65536; ++v) {
+      const auto a = [&](int i) { return static_cast<uint8_t>(v >> (4 * i) & 15); };
+      const TFenetre ligne = {{fixe, a(0)}, {fixe, a(1)}, {fixe, a(2)}, {fixe, a(3)}};
+      const TFenetre colonne = {{a(0), fixe}, {a(1), fixe}, {a(2), fixe}, {a(3), fixe}};
+      if (!comparer(ligne) || !comparer(colonne)) return;
+    }
+  }
+  std::mt19937 g(11);
+  for (int i = 0; i < 2000000; ++i) {
+    const uint32_t v = g();
+    TFenetre c;
+    for (int k = 0; k < 4; ++k) {
+      c[k] = {static_cast<uint8_t>(v >> (8 * k + 4) & 15), static_cast<uint8_t>(v >> (8 * k) & 15)};
+    }
+    if (!comparer(c)) return;
   }
 }
 
