@@ -76,6 +76,11 @@ class TIARand {
         Basculer();
       return Courant[--Reste];
     }
+    // A look ahead in the current batch: Apercu(k) is what the k-th Next
+    // from now returns, for k < Disponibles(); Sauter(k) passes k outputs.
+    int32_t Disponibles() const { return Reste; }
+    uint32_t Apercu(int k) const { return Courant[Reste - 1 - k]; }
+    void Sauter(int k) { Reste -= k; }
     // One more output of the next batch, unless it is complete.
     void Avancer() {
       if (Etape < kTaille) {

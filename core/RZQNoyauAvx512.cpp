@@ -140,7 +140,15 @@ template <bool Securise>
     // registers: the evolution's chain from one byte to the next stays there.
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
     const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
-    const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
+    // Methods 1, 2, 3 and 5 without a branch between them, while the batch
+    // holds their two outputs; Methode4 and the end of a batch with draws.
+    TBlocCellules bloc;
+    if (numero != 3 && lecteur.Disponibles() >= 2) [[likely]] {
+      bloc = methodes::SansMethode4(numero, p >> 4, p & 15, lecteur.Apercu(0), lecteur.Apercu(1));
+      lecteur.Sauter(numero == 4 ? 1 : 2);
+    } else {
+      bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
+    }
     const uint32_t octets = Lire4(g.Cellules, bloc.Cellules);
     std::memcpy(chiffre + ecrits, &octets, 4);
     ++comptes[numero];
