@@ -204,16 +204,19 @@ inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3
   const unsigned cellule2 = ligne01 ? r0 << 4 | c2 : r2 << 4 | c0;
   const unsigned cellule4 = ligne01 ? r0 << 4 | mc : mr << 4 | c0;
 
-  // The first that fits.
+  // The first that fits. Methods 1, 3, 5 and 2 have shallow tests: the
+  // choice among them is made by masks, without a branch; only the deeper
+  // Methode4, or no method, takes the branch.
+  auto choisir = [](bool m, unsigned si, unsigned sinon) {
+    return sinon ^ ((si ^ sinon) & (0u - m));
+  };
   unsigned longueur, cellule;
-  if (m1) {
-    longueur = 2, cellule = cellule1;
-  } else if (m3) {
-    longueur = 2, cellule = cellule3;
-  } else if (m5) {
-    longueur = 3, cellule = cellule5;
-  } else if (m2) {
-    longueur = 4, cellule = cellule2;
+  if (m1 | m3 | m5 | m2) [[likely]] {
+    cellule = choisir(m5, cellule5, cellule2);
+    cellule = choisir(m3, cellule3, cellule);
+    cellule = choisir(m1, cellule1, cellule);
+    longueur = choisir(m5, 3, 4);
+    longueur = choisir(m1 | m3, 2, longueur);
   } else {
     longueur = m4 ? 4 : 0, cellule = cellule4;
   }
