@@ -10,6 +10,7 @@
 #include "RZQChiffre.h"
 #include "RZQControle.h"
 #include "RZQDechiffre.h"
+#include "RZQNoyau.h"
 
 namespace rzq {
 namespace {
@@ -198,6 +199,41 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->ArgName("securise")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same round trip, secure mode off, in each form of the stream loops
+// (forme:0 portable, forme:1 the vector form where the processor runs it).
+void BM_AllerRetourFormes(benchmark::State& state) {
+  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  if (!forme.Disponible) {
+    state.SkipWithError("form not available on this processor");
+    return;
+  }
+  const EFormeFlux avant = FormeFlux();
+  TEST_ChoisirFormeFlux(forme.Forme);
+  GenerateurCommun().Ensemencer(7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    TRZQChiffre e;
+    TRZQDechiffre d;
+    d.Copier(e);
+    TFluxMemoire source, chiffre, decode;
+    source.write(Clair().data(), static_cast<std::streamsize>(Clair().size()));
+    source.seekg(0);
+    state.ResumeTiming();
+    e.ChiffrerFlux(source, chiffre);
+    chiffre.seekg(0);
+    d.DechiffrerFlux(chiffre, decode);
+    state.PauseTiming();
+    if (decode.Taille() != kFlux) state.SkipWithError("round trip lost bytes");
+    state.ResumeTiming();
+  }
+  TEST_ChoisirFormeFlux(avant);
+  CompterMegaOctets(state, kFlux);
+}
+BENCHMARK(BM_AllerRetourFormes)
+    ->ArgName("forme")
+    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

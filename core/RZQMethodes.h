@@ -99,7 +99,8 @@ template <typename TTirer>
 
 // Method numero + 1 (numero 0 to 4) on the plain cell (L, C).
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode(TTirer& tirer, uint8_t numero, unsigned L, unsigned C) {
+[[gnu::always_inline]] inline TBlocCellules Methode(TTirer& tirer, uint8_t numero, unsigned L,
+                                                    unsigned C) {
   switch (numero) {
     case 0:
       return Methode1(tirer, L, C);

@@ -15,7 +15,8 @@ std::span<const TFormeFlux> Formes() {
   static const TFormeFlux formes[] = {
       {EFormeFlux::Portable, "portable", true},
       {EFormeFlux::Avx512Vbmi, "avx512vbmi",
-       (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+       (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                  __builtin_cpu_supports("avx512bw") &&
                                   __builtin_cpu_supports("avx512vbmi"))},
   };
 #else

@@ -41,12 +41,12 @@ void TEST_ChoisirFormeFlux(EFormeFlux forme);
 
 // What a vector loop reads and changes of a grid, for one batch.
 struct TEtatNoyau {
-  uint8_t* Grille;  // the 256 cells: read at the start, written back at the end
-  uint8_t* Index;   // their inverse index, likewise
-  const uint8_t* Echange;             // the exchange table
-  const TParcoursCompose* Parcours;   // the 256 composed walks
-  const TRZQGrille* Securisee;        // when set, its Verifier runs after every
-                                      // byte, on the state written back first
+  uint8_t* Grille;                   // the 256 cells: read at the start, written back at the end
+  uint8_t* Index;                    // their inverse index, likewise
+  const uint8_t* Echange;            // the exchange table
+  const TParcoursCompose* Parcours;  // the 256 composed walks
+  const TRZQGrille* Securisee;       // when set, its Verifier runs after every
+                                     // byte, on the state written back first
 };
 
 // How far a batch went; exact also when Verifier raises inside it, so that

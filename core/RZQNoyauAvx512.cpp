@@ -226,8 +226,9 @@ template <bool Securise>
 // One loop without a call for the plain mode, so that the state stays in
 // registers; the secure loop calls Verifier after every byte.
 [[RZQ_VBMI, gnu::flatten]] void ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros,
-                                    uint64_t* comptes, const uint8_t* clair, std::size_t n,
-                                    uint8_t* chiffre, TAvancementLot& avancement) {
+                                                  uint64_t* comptes, const uint8_t* clair,
+                                                  std::size_t n, uint8_t* chiffre,
+                                                  TAvancementLot& avancement) {
   if (etat.Securisee != nullptr) {
     ChiffrerLot<true>(etat, numeros, comptes, clair, n, chiffre, avancement);
   } else {
@@ -236,8 +237,8 @@ template <bool Securise>
 }
 
 [[RZQ_VBMI, gnu::flatten]] void DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre,
-                                      std::size_t disponibles, uint8_t* clair, std::size_t place,
-                                      TAvancementLot& avancement) {
+                                                    std::size_t disponibles, uint8_t* clair,
+                                                    std::size_t place, TAvancementLot& avancement) {
   if (etat.Securisee != nullptr) {
     DechiffrerLot<true>(etat, chiffre, disponibles, clair, place, avancement);
   } else {

@@ -18,7 +18,8 @@ void ComposerParcours(const TRZQPermutations& permutations, TTableParcours& tabl
       parcours.Source[x] = parcours.Source[y];
       parcours.Source[y] = origine;
     }
-    for (int p = 0; p < 256; ++p) parcours.Destination[parcours.Source[p]] = static_cast<uint8_t>(p);
+    for (int p = 0; p < 256; ++p)
+      parcours.Destination[parcours.Source[p]] = static_cast<uint8_t>(p);
   }
 }
 

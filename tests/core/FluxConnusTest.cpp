@@ -74,21 +74,21 @@ TEST(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
     const test::FormeImposee imposee(forme.Forme);
     for (const FluxConnu& c : cas) {
       SCOPED_TRACE(std::string(forme.Nom) + " form, streams.vec line " + std::to_string(c.ligne));
-    GenerateurCommun().Ensemencer(c.graine);
-    TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
-    TRZQDechiffre decodeur;
-    decodeur.Copier(encodeur);
+      GenerateurCommun().Ensemencer(c.graine);
+      TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
+      TRZQDechiffre decodeur;
+      decodeur.Copier(encodeur);
 
-    std::istringstream source(c.clair);
-    std::ostringstream chiffre;
-    encodeur.ChiffrerFlux(source, chiffre);
-    EXPECT_EQ(EnHexa(chiffre.str()), EnHexa(c.chiffre));
+      std::istringstream source(c.clair);
+      std::ostringstream chiffre;
+      encodeur.ChiffrerFlux(source, chiffre);
+      EXPECT_EQ(EnHexa(chiffre.str()), EnHexa(c.chiffre));
 
-    std::istringstream flux(c.chiffre);
-    std::ostringstream decode;
-    decodeur.DechiffrerFlux(flux, decode);
-    EXPECT_EQ(EnHexa(decode.str()), EnHexa(c.clair));
-    EXPECT_TRUE(encodeur.EnPhase(decodeur));
+      std::istringstream flux(c.chiffre);
+      std::ostringstream decode;
+      decodeur.DechiffrerFlux(flux, decode);
+      EXPECT_EQ(EnHexa(decode.str()), EnHexa(c.clair));
+      EXPECT_TRUE(encodeur.EnPhase(decodeur));
     }
   }
 }

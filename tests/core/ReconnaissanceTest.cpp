@@ -96,8 +96,8 @@ TEST(Reconnaissance, WithoutABranchDecidesAsTheChain) {
     const uint8_t n2 = reconnaissance::ReconnaitreSansSaut(c, l2, c2);
     const bool pareil = n1 == n2 && (n1 == 0 || (l1 == l2 && c1 == c2));
     if (!pareil) {
-      ADD_FAILURE() << "window " << +c[0].Ligne << "," << +c[0].Colonne << " " << +c[1].Ligne
-                    << "," << +c[1].Colonne << " " << +c[2].Ligne << "," << +c[2].Colonne << " "
+      ADD_FAILURE() << "window " << +c[0].Ligne << "," << +c[0].Colonne << " " << +c[1].Ligne << ","
+                    << +c[1].Colonne << " " << +c[2].Ligne << "," << +c[2].Colonne << " "
                     << +c[3].Ligne << "," << +c[3].Colonne << ": " << +n1 << " vs " << +n2;
     }
     return pareil;
