@@ -59,10 +59,6 @@ struct TTable {
   return static_cast<uint32_t>(_mm512_cvtsi512_si32(Lire(table, i)));
 }
 
-[[RZQ_VBMI_INLINE]] inline uint8_t Lire1(const TTable& table, uint8_t i) {
-  return static_cast<uint8_t>(Lire4(table, i));
-}
-
 // The cell numbers of v with a and b exchanged.
 [[RZQ_VBMI_INLINE]] inline __m512i Echanger(__m512i v, __m512i a, __m512i b) {
   const __mmask64 sontA = _mm512_cmpeq_epi8_mask(v, a);
@@ -97,6 +93,16 @@ struct TGrilleRegistres {
   }
   g.Cellules = cellules;
   g.Index = index;
+}
+
+// Zero-fills a loop's 256-byte copy of the state. The empty asm reads the
+// array, so the optimiser keeps the stores; unlike a call to Effacer, it does
+// not let the array's address escape, which would cost the loop its freedom to
+// reorder the copy's reads and writes.
+[[RZQ_VBMI_INLINE]] inline void EffacerCopie(uint8_t (&copie)[256]) {
+  const __m512i zero = _mm512_setzero_si512();
+  for (int k = 0; k < 4; ++k) _mm512_store_si512(copie + 64 * k, zero);
+  asm volatile("" : : "m"(copie));
 }
 
 // Secure mode: the state goes back to the grid, whose Verifier then reads it.
@@ -211,11 +217,19 @@ template <bool Securise>
     pb = echange[octet];
     if constexpr (Securise) {
       avancement = {decodes, lus};
-      Verifier(g, etat);
+      try {
+        Verifier(g, etat);
+      } catch (...) {
+        EffacerCopie(cellules);  // key material
+        EffacerCopie(index);
+        throw;
+      }
     }
     clair[decodes++] = octet;
     lus += longueur;
   }
+  EffacerCopie(cellules);  // key material
+  EffacerCopie(index);
   Stocker(g.Cellules, etat.Grille);
   Stocker(g.Index, etat.Index);
   avancement = {decodes, lus};
