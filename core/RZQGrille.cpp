@@ -51,8 +51,9 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
   std::memcpy(Cases.Grille, source.Cases.Grille, sizeof Cases.Grille);
   std::memcpy(Cases.Index, source.Cases.Index, sizeof Cases.Index);
   Echange.Copier(source.Echange);
+  // The composed walks stay valid when the walk table does not change.
+  if (!Permutations.Comparer(source.Permutations)) ParcoursComposes = TTableParcours();
   Permutations.Copier(source.Permutations);
-  ParcoursComposes = TTableParcours();
 }
 
 bool TRZQGrille::NoyauVectoriel() const {

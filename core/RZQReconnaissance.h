@@ -145,11 +145,11 @@ namespace sans_saut {
 inline unsigned Ecart(unsigned a, unsigned b) {
   return (a - b) & 15;
 }
-inline bool Voisins(unsigned a, unsigned b) {  // Distance 1
+inline unsigned Voisins(unsigned a, unsigned b) {  // Distance 1, as 0 or 1
   const unsigned e = Ecart(a, b);
   return (e == 1) | (e == 15);
 }
-inline bool ADeux(unsigned a, unsigned b) {  // Distance 2
+inline unsigned ADeux(unsigned a, unsigned b) {  // Distance 2, as 0 or 1
   const unsigned e = Ecart(a, b);
   return (e == 2) | (e == 14);
 }
