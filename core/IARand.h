@@ -118,6 +118,7 @@ class TIARand {
     uint32_t ReportCourant;  // the carry after the current batch
     bool Bascule = false;    // a batch was installed since the start
   };
+
   // For tests only; the programs never call the TEST_ members.
   // Loads the next outputs (at most 256): Next hands them out in order, then
   // goes on from the memory as usual, so that a test scripts the draws.
