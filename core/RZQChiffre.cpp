@@ -110,20 +110,6 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
                                              static_cast<std::streamsize>(kTailleLot));
     if (lus <= 0) break;
     std::size_t ecrits = 0;
-    auto octetParOctet = [&](std::size_t i) {
-      try {
-        ChiffrerOctet(clair[i], bloc);
-      } catch (...) {
-        echouer(lus, i, ecrits);
-        throw;
-      }
-      uint8_t* suite = chiffre.data() + ecrits;  // blocks are 2 to 4 bytes long
-      suite[0] = bloc[0];
-      suite[1] = bloc[1];
-      if (bloc.size() > 2) suite[2] = bloc[2];
-      if (bloc.size() > 3) suite[3] = bloc[3];
-      ecrits += bloc.size();
-    };
     if (vectoriel) {
       TAvancementLot avancement;
       try {
@@ -135,7 +121,20 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
       }
       ecrits = avancement.Chiffres;
     } else {
-      for (std::streamsize i = 0; i < lus; ++i) octetParOctet(static_cast<std::size_t>(i));
+      for (std::streamsize i = 0; i < lus; ++i) {
+        try {
+          ChiffrerOctet(clair[i], bloc);
+        } catch (...) {
+          echouer(lus, static_cast<std::size_t>(i), ecrits);
+          throw;
+        }
+        uint8_t* suite = chiffre.data() + ecrits;  // blocks are 2 to 4 bytes long
+        suite[0] = bloc[0];
+        suite[1] = bloc[1];
+        if (bloc.size() > 2) suite[2] = bloc[2];
+        if (bloc.size() > 3) suite[3] = bloc[3];
+        ecrits += bloc.size();
+      }
     }
     ecrire(ecrits);
     if (suivi != nullptr) suivi->Avancer(static_cast<std::uint64_t>(lus));
