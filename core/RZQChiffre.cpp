@@ -104,13 +104,14 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
                       std::ios_base::in);
   };
 
-  const bool vectoriel = NoyauVectoriel();
   for (;;) {
     const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(clair.data()),
                                              static_cast<std::streamsize>(kTailleLot));
     if (lus <= 0) break;
     std::size_t ecrits = 0;
-    if (vectoriel) {
+    // Decided for each batch: the progress hook runs between two batches,
+    // and the grid must still be sound for the vector form to run on it.
+    if (NoyauVectoriel()) {
       TAvancementLot avancement;
       try {
         ChiffrerLotAvx512(EtatNoyau(), Numeros, Comptes.data(), clair.data(),

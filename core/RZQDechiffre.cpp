@@ -58,7 +58,6 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     return static_cast<std::uint64_t>(n);
   };
 
-  const bool vectoriel = NoyauVectoriel();
   try {
     for (;;) {
       std::size_t disponibles = fin - debut;
@@ -78,7 +77,9 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       }
       if (disponibles == 0) break;
 
-      if (vectoriel && disponibles >= 4) {
+      // Decided for each run of the vector loop, as the grid may have
+      // changed since the last one (the progress hook runs in between).
+      if (disponibles >= 4 && NoyauVectoriel()) {
         TAvancementLot avancement;
         try {
           DechiffrerLotAvx512(EtatNoyau(), chiffre.data() + debut, disponibles,

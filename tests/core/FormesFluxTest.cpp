@@ -12,6 +12,7 @@
 #include "Aides.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
+#include "RZQSuivi.h"
 
 namespace rzq {
 namespace {
@@ -141,6 +142,63 @@ TEST(FormesFlux, EveryFormReportsTheSameErrors) {
       EXPECT_EQ(lectures[i].erreur, lectures[0].erreur);
       EXPECT_EQ(lectures[i].decode, lectures[0].decode);
       EXPECT_TRUE(decodeurs[i]->EnPhase(*decodeurs[0]));
+    }
+  }
+}
+
+// A grid damaged between two batches of one stream call (here by the
+// progress hook, the only code that runs inside the call: one entry of the
+// index made to name a wrong cell) is handled from that batch on exactly as
+// the per-byte methods handle it: the vector form must not go on from a
+// soundness it checked earlier.
+TEST(FormesFlux, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
+  struct Endommager : TSuivi {
+    explicit Endommager(TRZQGrille& g) : Grille(g) {}
+    void Avancer(std::uint64_t) override {
+      if (!Fait) Grille.TEST_EcraserIndex(Grille.TEST_Valeur(7), 8);
+      Fait = true;
+    }
+    TRZQGrille& Grille;
+    bool Fait = false;
+  };
+  const std::string clair = Aleatoire(150000, 8);  // three batches
+  for (const bool securise : {false, true}) {
+    std::vector<std::string> chiffres, decodes, erreurs;
+    for (const TFormeFlux& forme : test::FormesDisponibles()) {
+      const test::FormeImposee imposee(forme.Forme);
+      GenerateurCommun().Ensemencer(80);
+      TRZQChiffre encodeur, sain;  // sain: the same state, left undamaged
+      TRZQDechiffre decodeur;
+      sain.Copier(encodeur);
+      decodeur.Copier(encodeur);
+      encodeur.ModeSecurise = decodeur.ModeSecurise = securise;
+      std::string erreur;
+      auto lancer = [&](auto action) {
+        try {
+          action();
+        } catch (const Exception& e) {
+          erreur += e.what();
+        }
+      };
+      Endommager abimeEncodeur(encodeur), abimeDecodeur(decodeur);
+      std::istringstream source(clair), source2(clair);
+      std::ostringstream chiffre, chiffreSain, decode;
+      lancer([&] { encodeur.ChiffrerFlux(source, chiffre, &abimeEncodeur); });
+      sain.ChiffrerFlux(source2, chiffreSain);
+      std::istringstream flux(chiffreSain.str());
+      lancer([&] { decodeur.DechiffrerFlux(flux, decode, &abimeDecodeur); });
+      chiffres.push_back(chiffre.str());
+      decodes.push_back(decode.str());
+      erreurs.push_back(erreur);
+    }
+    for (std::size_t i = 1; i < chiffres.size(); ++i) {
+      SCOPED_TRACE(std::string(test::FormesDisponibles()[i].Nom) + " form" +
+                   (securise ? ", secure" : ""));
+      EXPECT_EQ(chiffres[i].size(), chiffres[0].size());
+      EXPECT_TRUE(chiffres[i] == chiffres[0]) << "the cipher streams differ";
+      EXPECT_EQ(decodes[i].size(), decodes[0].size());
+      EXPECT_TRUE(decodes[i] == decodes[0]) << "the decoded bytes differ";
+      EXPECT_EQ(erreurs[i], erreurs[0]);
     }
   }
 }
