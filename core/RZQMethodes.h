@@ -118,23 +118,19 @@ template <typename TTirer>
 // Methods 1, 2, 3 and 5 (numero 0, 1, 2 or 4) from the two outputs u0 and u1
 // that their draws would take (method 5 takes u0 only), without a branch on
 // the method: the vector stream loop, where a mispredicted branch also throws
-// away the evolution in flight, computes all four and keeps one.
+// away the evolution in flight, runs all four, each on its own replay of the
+// two outputs, and keeps one.
 [[gnu::always_inline]] inline TBlocCellules SansMethode4(uint8_t numero, unsigned L, unsigned C,
                                                          uint32_t u0, uint32_t u1) {
-  const unsigned k1 = Borner(u0, 14) + 1u, j1 = Borner(u1, 14) + 1u;
-  const unsigned k2 = Borner(u0, 13) + 1u, j2 = Borner(u1, 13) + 1u;
-  const bool ligne = Borner(u0, 2) == 1;  // methods 3 and 5 draw it first
-  const unsigned e = Borner(u1, 2) == 1 ? 1 : 15;
-  const uint32_t cellules[5] = {
-      Cellule(L, C + k1) | Cellule(L + j1, C) << 8,
-      Cellule(L, C + k2) | Cellule(L, C + k2 + 1) << 8 | Cellule(L + j2, C) << 16 |
-          Cellule(L + j2 + 1, C) << 24,
-      Decalee(L, C, e, ligne) | Decalee(L, C, 16 - e, ligne) << 8,
-      0,
-      Decalee(L, C, 0, ligne) | Decalee(L, C, 1, ligne) << 8 | Decalee(L, C, 2, ligne) << 16,
+  struct TRejeu {  // the draws u0 then u1, as Hasard would bound them
+    uint32_t Sorties[2];
+    int Suivante = 0;
+    uint8_t operator()(uint16_t n) { return Borner(Sorties[Suivante++], n); }
   };
-  // Lengths 2, 4, 2, -, 3 packed by method.
-  return {cellules[numero], static_cast<uint8_t>(0x30242u >> (4 * numero) & 15)};
+  TRejeu r1{{u0, u1}}, r2{{u0, u1}}, r3{{u0, u1}}, r5{{u0, u1}};
+  const TBlocCellules blocs[5] = {Methode1(r1, L, C), Methode2(r2, L, C), Methode3(r3, L, C),
+                                  {0, 0}, Methode5(r5, L, C)};
+  return blocs[numero];
 }
 
 }  // namespace methodes
