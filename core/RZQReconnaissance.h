@@ -23,40 +23,42 @@ inline uint8_t Suivant(uint8_t x, uint8_t pas) {
   return static_cast<uint8_t>((x + pas) & 15);
 }
 
-// Circular distance of two rows or columns, 0 to 8.
-inline uint8_t Distance(uint8_t a, uint8_t b) {
-  const uint8_t d = a > b ? a - b : b - a;
-  return 16 - d >= d ? d : static_cast<uint8_t>(16 - d);
+// (a - b) mod 16, the circular offset from b to a.
+inline unsigned Ecart(unsigned a, unsigned b) {
+  return (a - b) & 15;
 }
 
-// Centre of the four rows (axe 0) or columns (axe 1), and the sum of the two
-// largest distances from it.
-inline uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre) {
-  uint8_t v[4];
-  for (int i = 0; i < 4; ++i) v[i] = axe == 0 ? c[i].Ligne : c[i].Colonne;
-  unsigned s = 0, sousDouze = 0;
-  for (const uint8_t x : v) {
-    s += x;
-    sousDouze += x < 12;
-  }
-  const auto [bas, haut] = std::minmax({v[0], v[1], v[2], v[3]});
-  if (bas <= 1 && haut >= 14) s += 16 * sousDouze;  // the values straddle the edge
-  centre = static_cast<uint8_t>((s / 4) % 16);
+// Circular distance of two rows or columns (0 to 15), 0 to 8.
+inline uint8_t Distance(unsigned a, unsigned b) {
+  const unsigned e = Ecart(a, b);
+  return static_cast<uint8_t>(std::min(e, 16 - e));
+}
 
-  uint8_t e[4];
-  for (int i = 0; i < 4; ++i) e[i] = Distance(centre, v[i]);
-  uint8_t premier = 0, second = 0;
-  int position = -1;
-  for (int i = 0; i < 4; ++i) {
-    if (e[i] > premier) {
-      premier = e[i];
-      position = i;
-    }
-  }
-  for (int i = 0; i < 4; ++i) {
-    if (i != position && e[i] > second) second = e[i];
-  }
-  return static_cast<uint8_t>(premier + second);
+// Centre of four rows or columns, and the sum of the two largest distances
+// from it (the largest of the six sums of two). Without a branch, so that the
+// vector loop's recogniser uses it as it is.
+inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3,
+                              unsigned& centre) {
+  const unsigned sousDouze = (v0 < 12) + (v1 < 12) + (v2 < 12) + (v3 < 12);
+  const unsigned bas = std::min(std::min(v0, v1), std::min(v2, v3));
+  const unsigned haut = std::max(std::max(v0, v1), std::max(v2, v3));
+  const unsigned aCheval = (bas <= 1) & (haut >= 14);  // the values straddle the edge
+  const unsigned s = v0 + v1 + v2 + v3 + (16 * sousDouze & (0u - aCheval));
+  centre = (s / 4) % 16;
+  const unsigned e0 = Distance(centre, v0), e1 = Distance(centre, v1);
+  const unsigned e2 = Distance(centre, v2), e3 = Distance(centre, v3);
+  const unsigned a = std::max(e0 + e1, e2 + e3), b = std::max(e0 + e2, e1 + e3);
+  return std::max(std::max(a, b), std::max(e0 + e3, e1 + e2));
+}
+
+// The same for the four rows (axe 0) or columns (axe 1) of a window.
+inline uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre) {
+  unsigned v[4];
+  for (int i = 0; i < 4; ++i) v[i] = axe == 0 ? c[i].Ligne : c[i].Colonne;
+  unsigned milieu;
+  const unsigned somme = EstimerCentre(v[0], v[1], v[2], v[3], milieu);
+  centre = static_cast<uint8_t>(milieu);
+  return static_cast<uint8_t>(somme);
 }
 
 // The recognisers: true when the cells stand as the method places them;
@@ -141,10 +143,6 @@ inline uint8_t Reconnaitre(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) 
 // Reconnaitre's order, is taken. Same results as Reconnaitre.
 namespace sans_saut {
 
-// (a - b) mod 16, the circular offset from b to a.
-inline unsigned Ecart(unsigned a, unsigned b) {
-  return (a - b) & 15;
-}
 inline unsigned Voisins(unsigned a, unsigned b) {  // Distance 1, as 0 or 1
   const unsigned e = Ecart(a, b);
   return (e == 1) | (e == 15);
@@ -152,26 +150,6 @@ inline unsigned Voisins(unsigned a, unsigned b) {  // Distance 1, as 0 or 1
 inline unsigned ADeux(unsigned a, unsigned b) {  // Distance 2, as 0 or 1
   const unsigned e = Ecart(a, b);
   return (e == 2) | (e == 14);
-}
-inline unsigned Distance(unsigned a, unsigned b) {
-  const unsigned e = Ecart(a, b);
-  return std::min(e, 16 - e);
-}
-
-// EstimerCentre: the centre, and the sum of the two largest distances to it
-// (the largest of the six sums of two).
-inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3,
-                              unsigned& centre) {
-  const unsigned sousDouze = (v0 < 12) + (v1 < 12) + (v2 < 12) + (v3 < 12);
-  const unsigned bas = std::min(std::min(v0, v1), std::min(v2, v3));
-  const unsigned haut = std::max(std::max(v0, v1), std::max(v2, v3));
-  const unsigned aCheval = (bas <= 1) & (haut >= 14);  // the values straddle the edge
-  const unsigned s = v0 + v1 + v2 + v3 + (16 * sousDouze & (0u - aCheval));
-  centre = (s / 4) % 16;
-  const unsigned e0 = Distance(centre, v0), e1 = Distance(centre, v1);
-  const unsigned e2 = Distance(centre, v2), e3 = Distance(centre, v3);
-  const unsigned a = std::max(e0 + e1, e2 + e3), b = std::max(e0 + e2, e1 + e3);
-  return std::max(std::max(a, b), std::max(e0 + e3, e1 + e2));
 }
 
 }  // namespace sans_saut
