@@ -168,13 +168,15 @@ void BM_ChiffrerFlux(benchmark::State& state) {
 BENCHMARK(BM_ChiffrerFlux)->ArgName("securise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Encode then decode 16 MiB; with the decode-only figure, shows the full round trip.
-void BM_AllerRetourFlux(benchmark::State& state, bool dechiffrementSeul) {
+// 16 MiB encoded then decoded in memory, each time by a fresh encoder and a
+// decoder in phase; dechiffrementSeul times the decoding only.
+void AllerRetour(benchmark::State& state, bool securise, bool dechiffrementSeul) {
   GenerateurCommun().Ensemencer(7);
   for (auto _ : state) {
     state.PauseTiming();
     TRZQChiffre e;
     TRZQDechiffre d;
-    e.ModeSecurise = d.ModeSecurise = state.range(0) != 0;
+    e.ModeSecurise = d.ModeSecurise = securise;
     d.Copier(e);
     TFluxMemoire source, chiffre, decode;
     source.write(Clair().data(), static_cast<std::streamsize>(Clair().size()));
@@ -189,6 +191,10 @@ void BM_AllerRetourFlux(benchmark::State& state, bool dechiffrementSeul) {
     state.ResumeTiming();
   }
   CompterMegaOctets(state, kFlux);
+}
+
+void BM_AllerRetourFlux(benchmark::State& state, bool dechiffrementSeul) {
+  AllerRetour(state, state.range(0) != 0, dechiffrementSeul);
 }
 BENCHMARK_CAPTURE(BM_AllerRetourFlux, DechiffrerFlux, true)
     ->ArgName("securise")
@@ -211,25 +217,8 @@ void BM_AllerRetourFormes(benchmark::State& state) {
   }
   const EFormeFlux avant = FormeFlux();
   TEST_ChoisirFormeFlux(forme.Forme);
-  GenerateurCommun().Ensemencer(7);
-  for (auto _ : state) {
-    state.PauseTiming();
-    TRZQChiffre e;
-    TRZQDechiffre d;
-    d.Copier(e);
-    TFluxMemoire source, chiffre, decode;
-    source.write(Clair().data(), static_cast<std::streamsize>(Clair().size()));
-    source.seekg(0);
-    state.ResumeTiming();
-    e.ChiffrerFlux(source, chiffre);
-    chiffre.seekg(0);
-    d.DechiffrerFlux(chiffre, decode);
-    state.PauseTiming();
-    if (decode.Taille() != kFlux) state.SkipWithError("round trip lost bytes");
-    state.ResumeTiming();
-  }
+  AllerRetour(state, false, false);
   TEST_ChoisirFormeFlux(avant);
-  CompterMegaOctets(state, kFlux);
 }
 BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")
