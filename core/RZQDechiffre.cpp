@@ -58,6 +58,17 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     return static_cast<std::uint64_t>(n);
   };
 
+  // The vector form runs only on a sound grid; the grid can change only
+  // where the progress hook runs, so the form is decided again there.
+  bool vectoriel = NoyauVectoriel();
+  auto livrer = [&] {  // writes the decoded bytes, then tells the hook
+    const std::uint64_t n = ecrire();
+    if (suivi != nullptr) {
+      suivi->Avancer(n);
+      vectoriel = NoyauVectoriel();
+    }
+  };
+
   try {
     for (;;) {
       std::size_t disponibles = fin - debut;
@@ -77,9 +88,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       }
       if (disponibles == 0) break;
 
-      // Decided for each run of the vector loop, as the grid may have
-      // changed since the last one (the progress hook runs in between).
-      if (disponibles >= 4 && NoyauVectoriel()) {
+      if (vectoriel && disponibles >= 4) {
         TAvancementLot avancement;
         try {
           DechiffrerLotAvx512(EtatNoyau(), chiffre.data() + debut, disponibles,
@@ -90,10 +99,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
         }
         debut += avancement.Chiffres;
         decodes += avancement.Clairs;
-        if (decodes == kTailleLot) {
-          const std::uint64_t n = ecrire();
-          if (suivi != nullptr) suivi->Avancer(n);
-        }
+        if (decodes == kTailleLot) livrer();
         // A window that no method fits stops the loop at once: the per-byte
         // step below reports it.
         if (avancement.Clairs > 0) continue;
@@ -117,13 +123,9 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       Evoluer(octet);
       debut += longueur;
       clair[decodes++] = octet;
-      if (decodes == kTailleLot) {
-        const std::uint64_t n = ecrire();
-        if (suivi != nullptr) suivi->Avancer(n);
-      }
+      if (decodes == kTailleLot) livrer();
     }
-    const std::uint64_t n = ecrire();
-    if (suivi != nullptr) suivi->Avancer(n);
+    livrer();
   } catch (...) {
     ecrire();  // every byte decoded before the error stays written
     throw;
