@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "RZQTools.h"
+#include "RaisonSysteme.h"
 #include "TexteOctets.h"
 
 namespace rzq::cli {
@@ -160,7 +161,7 @@ void DessinerPanneau(QPainter& p, int y0, const TPanneauImage& panneau) {
 }
 
 [[noreturn]] void Echouer(const std::string& message, int erreur) {
-  throw Exception(message + " : " + std::strerror(erreur));
+  throw Exception(message + " : " + RaisonSysteme(erreur));
 }
 
 }  // namespace

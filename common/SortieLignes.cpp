@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "RaisonSysteme.h"
+
 namespace rzq {
 
 void TSortieLignes::operator()(const std::string& ligne) {
@@ -22,7 +24,7 @@ void TSortieLignes::Vider() {
 void TSortieLignes::Signaler(int erreur) {
   Echec = true;
   throw ESortieImpossible(std::string("Écriture impossible sur ") + Nom + " : " +
-                          std::strerror(erreur != 0 ? erreur : EIO));
+                          RaisonSysteme(erreur != 0 ? erreur : EIO));
 }
 
 }  // namespace rzq

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "RZQTools.h"
+#include "RaisonSysteme.h"
 #include "TexteOctets.h"
 
 namespace rzq {
@@ -91,7 +92,7 @@ namespace {
 
 [[noreturn]] void SignalerOuvertureImpossible(const std::string& nom, int erreur) {
   throw Exception(fmt::format("Impossible d'ouvrir le fichier « {} » : {}", TexteAffichable(nom),
-                              std::strerror(erreur)));
+                              RaisonSysteme(erreur)));
 }
 
 // Refuses what is not a regular file: a pipe or a socket cannot be read twice,
@@ -114,7 +115,7 @@ void VerifierGenre(const std::string& nom, mode_t mode) {
 void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
   if (const int erreur = fichier.Tampon.ErreurLecture(); erreur != 0) {
     throw Exception(fmt::format("Erreur de lecture du fichier « {} » : {}", TexteAffichable(nom),
-                                std::strerror(erreur)));
+                                RaisonSysteme(erreur)));
   }
 }
 

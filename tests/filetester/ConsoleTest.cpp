@@ -76,7 +76,8 @@ TEST(SortieLignes, TheFirstLineThatCannotBeWrittenRaisesAndTheRestAreDropped) {
     sortie("ligne");
     ADD_FAILURE() << "no error";
   } catch (const ESortieImpossible& e) {
-    EXPECT_STREQ(e.what(), "Écriture impossible sur la sortie standard : No space left on device");
+    EXPECT_STREQ(e.what(),
+                 "Écriture impossible sur la sortie standard : plus de place sur le disque");
   }
   EXPECT_TRUE(sortie.EnEchec());
   // The clean-up's lines: nothing written, nothing raised.

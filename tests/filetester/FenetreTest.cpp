@@ -164,8 +164,9 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
   const std::string tube = dossier.Dossier() + "/tube";
   ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);  // no writer: the window must not wait
   const std::pair<std::string, std::string> cas[] = {
-      {"", "Impossible d'ouvrir le fichier «  » : No such file or directory"},
-      {absent, "Impossible d'ouvrir le fichier « " + absent + " » : No such file or directory"},
+      {"", "Impossible d'ouvrir le fichier «  » : aucun fichier ou dossier de ce nom"},
+      {absent,
+       "Impossible d'ouvrir le fichier « " + absent + " » : aucun fichier ou dossier de ce nom"},
       {tube, "« " + tube +
                  " » n'est pas un fichier ordinaire mais un tube : le test doit pouvoir le lire "
                  "deux fois du début à la fin"},

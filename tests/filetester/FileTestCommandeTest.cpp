@@ -189,7 +189,7 @@ TEST(FileTesterCommand, NameThatIsNotUtf8ReachesTheFileByteForByte) {
   const TExecution r = Executer({"filetest", absent});
   EXPECT_EQ(r.Statut, 2);
   EXPECT_EQ(r.Erreur, "rzq filetest : Impossible d'ouvrir le fichier « " + dossier.Dossier() +
-                          "/c\\xFF » : No such file or directory\n");
+                          "/c\\xFF » : aucun fichier ou dossier de ce nom\n");
 }
 
 // Standard output that cannot be written stops the run: status 2 and the
@@ -204,8 +204,8 @@ TEST(RzqCommand, UnwritableStandardOutputStopsTheRun) {
       {{"filetest", "--help"}, "rzq : "},
   };
   const std::pair<TSortie, std::string> sorties[] = {
-      {TSortie::Pleine, "No space left on device"},
-      {TSortie::Fermee, "Bad file descriptor"},
+      {TSortie::Pleine, "plus de place sur le disque"},
+      {TSortie::Fermee, "descripteur de fichier invalide"},
   };
   for (const auto& [arguments, prefixe] : commandes) {
     for (const auto& [sortie, raison] : sorties) {
@@ -238,8 +238,9 @@ TEST(RzqCommand, BadOptionsAreToldInFrenchAndNoArgumentIsTakenOut) {
       {{"filetest", "a", "b\xff"}, "rzq filetest : argument inattendu « b\\xFF »"},
       {{"\xfe"}, "rzq : commande inconnue « \\xFE »"},
       {{"filetest", "--", "-qmljsdebugger=port:1234"},
-       "rzq filetest : Impossible d'ouvrir le fichier « -qmljsdebugger=port:1234 » : No such file "
-       "or directory"},
+       "rzq filetest : Impossible d'ouvrir le fichier « -qmljsdebugger=port:1234 » : aucun fichier "
+       "ou "
+       "dossier de ce nom"},
   };
   for (const auto& [arguments, message] : cas) {
     const TExecution r = Executer(arguments);
@@ -255,7 +256,7 @@ TEST(FileTesterCommand, FileThatCannotBeOpenedExitsWithTwoAndItsMessage) {
   EXPECT_EQ(r.Statut, 2);
   EXPECT_EQ(r.Sortie, JournalErreurOuverture());
   EXPECT_EQ(r.Erreur, "rzq filetest : Impossible d'ouvrir le fichier « " + absent +
-                          " » : No such file or directory\n");
+                          " » : aucun fichier ou dossier de ce nom\n");
 }
 
 TEST(FileTesterCommand, BadUsageExitsWithTwoAndRunsNothing) {

@@ -231,18 +231,20 @@ TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
       kSeparateur, kFin};
   const std::string pasOrdinaire = " : le test doit pouvoir le lire deux fois du début à la fin";
   const TCasErreur cas[] = {
-      {"empty name", "", "Impossible d'ouvrir le fichier «  » : No such file or directory",
+      {"empty name", "", "Impossible d'ouvrir le fichier «  » : aucun fichier ou dossier de ce nom",
        JournalErreurOuverture()},
       {"missing file", absent,
-       "Impossible d'ouvrir le fichier « " + absent + " » : No such file or directory",
+       "Impossible d'ouvrir le fichier « " + absent + " » : aucun fichier ou dossier de ce nom",
        JournalErreurOuverture()},
       {"missing file under a name that is not UTF-8", d + "/c\xff\xe9t\xc3\xa9",
-       "Impossible d'ouvrir le fichier « " + d + "/c\\xFF\\xE9té » : No such file or directory",
+       "Impossible d'ouvrir le fichier « " + d +
+           "/c\\xFF\\xE9té » : aucun fichier ou dossier de ce nom",
        JournalErreurOuverture()},
       {"inside a regular file", pasUtf8 + "/x",
-       "Impossible d'ouvrir le fichier « " + d + "/b\\xFF\\xC3(/x » : Not a directory",
+       "Impossible d'ouvrir le fichier « " + d +
+           "/b\\xFF\\xC3(/x » : un élément du chemin n'est pas un dossier",
        JournalErreurOuverture()},
-      {"directory", d, "Impossible d'ouvrir le fichier « " + d + " » : Is a directory",
+      {"directory", d, "Impossible d'ouvrir le fichier « " + d + " » : c'est un dossier",
        JournalErreurOuverture()},
       {"pipe", tube, "« " + tube + " » n'est pas un fichier ordinaire mais un tube" + pasOrdinaire,
        JournalErreurOuverture()},
@@ -254,7 +256,7 @@ TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
        JournalErreurOuverture()},
       // Opens, then fails on the first read with an input/output error.
       {"read error", "/proc/self/mem",
-       "Erreur de lecture du fichier « /proc/self/mem » : Input/output error", apresLigne1},
+       "Erreur de lecture du fichier « /proc/self/mem » : erreur d'entrée-sortie", apresLigne1},
   };
   for (const auto& c : cas) VerifierErreur(c);
 }
@@ -332,7 +334,7 @@ TEST(FileTesterRun, FileWithoutTheRightToReadIt) {
   const std::string chemin = dossier.Fichier("secret", "abc");
   ::chmod(chemin.c_str(), 0);
   VerifierErreur({"no right to read", chemin,
-                  "Impossible d'ouvrir le fichier « " + chemin + " » : Permission denied",
+                  "Impossible d'ouvrir le fichier « " + chemin + " » : permission refusée",
                   JournalErreurOuverture()});
 }
 
