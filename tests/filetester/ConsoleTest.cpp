@@ -31,7 +31,7 @@ TEST(TexteOctets, ShowsWellFormedUtf8AsItIsAndEveryOtherByteInHex) {
       {"\xed\xa0\x80", "\\xED\\xA0\\x80"},               // a surrogate
       {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},      // above U+10FFFF
       {"\x80\xbf", "\\x80\\xBF"},                        // continuation bytes alone
-      {std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is ASCII
+      {std::string("a\0b", 3), "a\\x00b"},              // NUL is a control
   };
   for (const auto& [octets, texte] : cas) EXPECT_EQ(TexteAffichable(octets), texte) << texte;
 }
