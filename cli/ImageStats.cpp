@@ -334,8 +334,8 @@ void TImageStats::PlacerAnonyme() {
     sigfillset(&tous);
     ::pthread_sigmask(SIG_BLOCK, &tous, &avant);
     ::unlink(NomRemplacement.c_str());
-    statut = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, NomRemplacement.c_str(),
-                      AT_SYMLINK_FOLLOW);
+    statut =
+        ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, NomRemplacement.c_str(), AT_SYMLINK_FOLLOW);
     if (statut == 0) {
       statut = ::rename(NomRemplacement.c_str(), Nom.c_str());
       const int erreur = errno;

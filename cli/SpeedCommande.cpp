@@ -169,11 +169,12 @@ int Speed(const QStringList& arguments) {
         longue.Progression().DefinirReste(travailParLigne * static_cast<std::uint64_t>(restantes));
         if (!mesure.RetourIdentique) {
           toutRevenu = false;
-          EcrireErreur(longue.Erreurs(), QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
-                                                       "l'aller-retour n'a pas redonné les octets "
-                                                       "chiffrés (%3)\n")
-                                            .arg(CleMethode(m), securiseLigne ? "oui" : "non",
-                                                 QString::fromStdString(mesure.Echec)));
+          EcrireErreur(longue.Erreurs(),
+                       QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
+                                      "l'aller-retour n'a pas redonné les octets "
+                                      "chiffrés (%3)\n")
+                           .arg(CleMethode(m), securiseLigne ? "oui" : "non",
+                                QString::fromStdString(mesure.Echec)));
         }
         if (tableauJson) {
           tableauJson->Ajouter(ObjetMesure(mesure));

@@ -261,7 +261,8 @@ int Stats(const QStringList& arguments) {
     fichierTeste = OuvrirFichierTeste(plan.Fichier, std::numeric_limits<std::uint64_t>::max());
     // The system gives size 0 to files that have bytes all the same (those of
     // /proc): only one that gives none when read is empty.
-    if (fichierTeste->Taille == 0 && fichierTeste->Flux.peek() == std::istream::traits_type::eof()) {
+    if (fichierTeste->Taille == 0 &&
+        fichierTeste->Flux.peek() == std::istream::traits_type::eof()) {
       VerifierLecture(*fichierTeste, plan.Fichier);
       throw Exception("Le fichier « " + TexteAffichable(plan.Fichier) +
                       " » est vide : il n'y a rien à mesurer");

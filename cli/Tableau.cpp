@@ -39,7 +39,9 @@ void EcrireErreur(std::FILE* flux, const QString& texte) {
   std::fflush(flux);
 }
 
-TTableauJson::TTableauJson(std::FILE* flux) : Flux(flux) { EcrireTexte(Flux, QStringLiteral("[\n")); }
+TTableauJson::TTableauJson(std::FILE* flux) : Flux(flux) {
+  EcrireTexte(Flux, QStringLiteral("[\n"));
+}
 
 void TTableauJson::Ajouter(const QJsonObject& objet) {
   // The object as the toolkit indents it within an array: "[\n" before it,
@@ -50,7 +52,9 @@ void TTableauJson::Ajouter(const QJsonObject& objet) {
   Vide = false;
 }
 
-void TTableauJson::Fermer() { EcrireTexte(Flux, Vide ? QStringLiteral("]\n") : QStringLiteral("\n]\n")); }
+void TTableauJson::Fermer() {
+  EcrireTexte(Flux, Vide ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));
+}
 
 QString LigneAlignee(const QStringList& cellules, const std::vector<int>& largeurs, int aGauche) {
   QStringList alignees;

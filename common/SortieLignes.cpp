@@ -7,9 +7,13 @@
 
 namespace rzq {
 
-void TSortieLignes::operator()(const std::string& ligne) { Envoyer(ligne, true); }
+void TSortieLignes::operator()(const std::string& ligne) {
+  Envoyer(ligne, true);
+}
 
-void TSortieLignes::Ecrire(std::string_view texte) { Envoyer(texte, false); }
+void TSortieLignes::Ecrire(std::string_view texte) {
+  Envoyer(texte, false);
+}
 
 void TSortieLignes::Envoyer(std::string_view texte, bool finDeLigne) {
   if (Echec) return;

@@ -334,8 +334,8 @@ TEST(ArretTest, KilledPlotLeavesNothingButTheTarget) {
       const std::string ancienne = remplacer ? "ancienne image" : "";
       const std::string image =
           remplacer ? dossier.Fichier("image.png", ancienne) : dossier.Dossier() + "/image.png";
-      std::vector<std::string> arguments = {"stats", "--bytes", "300000", "--method", "all",
-                                            "--plot", image};
+      std::vector<std::string> arguments = {"stats", "--bytes", "300000", "--method",
+                                            "all",   "--plot",  image};
       if (remplacer) arguments.push_back("--force");
       TEnfant rzq(arguments, TVers::Tube, TVers::Tube);
       rzq.LireJusqua([&] { return rzq::test::Decouper(rzq.TexteSortie).size() >= lignes; });

@@ -1,100 +1,45 @@
 // Every rzq command under hostile input, run as a user runs it: names that
 // hold terminal controls, a standard output that cannot be written, and the
 // smaller faults of the usage messages.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "AidesTest.h"
+#include "ProcessusOctets.h"
 #include "TexteOctets.h"
-
-extern char** environ;
 
 namespace rzq {
 namespace {
 
-using THorloge = std::chrono::steady_clock;
-
 TEST(TexteAffichable, ShowsEveryControlAndLineBreakAsItsBytes) {
   const std::pair<std::string, std::string> cas[] = {
-      {"a\x1b[31mrouge", "a\\x1B[31mrouge"},                 // a colour (ESC, C0)
-      {"\x1b]0;titre\x07", "\\x1B]0;titre\\x07"},            // a window title, ended by BEL
-      {"deux\nlignes\r", "deux\\x0Alignes\\x0D"},            // line feed, carriage return
-      {"t\tb\x1f", "t\\x09b\\x1F"},                          // the last C0
-      {"a\x7f", "a\\x7F"},                                   // DEL
-      {"\xc2\x80-\xc2\x9b" "31m", "\\xC2\\x80-\\xC2\\x9B31m"},  // C1: the first, CSI
-      {"\xc2\x85\xc2\x9f", "\\xC2\\x85\\xC2\\x9F"},          // NEL, the last C1
+      {"a\x1b[31mrouge", "a\\x1B[31mrouge"},       // a colour (ESC, C0)
+      {"\x1b]0;titre\x07", "\\x1B]0;titre\\x07"},  // a window title, ended by BEL
+      {"deux\nlignes\r", "deux\\x0Alignes\\x0D"},  // line feed, carriage return
+      {"t\tb\x1f", "t\\x09b\\x1F"},                // the last C0
+      {"a\x7f", "a\\x7F"},                         // DEL
+      {"\xc2\x80-\xc2\x9b"
+       "31m",
+       "\\xC2\\x80-\\xC2\\x9B31m"},                                        // C1: the first, CSI
+      {"\xc2\x85\xc2\x9f", "\\xC2\\x85\\xC2\\x9F"},                        // NEL, the last C1
       {"l\xe2\x80\xa8p\xe2\x80\xa9", "l\\xE2\\x80\\xA8p\\xE2\\x80\\xA9"},  // line, paragraph
-      {"\x9b" "31m", "\\x9B31m"},                            // a C1 byte alone is no UTF-8
+      {"\x9b"
+       "31m",
+       "\\x9B31m"},  // a C1 byte alone is no UTF-8
       // Printable neighbours stay as they are.
       {" ~\xc2\xa0\xc3\xa9\xe2\x80\xa7\xe2\x80\xaa", " ~\xc2\xa0\xc3\xa9\xe2\x80\xa7\xe2\x80\xaa"},
   };
   for (const auto& [octets, texte] : cas) EXPECT_EQ(TexteAffichable(octets), texte) << texte;
 }
 
-// How rzq's standard output is given to it.
-enum class TSortie { Fichier, Pleine, Fermee };
-
-struct TExecution {
-  int Statut;  // the exit status, or 1000 + the signal that ended it
-  std::string Sortie;
-  std::string Erreurs;
-  double Secondes;
-};
-
-std::string Lire(const std::string& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};
-}
-
-// rzq with these arguments as bytes, its outputs in files read at the end.
-TExecution Executer(const std::vector<std::string>& arguments, TSortie sortie = TSortie::Fichier) {
-  const test::TDossierTemporaire dossier;
-  const std::string cheminSortie = dossier.Dossier() + "/sortie";
-  const std::string cheminErreurs = dossier.Dossier() + "/erreurs";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  switch (sortie) {
-    case TSortie::Fichier:
-      posix_spawn_file_actions_addopen(&actions, 1, cheminSortie.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      break;
-    case TSortie::Pleine:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-      break;
-    case TSortie::Fermee:
-      posix_spawn_file_actions_addclose(&actions, 1);
-      break;
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, cheminErreurs.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> ligne = {RZQ_EXECUTABLE};
-  ligne.insert(ligne.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : ligne) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const auto debut = THorloge::now();
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, RZQ_EXECUTABLE, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int statut = 0;
-  EXPECT_EQ(::waitpid(pid, &statut, 0), pid);
-  const double secondes = std::chrono::duration<double>(THorloge::now() - debut).count();
-  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : 1000 + WTERMSIG(statut), Lire(cheminSortie),
-          Lire(cheminErreurs), secondes};
-}
+using test::Executer;
+using test::TExecution;
+using test::TSortie;
 
 // A name that holds controls reaches the terminal as one line of visible
 // text, through the messages of filetest and of stats --file alike.
@@ -104,7 +49,9 @@ TEST(NomsHostiles, ReachStandardErrorAsVisibleEscapes) {
       {"a\x1b[31mrouge", "a\\x1B[31mrouge"},
       {"\x1b]0;titre\x07", "\\x1B]0;titre\\x07"},
       {"deux\nlignes", "deux\\x0Alignes"},
-      {"d\x7f\xc2\x9b" "2J", "d\\x7F\\xC2\\x9B2J"},
+      {"d\x7f\xc2\x9b"
+       "2J",
+       "d\\x7F\\xC2\\x9B2J"},
   };
   for (const auto& [nom, affiche] : noms) {
     const std::string chemin = dossier.Dossier() + "/" + nom;  // absent
@@ -114,9 +61,9 @@ TEST(NomsHostiles, ReachStandardErrorAsVisibleEscapes) {
                                         ? std::vector<std::string>{"stats", "--file", chemin}
                                         : std::vector<std::string>{"filetest", chemin});
       EXPECT_EQ(r.Statut, 2);
-      EXPECT_EQ(r.Erreurs, "rzq " + std::string(commande) + " : Impossible d'ouvrir le fichier « " +
-                               dossier.Dossier() + "/" + affiche +
-                               " » : aucun fichier ou dossier de ce nom\n");
+      EXPECT_EQ(r.Erreur, "rzq " + std::string(commande) + " : Impossible d'ouvrir le fichier « " +
+                              dossier.Dossier() + "/" + affiche +
+                              " » : aucun fichier ou dossier de ce nom\n");
     }
   }
 }
@@ -157,10 +104,10 @@ TEST(SortieImpossible, EveryCommandStopsAtItsFirstWrite) {
       SCOPED_TRACE(arguments.front() + " " + arguments.back() + ", " + raison);
       const TExecution r = Executer(arguments, sortie);
       EXPECT_EQ(r.Statut, 2);
-      EXPECT_EQ(r.Erreurs, "rzq " + arguments.front() +
-                               " : Écriture impossible sur la sortie standard : " + raison + "\n");
-      std::cout << arguments.front() << " " << arguments.back() << ", " << raison << ": ended after "
-                << r.Secondes << " s\n";
+      EXPECT_EQ(r.Erreur, "rzq " + arguments.front() +
+                              " : Écriture impossible sur la sortie standard : " + raison + "\n");
+      std::cout << arguments.front() << " " << arguments.back() << ", " << raison
+                << ": ended after " << r.Secondes << " s\n";
     }
   }
   EXPECT_FALSE(std::filesystem::exists(image));
@@ -176,7 +123,7 @@ TEST(Usage, RepeatedOptionIsNamedAsTyped) {
   for (const auto& [arguments, debut] : cas) {
     const TExecution r = Executer(arguments);
     EXPECT_EQ(r.Statut, 2);
-    EXPECT_EQ(r.Erreurs.rfind(debut, 0), 0u) << r.Erreurs;
+    EXPECT_EQ(r.Erreur.rfind(debut, 0), 0u) << r.Erreur;
   }
 }
 
@@ -187,15 +134,14 @@ TEST(Usage, VersionHasItsHelpAndShowsBytesAsTheOthers) {
   EXPECT_EQ(aide.Statut, 0);
   EXPECT_EQ(aide.Sortie.rfind("Usage: rzq version [options]\n", 0), 0u) << aide.Sortie;
   EXPECT_NE(aide.Sortie.find("--help"), std::string::npos);
-  EXPECT_EQ(aide.Erreurs, "");
+  EXPECT_EQ(aide.Erreur, "");
   for (const char* commande : {"version", "speed"}) {
     const TExecution r = Executer({commande, "x\xff\x1b"});
     EXPECT_EQ(r.Statut, 2);
-    EXPECT_EQ(r.Erreurs.rfind("rzq " + std::string(commande) +
-                                  " : argument inattendu « x\\xFF\\x1B »\n",
-                              0),
+    EXPECT_EQ(r.Erreur.rfind(
+                  "rzq " + std::string(commande) + " : argument inattendu « x\\xFF\\x1B »\n", 0),
               0u)
-        << r.Erreurs;
+        << r.Erreur;
   }
 }
 

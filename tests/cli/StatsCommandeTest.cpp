@@ -206,8 +206,8 @@ TEST(StatsCommandeTest, FolderWithoutRightToWriteIsRefusedBeforeTheRun) {
 // The system gives size 0 to the files of /proc: their bytes are measured all
 // the same.
 TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
-  const TResultat r = Rzq({"stats", "--bytes", "1000", "--method", "1", "--json", "--file",
-                           "/proc/self/status"});
+  const TResultat r =
+      Rzq({"stats", "--bytes", "1000", "--method", "1", "--json", "--file", "/proc/self/status"});
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   QJsonArray lignes;
   ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
