@@ -19,6 +19,15 @@ bool DessineUneImage(const QStringList& arguments) {
   return false;
 }
 
+QtMessageHandler gAvant = nullptr;
+
+// Qt's warning that XDG_RUNTIME_DIR is unset, about a folder rzq never uses,
+// is dropped; every other message goes where it went.
+void Filtrer(QtMsgType type, const QMessageLogContext& contexte, const QString& message) {
+  if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (gAvant != nullptr) gAvant(type, contexte, message);
+}
+
 }  // namespace
 
 std::unique_ptr<QCoreApplication> CreerApplication(const QStringList& arguments, int& argc,
@@ -27,6 +36,7 @@ std::unique_ptr<QCoreApplication> CreerApplication(const QStringList& arguments,
   // The picture is only ever drawn into a file: no window, whatever display
   // the session has.
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  gAvant = qInstallMessageHandler(Filtrer);
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 

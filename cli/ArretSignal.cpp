@@ -27,6 +27,7 @@ void Installer(int signal, struct sigaction& ancien) {
   sigemptyset(&action.sa_mask);
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
   action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(signal, &action, &ancien);
 }
@@ -38,11 +39,13 @@ TArretParSignal::TArretParSignal(TProgression& progression) {
   gProgression.store(&progression);
   Installer(SIGINT, AncienInt);
   Installer(SIGTERM, AncienTerm);
+  Installer(SIGHUP, AncienHup);
 }
 
 TArretParSignal::~TArretParSignal() {
   sigaction(SIGINT, &AncienInt, nullptr);
   sigaction(SIGTERM, &AncienTerm, nullptr);
+  sigaction(SIGHUP, &AncienHup, nullptr);
   gProgression.store(nullptr);
 }
 

@@ -1,11 +1,12 @@
-// TArretParSignal: SIGINT and SIGTERM stop a command's run cleanly.
+// TArretParSignal: SIGINT, SIGTERM and SIGHUP (the terminal closed) stop a
+// command's run cleanly.
 //
-// While an instance lives, the first SIGINT or SIGTERM asks the given
+// While an instance lives, the first of those signals asks the given
 // TProgression to stop (TProgression::Arreter, one lock-free atomic store,
 // safe in a signal handler) and records which signal came. The run then stops
 // at its next check, writes its stop line and its clean-up lines, and the
-// command exits with StatutArret(): 130 after SIGINT, 143 after SIGTERM, the
-// statuses a shell gives a process that such a signal ended.
+// command exits with StatutArret(): 130 after SIGINT, 143 after SIGTERM, 129
+// after SIGHUP, the statuses a shell gives a process that such a signal ended.
 //
 // The handlers are installed with SA_RESETHAND: a second signal ends the
 // process at once by the signal's default action, for a run that cannot reach
@@ -33,6 +34,7 @@ class TArretParSignal {
  private:
   struct sigaction AncienInt {};
   struct sigaction AncienTerm {};
+  struct sigaction AncienHup {};
 };
 
 // The exit status of a run that a stop ended: 128 + the signal that the last

@@ -2,7 +2,7 @@
 //
 // It owns the run's TProgression, shows it on the terminal (TProgressionTerminal:
 // one line on standard error, unless --quiet or standard error is not a
-// terminal) and lets SIGINT and SIGTERM stop the run (TArretParSignal). The
+// terminal) and lets SIGINT, SIGTERM and SIGHUP stop the run (TArretParSignal). The
 // command hands the progression to its run and writes everything through
 // Sortie() and Erreurs(); a run that leaves as EInterruption leaves the
 // command the same way, and Executer gives the status (130 or 143). Created on the command's thread

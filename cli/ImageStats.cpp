@@ -1,6 +1,7 @@
 #include "ImageStats.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <string>
 
 #include "RZQTools.h"
 #include "RaisonSysteme.h"
@@ -210,19 +213,44 @@ TImageStats::TImageStats(std::string nom, bool remplacer)
   }
   FormatFichier = *format;
   struct stat etat {};
-  if (!Remplacer && ::lstat(Nom.c_str(), &etat) == 0) {
-    throw Exception("Le fichier « " + TexteAffichable(Nom) +
-                    " » existe déjà : --force pour le remplacer");
+  if (::lstat(Nom.c_str(), &etat) == 0) {
+    if (S_ISDIR(etat.st_mode)) {
+      throw Exception("« " + TexteAffichable(Nom) + " » est un dossier : l'image ne peut pas le " +
+                      "remplacer");
+    }
+    if (!Remplacer) {
+      throw Exception("Le fichier « " + TexteAffichable(Nom) +
+                      " » existe déjà : --force pour le remplacer");
+    }
+  } else if (errno != ENOENT) {
+    Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", errno);
   }
-  // Beside the target, so that the rename stays within one file system.
   const std::size_t barre = Nom.rfind('/');
-  const std::string dossier = barre == std::string::npos ? "." : Nom.substr(0, barre + 1);
-  const std::string base = barre == std::string::npos ? Nom : Nom.substr(barre + 1);
-  std::string modele = (barre == std::string::npos ? "" : dossier) + "." + base + ".XXXXXX";
+  const std::string prefixe = barre == std::string::npos ? "" : Nom.substr(0, barre + 1);
+  const std::string base = Nom.substr(prefixe.size());
+  Dossier = prefixe.empty() ? "." : prefixe;
+  // In the target's folder, so that linking it there stays within one file
+  // system; the usual rights (0666 less the umask).
+  Descripteur = ::open(Dossier.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (Descripteur >= 0 && ::access(CheminDescripteur().c_str(), F_OK) == 0) {
+    NomRemplacement = prefixe + "." + base + ".rzq-remplacement";
+    return;
+  }
+  const int erreur = errno;
+  if (Descripteur >= 0) {
+    ::close(Descripteur);  // no /proc to link it through
+    Descripteur = -1;
+  } else if (erreur != EOPNOTSUPP && erreur != EISDIR) {
+    Echouer("Impossible de créer l'image dans le dossier « " + TexteAffichable(Dossier) + " »",
+            erreur);
+  }
+  // A file system without unnamed files: a named temporary file, removed by
+  // the clean-up of any run that ends by returning or by a stop.
+  std::string modele = prefixe + "." + base + ".XXXXXX";
   Descripteur = ::mkostemp(modele.data(), O_CLOEXEC);
   if (Descripteur < 0) {
     Echouer("Impossible de créer un fichier temporaire dans le dossier « " +
-                TexteAffichable(dossier) + " »",
+                TexteAffichable(Dossier) + " »",
             errno);
   }
   NomTemporaire = modele;
@@ -235,6 +263,10 @@ TImageStats::TImageStats(std::string nom, bool remplacer)
 TImageStats::~TImageStats() {
   if (Descripteur >= 0) ::close(Descripteur);
   if (!NomTemporaire.empty()) ::unlink(NomTemporaire.c_str());
+}
+
+std::string TImageStats::CheminDescripteur() const {
+  return "/proc/self/fd/" + std::to_string(Descripteur);
 }
 
 void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>& panneaux) {
@@ -273,14 +305,51 @@ void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>&
                          ? " : " + fichier.errorString().toStdString()
                          : std::string()));
   }
-  if (::fsync(Descripteur) != 0)
-    Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", errno);
-  const int descripteur = Descripteur;
-  Descripteur = -1;
-  if (::close(descripteur) != 0) {
+  if (::fsync(Descripteur) != 0) {
     Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", errno);
   }
+  if (NomTemporaire.empty()) {
+    PlacerAnonyme();
+  } else {
+    PlacerNomme();
+  }
+  ::close(Descripteur);  // written and synced: nothing left to report
+  Descripteur = -1;
+}
 
+void TImageStats::PlacerAnonyme() {
+  const std::string source = CheminDescripteur();
+  int statut = 0;
+  if (!Remplacer) {
+    // linkat refuses a name that exists, a file that appeared meanwhile too.
+    statut = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, Nom.c_str(), AT_SYMLINK_FOLLOW);
+  } else {
+    // A link cannot replace a file: the picture gets a name of its own beside
+    // the target, then takes the target's place in one rename. No signal that
+    // can be held back comes between the two; only SIGKILL or a crash could
+    // leave that name, which the next --force run for the same target removes
+    // first.
+    sigset_t tous;
+    sigset_t avant;
+    sigfillset(&tous);
+    ::pthread_sigmask(SIG_BLOCK, &tous, &avant);
+    ::unlink(NomRemplacement.c_str());
+    statut =
+        ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, NomRemplacement.c_str(), AT_SYMLINK_FOLLOW);
+    if (statut == 0) {
+      statut = ::rename(NomRemplacement.c_str(), Nom.c_str());
+      const int erreur = errno;
+      if (statut != 0) ::unlink(NomRemplacement.c_str());
+      errno = erreur;
+    }
+    const int erreur = errno;
+    ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    errno = erreur;
+  }
+  if (statut != 0) SignalerPlacement(errno);
+}
+
+void TImageStats::PlacerNomme() {
   // Without --force, the rename itself refuses a file that appeared meanwhile.
   int statut = Remplacer ? ::rename(NomTemporaire.c_str(), Nom.c_str())
                          : ::renameat2(AT_FDCWD, NomTemporaire.c_str(), AT_FDCWD, Nom.c_str(),
@@ -290,14 +359,16 @@ void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>&
     statut = ::link(NomTemporaire.c_str(), Nom.c_str());
     if (statut == 0) ::unlink(NomTemporaire.c_str());
   }
-  if (statut != 0) {
-    if (errno == EEXIST) {
-      throw Exception("Le fichier « " + TexteAffichable(Nom) +
-                      " » existe déjà : --force pour le remplacer");
-    }
-    Echouer("Impossible de mettre l'image à sa place « " + TexteAffichable(Nom) + " »", errno);
-  }
+  if (statut != 0) SignalerPlacement(errno);
   NomTemporaire.clear();
+}
+
+void TImageStats::SignalerPlacement(int erreur) const {
+  if (erreur == EEXIST) {
+    throw Exception("Le fichier « " + TexteAffichable(Nom) +
+                    " » existe déjà : --force pour le remplacer");
+  }
+  Echouer("Impossible de mettre l'image à sa place « " + TexteAffichable(Nom) + " »", erreur);
 }
 
 }  // namespace rzq::cli

@@ -3,12 +3,16 @@
 // same frequencies as a 16 x 16 map (row: high four bits, column: low four).
 //
 // TImageStats owns the file being written. Built before the long run, it
-// checks the name (.png or .svg), refuses an existing file unless asked to
-// replace it, and opens a temporary file beside it, so that a name that cannot
-// be written is told at once. Ecrire draws the picture into the temporary file
-// and renames it into place; a picture that was not written leaves no file
-// behind. Needs a QGuiApplication (fonts); the offscreen platform will do.
-// One thread.
+// checks the name (.png or .svg), refuses a folder, and an existing file
+// unless asked to replace it, and opens an unnamed file in the target's folder
+// (O_TMPFILE), so that a name that cannot be written is told at once. Ecrire
+// draws the picture into that file and links it into place only once it is
+// complete: whatever ends the process before, SIGKILL included, no file is
+// left. With --force the complete picture takes a name of its own beside the
+// target just long enough to be renamed over it, with the signals held back.
+// On a file system without unnamed files, a named temporary file beside the
+// target takes its place, removed by the clean-up (not after SIGKILL).
+// Needs a QGuiApplication (fonts); the offscreen platform will do. One thread.
 #pragma once
 
 #include <QSize>
@@ -42,23 +46,30 @@ class TImageStats {
                        const std::vector<TPanneauImage>& panneaux);
 
   // nom: the file name's bytes. Raises Exception with a French message when
-  // the extension is unknown, the file exists and remplacer is false, or the
-  // temporary file cannot be made.
+  // the extension is unknown, the name is a folder, the file exists and
+  // remplacer is false, or no file can be made in its folder.
   TImageStats(std::string nom, bool remplacer);
   ~TImageStats();
   TImageStats(const TImageStats&) = delete;
   TImageStats& operator=(const TImageStats&) = delete;
 
-  // Draws, writes and renames into place; raises Exception on failure (the
-  // temporary file is then removed).
+  // Draws, writes and puts into place; raises Exception on failure (nothing is
+  // then left behind).
   void Ecrire(const QString& titre, const std::vector<TPanneauImage>& panneaux);
 
  private:
   std::string Nom;
   TFormatImage FormatFichier = TFormatImage::Png;
   bool Remplacer;
-  std::string NomTemporaire;  // empty once renamed into place
-  int Descripteur = -1;       // of the temporary file, -1 once closed
+  std::string CheminDescripteur() const;  // /proc/self/fd/N
+  void PlacerAnonyme();
+  void PlacerNomme();
+  [[noreturn]] void SignalerPlacement(int erreur) const;
+
+  std::string Dossier;          // the target's folder, "." when the name has none
+  std::string NomRemplacement;  // the name of the picture with --force, just before the rename
+  std::string NomTemporaire;    // the named temporary file; empty when unnamed or placed
+  int Descripteur = -1;         // of the picture's file, -1 once closed
 };
 
 }  // namespace rzq::cli

@@ -87,7 +87,9 @@ std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommune
   // Each option once: a repeated option would leave its meaning unclear.
   for (const QString& nom : analyseur.optionNames()) {
     if (analyseur.optionNames().count(nom) > 1) {
-      return Usage(commande, QStringLiteral("l'option --%1 est donnée plusieurs fois").arg(nom));
+      // Named as typed: one letter after one dash, a word after two.
+      const QString tapee = (nom.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + nom;
+      return Usage(commande, QStringLiteral("l'option %1 est donnée plusieurs fois").arg(tapee));
     }
   }
   return std::nullopt;

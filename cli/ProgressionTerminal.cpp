@@ -1,7 +1,10 @@
 #include "ProgressionTerminal.h"
 
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "Mesures.h"
 
@@ -59,7 +62,15 @@ TProgressionTerminal::TProgressionTerminal(const TProgression& progression, bool
     if (std::FILE* sortie = Enrober(this, &EcrireSortie)) Sortie_ = sortie;
   }
   Actif_ = true;
+  // The thread starts with the stop signals held back (it inherits the mask),
+  // so that they always reach the command's own thread.
+  sigset_t arrets;
+  sigset_t avant;
+  sigemptyset(&arrets);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&arrets, signal);
+  ::pthread_sigmask(SIG_BLOCK, &arrets, &avant);
   Dessinateur = std::jthread([this](std::stop_token arret) { Boucle(arret); });
+  ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
 }
 
 TProgressionTerminal::~TProgressionTerminal() {
@@ -117,9 +128,10 @@ ssize_t TProgressionTerminal::Ecrire(std::FILE* flux, const char* octets, size_t
   std::lock_guard verrou(Verrou);
   Effacer();
   const std::size_t ecrits = std::fwrite(octets, 1, n, flux);
-  std::fflush(flux);
+  // A failed flush is a failed write too: the caller sees it with its errno.
+  const bool vide = std::fflush(flux) == 0;
   if (ecrits > 0) DebutDeLigne = octets[ecrits - 1] == '\n';
-  return ecrits == 0 && n > 0 ? -1 : static_cast<ssize_t>(ecrits);
+  return !vide || (ecrits == 0 && n > 0) ? -1 : static_cast<ssize_t>(ecrits);
 }
 
 ssize_t TProgressionTerminal::EcrireSortie(void* cookie, const char* octets, size_t n) {

@@ -24,7 +24,8 @@
 //   ligne.Terminer();  // or the destructor: the thread stops, the line goes
 //
 // The streams are valid until the object is destroyed; any thread may write
-// to them. The progression must outlive this object.
+// to them. The drawing thread never takes SIGINT, SIGTERM or SIGHUP: they go
+// to the command's thread. The progression must outlive this object.
 #pragma once
 
 #include <condition_variable>

@@ -153,10 +153,14 @@ int Speed(const QStringList& arguments) {
   const auto travailParLigne = static_cast<std::uint64_t>(2e6 * plan.Secondes);
   longue.Progression().Commencer(travailParLigne * static_cast<std::uint64_t>(nbLignes));
 
-  QJsonArray lignes;
   bool toutRevenu = true;
+  std::optional<TTableauJson> tableauJson;
   try {
-    if (!enJson) EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+    if (enJson) {
+      tableauJson.emplace(longue.Sortie());
+    } else {
+      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+    }
     for (const int m : plan.Methodes) {
       for (const bool securiseLigne : plan.Modes) {
         const TMesureVitesse mesure =
@@ -165,14 +169,15 @@ int Speed(const QStringList& arguments) {
         longue.Progression().DefinirReste(travailParLigne * static_cast<std::uint64_t>(restantes));
         if (!mesure.RetourIdentique) {
           toutRevenu = false;
-          EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
-                                                       "l'aller-retour n'a pas redonné les octets "
-                                                       "chiffrés (%3)\n")
-                                            .arg(CleMethode(m), securiseLigne ? "oui" : "non",
-                                                 QString::fromStdString(mesure.Echec)));
+          EcrireErreur(longue.Erreurs(),
+                       QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
+                                      "l'aller-retour n'a pas redonné les octets "
+                                      "chiffrés (%3)\n")
+                           .arg(CleMethode(m), securiseLigne ? "oui" : "non",
+                                QString::fromStdString(mesure.Echec)));
         }
-        if (enJson) {
-          lignes.append(ObjetMesure(mesure));
+        if (tableauJson) {
+          tableauJson->Ajouter(ObjetMesure(mesure));
         } else {
           EcrireTexte(longue.Sortie(), LigneMesure(mesure));
         }
@@ -180,10 +185,10 @@ int Speed(const QStringList& arguments) {
     }
   } catch (const EInterruption& e) {
     // No log to hold the stop line: it goes to standard error.
-    EcrireTexte(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
+    EcrireErreur(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
     throw;
   }
-  if (enJson) EcrireTexte(longue.Sortie(), QString::fromUtf8(QJsonDocument(lignes).toJson()));
+  if (tableauJson) tableauJson->Fermer();
   return toutRevenu ? 0 : 1;
 }
 

@@ -2,8 +2,6 @@
 // looks like, as a table, as JSON for scripts, and as a picture.
 
 #include <QCommandLineParser>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <algorithm>
@@ -261,7 +259,11 @@ int Stats(const QStringList& arguments) {
     plan.Fichier = OctetsArgument(analyseur.value(fichier));
     // Read in pieces: the run needs no memory in proportion to the file.
     fichierTeste = OuvrirFichierTeste(plan.Fichier, std::numeric_limits<std::uint64_t>::max());
-    if (fichierTeste->Taille == 0) {
+    // The system gives size 0 to files that have bytes all the same (those of
+    // /proc): only one that gives none when read is empty.
+    if (fichierTeste->Taille == 0 &&
+        fichierTeste->Flux.peek() == std::istream::traits_type::eof()) {
+      VerifierLecture(*fichierTeste, plan.Fichier);
       throw Exception("Le fichier « " + TexteAffichable(plan.Fichier) +
                       " » est vide : il n'y a rien à mesurer");
     }
@@ -276,7 +278,6 @@ int Stats(const QStringList& arguments) {
       plan.Octets * 3 + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
   longue.Progression().Commencer(parMethode * plan.Methodes.size());
 
-  QJsonArray lignes;
   std::vector<TPanneauImage> panneaux;
   // The methods that the picture shows: the five at random when measured.
   const int methodeImage =
@@ -284,7 +285,14 @@ int Stats(const QStringList& arguments) {
           ? 0
           : plan.Methodes.front();
   try {
-    if (!enJson) EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+    // Written before the first row: standard output that cannot take it stops
+    // the command before any work.
+    std::optional<TTableauJson> tableauJson;
+    if (enJson) {
+      tableauJson.emplace(longue.Sortie());
+    } else {
+      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+    }
     for (const TEntree entree : plan.Entrees) {
       for (const int m : plan.Methodes) {
         stats::TDemandeStats demande{entree, m, plan.Octets, nullptr};
@@ -296,8 +304,8 @@ int Stats(const QStringList& arguments) {
         const TLigneStats ligne = stats::MesurerStats(demande, &longue.Progression());
         if (entree == TEntree::Fichier) VerifierLecture(*fichierTeste, plan.Fichier);
         ligneEnCours.fetch_add(1);
-        if (enJson) {
-          lignes.append(ObjetStats(ligne));
+        if (tableauJson) {
+          tableauJson->Ajouter(ObjetStats(ligne));
         } else {
           EcrireTexte(longue.Sortie(), LigneStats(ligne));
         }
@@ -306,8 +314,8 @@ int Stats(const QStringList& arguments) {
         }
       }
     }
-    if (enJson) {
-      EcrireTexte(longue.Sortie(), QString::fromUtf8(QJsonDocument(lignes).toJson()));
+    if (tableauJson) {
+      tableauJson->Fermer();
     } else {
       EcrireTexte(longue.Sortie(),
                   QStringLiteral("! : p-value sous 0,001, suspecte. - : pas de test "
@@ -323,7 +331,7 @@ int Stats(const QStringList& arguments) {
     }
   } catch (const EInterruption& e) {
     // No log to hold the stop line: it goes to standard error.
-    EcrireTexte(longue.Erreurs(), QStringLiteral("rzq stats : %1\n").arg(e.what()));
+    EcrireErreur(longue.Erreurs(), QStringLiteral("rzq stats : %1\n").arg(e.what()));
     throw;
   }
   return 0;

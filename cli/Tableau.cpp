@@ -1,7 +1,11 @@
 #include "Tableau.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include "Mesures.h"
 #include "Options.h"
+#include "SortieLignes.h"
 
 namespace rzq::cli {
 
@@ -26,8 +30,30 @@ QString Decimal(double valeur, int decimales) {
 
 void EcrireTexte(std::FILE* flux, const QString& texte) {
   const QByteArray octets = texte.toUtf8();
+  TSortieLignes(flux).Ecrire({octets.constData(), static_cast<std::size_t>(octets.size())});
+}
+
+void EcrireErreur(std::FILE* flux, const QString& texte) {
+  const QByteArray octets = texte.toUtf8();
   std::fwrite(octets.constData(), 1, static_cast<std::size_t>(octets.size()), flux);
   std::fflush(flux);
+}
+
+TTableauJson::TTableauJson(std::FILE* flux) : Flux(flux) {
+  EcrireTexte(Flux, QStringLiteral("[\n"));
+}
+
+void TTableauJson::Ajouter(const QJsonObject& objet) {
+  // The object as the toolkit indents it within an array: "[\n" before it,
+  // "\n]\n" after it.
+  const QByteArray seul = QJsonDocument(QJsonArray{objet}).toJson();
+  const QByteArray element = seul.mid(2, seul.size() - 5);
+  EcrireTexte(Flux, (Vide ? QString() : QStringLiteral(",\n")) + QString::fromUtf8(element));
+  Vide = false;
+}
+
+void TTableauJson::Fermer() {
+  EcrireTexte(Flux, Vide ? QStringLiteral("]\n") : QStringLiteral("\n]\n"));
 }
 
 QString LigneAlignee(const QStringList& cellules, const std::vector<int>& largeurs, int aGauche) {

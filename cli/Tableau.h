@@ -1,8 +1,10 @@
 // What the measuring commands (`rzq speed`, `rzq stats`) share to print: the
 // methods asked for, the names of a method, decimals in French, the aligned
-// table's lines, the text written at once, and the progress line over rows.
+// table's lines, the text written at once, the JSON array written row by
+// row, and the progress line over rows.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -25,8 +27,30 @@ QString NomMethode(int methode);
 // A decimal with a comma, as French readers write it.
 QString Decimal(double valeur, int decimales);
 
-// Writes the text in UTF-8 and flushes it.
+// Writes the text in UTF-8 to standard output (flux: stdout or the stream
+// that stands for it) and flushes it. Raises ESortieImpossible with the
+// system's reason when that fails, so that the command stops at once.
 void EcrireTexte(std::FILE* flux, const QString& texte);
+
+// Writes a message in UTF-8 to standard error (flux: stderr or the stream that
+// stands for it) and flushes it; a failure there has nowhere to be told.
+void EcrireErreur(std::FILE* flux, const QString& texte);
+
+// A JSON array written to standard output one object at a time, so that a
+// failed write stops the command at its first row rather than after the whole
+// run. Once Fermer has run, the bytes are those of QJsonDocument::toJson for
+// the whole array; a run stopped before leaves the array open. Raises as
+// EcrireTexte does.
+class TTableauJson {
+ public:
+  explicit TTableauJson(std::FILE* flux);  // writes the opening bracket
+  void Ajouter(const QJsonObject& objet);
+  void Fermer();
+
+ private:
+  std::FILE* Flux;
+  bool Vide = true;
+};
 
 // One line of an aligned table: each cell padded to its column's width, the
 // first aGauche columns to the left, the others to the right, two spaces apart.

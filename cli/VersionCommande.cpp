@@ -1,18 +1,26 @@
 // rzq version (and rzq --version): the version of the program.
+#include <QCommandLineParser>
 #include <QStringList>
 #include <cstdio>
 
 #include "Commandes.h"
+#include "Options.h"
 #include "RZQVersion.h"
 
 namespace rzq::cli {
 
 int Version(const QStringList& arguments) {
-  if (arguments.size() > 2) {
-    std::fprintf(stderr, "rzq version : argument inattendu « %s »\n",
-                 qUtf8Printable(arguments.at(2)));
-    return 2;
+  QCommandLineParser analyseur;
+  analyseur.setApplicationDescription(
+      QStringLiteral("Affiche la version de rzq et, quand la construction la connaît, la "
+                     "révision des sources."));
+  const TOptionsCommunes communes("");
+  analyseur.addOption(communes.Aide);
+  if (const auto fin =
+          Analyser(analyseur, communes, arguments, "version", "Usage: rzq version [options]")) {
+    return *fin;
   }
+  if (const auto erreur = RefuserArguments(analyseur, "version")) return *erreur;
   if (sizeof(RZQ_REVISION) > 1) {
     std::printf("rzq %s (révision %s)\n", RZQ_VERSION, RZQ_REVISION);
   } else {

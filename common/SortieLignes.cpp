@@ -8,11 +8,19 @@
 namespace rzq {
 
 void TSortieLignes::operator()(const std::string& ligne) {
+  Envoyer(ligne, true);
+}
+
+void TSortieLignes::Ecrire(std::string_view texte) {
+  Envoyer(texte, false);
+}
+
+void TSortieLignes::Envoyer(std::string_view texte, bool finDeLigne) {
   if (Echec) return;
   errno = 0;
-  const bool ecrite = std::fwrite(ligne.data(), 1, ligne.size(), Flux) == ligne.size() &&
-                      std::fputc('\n', Flux) != EOF && std::fflush(Flux) == 0;
-  if (!ecrite) Signaler(errno);
+  const bool ecrit = std::fwrite(texte.data(), 1, texte.size(), Flux) == texte.size() &&
+                     (!finDeLigne || std::fputc('\n', Flux) != EOF) && std::fflush(Flux) == 0;
+  if (!ecrit) Signaler(errno);
 }
 
 void TSortieLignes::Vider() {

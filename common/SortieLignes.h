@@ -1,5 +1,5 @@
 // TSortieLignes: the sink that writes a command's log to a C stream, one line
-// per call, flushed at once so that a reader (or a log file left by an
+// per call (or a text as it is, Ecrire), flushed at once so that a reader (or a log file left by an
 // interrupted run) has every line written so far.
 //
 // A stream that cannot take a line (a full disk, a closed descriptor) stops the
@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "RZQTools.h"
 
@@ -31,6 +32,8 @@ class TSortieLignes {
       : Flux(flux), Nom(nom) {}
 
   void operator()(const std::string& ligne);
+  // The text as it is, without a line end of its own.
+  void Ecrire(std::string_view texte);
 
   // Flushes what the stream still holds (text written around the sink);
   // raises ESortieImpossible when that fails.
@@ -39,6 +42,7 @@ class TSortieLignes {
   bool EnEchec() const { return Echec; }
 
  private:
+  void Envoyer(std::string_view texte, bool finDeLigne);
   [[noreturn]] void Signaler(int erreur);
 
   std::FILE* Flux;

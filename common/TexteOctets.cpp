@@ -35,22 +35,44 @@ std::size_t LongueurUtf8(std::string_view octets) {
   return longueur;
 }
 
+namespace {
+
+// A well-formed sequence that a terminal would act upon or that breaks a line.
+bool Commande(std::string_view sequence) {
+  const auto octet = [&](std::size_t i) { return static_cast<uint8_t>(sequence[i]); };
+  switch (sequence.size()) {
+    case 1:
+      return octet(0) < 0x20 || octet(0) == 0x7F;  // C0, DEL
+    case 2:
+      return octet(0) == 0xC2 && octet(1) <= 0x9F;  // C1: U+0080..U+009F
+    case 3:
+      return octet(0) == 0xE2 && octet(1) == 0x80 && (octet(2) == 0xA8 || octet(2) == 0xA9);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::string TexteAffichable(std::string_view octets) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string texte;
   texte.reserve(octets.size());
   while (!octets.empty()) {
     const std::size_t n = LongueurUtf8(octets);
-    if (n == 0) {
-      const auto octet = static_cast<uint8_t>(octets.front());
-      texte += "\\x";
-      texte += kHex[octet >> 4];
-      texte += kHex[octet & 0x0F];
-      octets.remove_prefix(1);
+    const std::size_t longueur = n == 0 ? 1 : n;
+    const std::string_view sequence = octets.substr(0, longueur);
+    if (n == 0 || Commande(sequence)) {
+      for (const char c : sequence) {
+        const auto octet = static_cast<uint8_t>(c);
+        texte += "\\x";
+        texte += kHex[octet >> 4];
+        texte += kHex[octet & 0x0F];
+      }
     } else {
-      texte.append(octets.substr(0, n));
-      octets.remove_prefix(n);
+      texte.append(sequence);
     }
+    octets.remove_prefix(longueur);
   }
   return texte;
 }

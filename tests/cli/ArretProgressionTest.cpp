@@ -1,6 +1,7 @@
 // The long commands of rzq run as a user runs them, with their standard error
-// on a pipe or on a pseudo-terminal: SIGINT and SIGTERM stop a run with its
-// stop line, its clean-up lines and status 130 or 143; the progress line shows
+// on a pipe or on a pseudo-terminal: SIGINT, SIGTERM and SIGHUP stop a run with
+// its stop line, its clean-up lines and status 130, 143 or 129; a picture is
+// never left half written, whatever ends the process; the progress line shows
 // on a terminal only, never on standard output, and never shares a line with
 // the log.
 #include <fcntl.h>
@@ -14,8 +15,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,9 @@ using rzq::test::TLignes;
 using THorloge = std::chrono::steady_clock;
 
 using rzq::test::kArret;
+
+// The signals that stop a run cleanly, with the exit status each gives.
+constexpr std::pair<int, int> kSignauxArret[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
 
 // Where a child's standard output and standard error go.
 enum class TVers { Tube, Terminal };
@@ -268,7 +274,7 @@ const TLignes& NettoyageFichier() {
 }
 
 TEST(ArretTest, SignalStopsSelfTestWithItsCleanUpLines) {
-  for (const auto& [signal, statut] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  for (const auto& [signal, statut] : kSignauxArret) {
     SCOPED_TRACE(signal);
     TEnfant rzq(ArgumentsAutotest(), TVers::Tube, TVers::Tube);
     ASSERT_TRUE(rzq.AttendreSortie("Test 1: Chiffrage"));
@@ -284,7 +290,7 @@ TEST(ArretTest, SignalStopsSelfTestWithItsCleanUpLines) {
 
 TEST(ArretTest, SignalStopsFileTestWithItsCleanUpLines) {
   const TFichierLong fichier;
-  for (const auto& [signal, statut] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  for (const auto& [signal, statut] : kSignauxArret) {
     SCOPED_TRACE(signal);
     TEnfant rzq({"filetest", fichier.Chemin}, TVers::Tube, TVers::Tube);
     ASSERT_TRUE(rzq.AttendreSortie("1 - Chiffrement"));
@@ -297,15 +303,60 @@ TEST(ArretTest, SignalStopsFileTestWithItsCleanUpLines) {
   }
 }
 
-TEST(ArretTest, SignalStopsSpeedWithTheStopMessage) {
-  for (const auto& [signal, statut] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
-    SCOPED_TRACE(signal);
-    TEnfant rzq({"speed", "--seconds", "60"}, TVers::Tube, TVers::Tube);
-    ASSERT_TRUE(rzq.AttendreSortie("\n"));  // the table's header
-    rzq.Signaler(signal);
-    EXPECT_EQ(rzq.Attendre(), statut);
-    EXPECT_EQ(rzq::test::Decouper(rzq.TexteSortie).size(), 1u) << rzq.TexteSortie;
-    EXPECT_EQ(rzq.TexteErreurs, "rzq speed : " + kArret + "\n");
+TEST(ArretTest, SignalStopsSpeedAndStatsWithTheStopMessage) {
+  const std::vector<std::string> commandes[] = {{"speed", "--seconds", "60"},
+                                                {"stats", "--bytes", "100000000"}};
+  for (const std::vector<std::string>& arguments : commandes) {
+    for (const auto& [signal, statut] : kSignauxArret) {
+      SCOPED_TRACE(arguments.front() + " " + std::to_string(signal));
+      TEnfant rzq(arguments, TVers::Tube, TVers::Tube);
+      ASSERT_TRUE(rzq.AttendreSortie("\n"));  // the table's header
+      rzq.Signaler(signal);
+      EXPECT_EQ(rzq.Attendre(), statut);
+      EXPECT_EQ(rzq::test::Decouper(rzq.TexteSortie).size(), 1u) << rzq.TexteSortie;
+      EXPECT_EQ(rzq.TexteErreurs, "rzq " + arguments.front() + " : " + kArret + "\n");
+    }
+  }
+}
+
+// The picture's folder after SIGKILL at several moments of a stats run: at
+// the start, after the header, after the first row, once the table is done
+// (the picture is being drawn and written), and after the end. It holds
+// nothing, or the target alone, complete; with --force, the earlier file or
+// the new picture, never a mix or a second file.
+TEST(ArretTest, KilledPlotLeavesNothingButTheTarget) {
+  const std::pair<const char*, std::size_t> moments[] = {
+      {"start", 0}, {"header", 1}, {"first row", 2}, {"table done", 5}, {"end", 99}};
+  for (const bool remplacer : {false, true}) {
+    for (const auto& [moment, lignes] : moments) {
+      SCOPED_TRACE(std::string(moment) + (remplacer ? ", --force" : ""));
+      rzq::test::TDossierTemporaire dossier;
+      const std::string ancienne = remplacer ? "ancienne image" : "";
+      const std::string image =
+          remplacer ? dossier.Fichier("image.png", ancienne) : dossier.Dossier() + "/image.png";
+      std::vector<std::string> arguments = {"stats", "--bytes", "300000", "--method",
+                                            "all",   "--plot",  image};
+      if (remplacer) arguments.push_back("--force");
+      TEnfant rzq(arguments, TVers::Tube, TVers::Tube);
+      rzq.LireJusqua([&] { return rzq::test::Decouper(rzq.TexteSortie).size() >= lignes; });
+      rzq.Signaler(SIGKILL);
+      const int fin = rzq.Attendre();
+      EXPECT_TRUE(fin == 1000 + SIGKILL || fin == 0) << fin;
+      std::vector<std::string> contenu;
+      for (const auto& entree : std::filesystem::directory_iterator(dossier.Dossier())) {
+        contenu.push_back(entree.path().filename().string());
+      }
+      if (contenu.empty()) continue;
+      EXPECT_EQ(contenu, std::vector<std::string>{"image.png"});
+      std::ifstream flux(image, std::ios::binary);
+      const std::string octets{std::istreambuf_iterator<char>(flux),
+                               std::istreambuf_iterator<char>()};
+      if (remplacer && octets == ancienne) continue;
+      // A whole PNG: its signature, and its last chunk (IEND) at the end.
+      EXPECT_EQ(octets.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+      ASSERT_GE(octets.size(), 12u);
+      EXPECT_EQ(octets.substr(octets.size() - 8, 4), "IEND");
+    }
   }
 }
 

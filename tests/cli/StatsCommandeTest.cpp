@@ -1,5 +1,7 @@
 // `rzq stats` as a user runs it: the JSON rows, the picture drawn without a
 // display, the refusal to replace a file, bad usage.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,10 +27,11 @@ bool Ecrire(const QString& chemin, const QByteArray& octets) {
   return f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size();
 }
 
-// rzq with no display at all: the picture must not need one.
+// rzq with no display and no runtime folder at all: the picture must need
+// neither, nor tell about them.
 TResultat Rzq(const QStringList& arguments) {
-  return rzq::test::LancerRzqTexte(arguments, 240'000,
-                                   {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  return rzq::test::LancerRzqTexte(
+      arguments, 240'000, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
 }
 
 const QStringList kCles = {"blocks",
@@ -114,6 +117,7 @@ TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
     const QString image = dossier.filePath(c.Nom);
     const TResultat r = Rzq(QStringList{"stats", "--bytes", "2000", "--plot", image} + c.Options);
     ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    EXPECT_EQ(r.Erreurs, "");
     const QSize attendue(1400, 78 + 370 * c.Panneaux + 16);
     if (QString(c.Nom).endsWith(".svg")) {
       QSvgRenderer svg(image);
@@ -159,12 +163,18 @@ TEST(StatsCommandeTest, BadUsageIsRefused) {
   ASSERT_TRUE(dossier.isValid());
   const QString vide = dossier.filePath("vide");
   QFile(vide).open(QIODevice::WriteOnly);
+  const QString sousDossier = dossier.filePath("dossier.png");
+  ASSERT_TRUE(QDir().mkdir(sousDossier));
   const std::pair<QStringList, QString> cas[] = {
       {{"--bytes", "999"}, "--bytes"},
       {{"--bytes", "100000001"}, "--bytes"},
       {{"--method", "6"}, "--method"},
       {{"--plot", dossier.filePath("image.jpg")}, ".png ou .svg"},
-      {{"--plot", dossier.filePath("absent/image.png")}, "fichier temporaire"},
+      {{"--plot", dossier.filePath("absent/image.png")},
+       "Impossible de créer l'image dans le dossier"},
+      {{"--plot", vide + "/image.png"}, "n'est pas un dossier"},
+      {{"--plot", sousDossier, "--force"}, "est un dossier"},
+      {{"--plot", "x.png", "--bytes", "1"}, "--bytes"},
       {{"--file", "/dev/null"}, "n'est pas un fichier ordinaire"},
       {{"--file", vide}, "est vide"},
       {{"encore"}, "« encore »"},
@@ -174,9 +184,36 @@ TEST(StatsCommandeTest, BadUsageIsRefused) {
     const TResultat r = Rzq(QStringList{"stats"} + options);
     EXPECT_EQ(r.Statut, 2);
     EXPECT_EQ(r.Sortie, "");
-    EXPECT_TRUE(r.Erreurs.contains("rzq stats : ")) << r.Erreurs.toStdString();
+    EXPECT_TRUE(r.Erreurs.startsWith("rzq stats : ")) << r.Erreurs.toStdString();
     EXPECT_TRUE(r.Erreurs.contains(message)) << r.Erreurs.toStdString();
   }
+}
+
+// A folder the picture cannot be written in is refused before the run (root
+// writes anywhere: nothing to see then).
+TEST(StatsCommandeTest, FolderWithoutRightToWriteIsRefusedBeforeTheRun) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  ASSERT_TRUE(QFile::setPermissions(dossier.path(), QFile::ReadOwner | QFile::ExeOwner));
+  const TResultat r = Rzq({"stats", "--plot", dossier.filePath("image.png")});
+  QFile::setPermissions(dossier.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(r.Statut, 2);
+  EXPECT_EQ(r.Sortie, "");
+  EXPECT_TRUE(r.Erreurs.contains("permission refusée")) << r.Erreurs.toStdString();
+}
+
+// The system gives size 0 to the files of /proc: their bytes are measured all
+// the same.
+TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
+  const TResultat r =
+      Rzq({"stats", "--bytes", "1000", "--method", "1", "--json", "--file", "/proc/self/status"});
+  ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+  QJsonArray lignes;
+  ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
+  ASSERT_EQ(lignes.size(), 4);
+  EXPECT_EQ(lignes.at(3)["input"].toString(), "file");
+  EXPECT_GT(lignes.at(3)["plain_bytes"].toDouble(), 100);
 }
 
 }  // namespace

@@ -20,18 +20,18 @@ TEST(TexteOctets, ShowsWellFormedUtf8AsItIsAndEveryOtherByteInHex) {
       {"", ""},
       {"plain/ascii.txt", "plain/ascii.txt"},
       {"été", "été"},
-      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},          // four bytes, U+1F600
-      {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},          // U+10FFFF, the last
-      {"b\xff", "b\\xFF"},                               // never in UTF-8
-      {"\xe9t\xe9", "\\xE9t\\xE9"},                      // Latin-1
-      {"\xc3", "\\xC3"},                                 // cut at the end
-      {"\xc3(", "\\xC3("},                               // cut before a plain byte
-      {"\xc0\xaf", "\\xC0\\xAF"},                        // overlong
-      {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},               // overlong, three bytes
-      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},               // a surrogate
-      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},      // above U+10FFFF
-      {"\x80\xbf", "\\x80\\xBF"},                        // continuation bytes alone
-      {std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is ASCII
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},      // four bytes, U+1F600
+      {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},      // U+10FFFF, the last
+      {"b\xff", "b\\xFF"},                           // never in UTF-8
+      {"\xe9t\xe9", "\\xE9t\\xE9"},                  // Latin-1
+      {"\xc3", "\\xC3"},                             // cut at the end
+      {"\xc3(", "\\xC3("},                           // cut before a plain byte
+      {"\xc0\xaf", "\\xC0\\xAF"},                    // overlong
+      {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},           // overlong, three bytes
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+      {"\x80\xbf", "\\x80\\xBF"},                    // continuation bytes alone
+      {std::string("a\0b", 3), "a\\x00b"},           // NUL is a control
   };
   for (const auto& [octets, texte] : cas) EXPECT_EQ(TexteAffichable(octets), texte) << texte;
 }

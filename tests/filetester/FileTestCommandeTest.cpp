@@ -2,22 +2,19 @@
 // standard error and its exit statuses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "AidesTest.h"
 #include "Processus.h"
+#include "ProcessusOctets.h"
 
 namespace {
 
@@ -45,73 +42,9 @@ std::vector<std::string> SansLignesVides(std::vector<std::string> lignes) {
   return lignes;
 }
 
-// How the standard output of a process started by Executer is set.
-enum class TSortie { Fichier, Pleine, Fermee, TubeSansLecteur };
-
-struct TExecution {
-  int Statut;  // the exit status, or minus the signal that ended the process
-  std::string Sortie;
-  std::string Erreur;
-};
-
-std::string Lire(const std::string& chemin) {
-  std::ifstream flux(chemin, std::ios::binary);
-  return {std::istreambuf_iterator<char>(flux), std::istreambuf_iterator<char>()};
-}
-
-// Runs rzq with arguments as bytes (QProcess would take them as text).
-TExecution Executer(const std::vector<std::string>& arguments, TSortie sortie = TSortie::Fichier) {
-  rzq::test::TDossierTemporaire dossier;
-  const std::string cheminSortie = dossier.Dossier() + "/sortie";
-  const std::string cheminErreur = dossier.Dossier() + "/erreur";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int tube[2] = {-1, -1};
-  switch (sortie) {
-    case TSortie::Fichier:
-      posix_spawn_file_actions_addopen(&actions, 1, cheminSortie.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      break;
-    case TSortie::Pleine:
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-      break;
-    case TSortie::Fermee:
-      posix_spawn_file_actions_addclose(&actions, 1);
-      break;
-    case TSortie::TubeSansLecteur:
-      EXPECT_EQ(::pipe(tube), 0);
-      ::close(tube[0]);  // the reader is gone before the first write
-      posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
-      posix_spawn_file_actions_addclose(&actions, tube[1]);
-      break;
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, cheminErreur.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  // SIGPIPE as a shell leaves it, whatever this process does with it.
-  posix_spawnattr_t attributs;
-  posix_spawnattr_init(&attributs);
-  sigset_t parDefaut;
-  sigemptyset(&parDefaut);
-  sigaddset(&parDefaut, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributs, &parDefaut);
-  posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> ligne = {RZQ_EXECUTABLE};
-  ligne.insert(ligne.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : ligne) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int lance = posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributs);
-  if (tube[1] >= 0) ::close(tube[1]);
-  EXPECT_EQ(lance, 0);
-  int statut = 0;
-  EXPECT_EQ(::waitpid(pid, &statut, 0), pid);
-  return {WIFEXITED(statut) ? WEXITSTATUS(statut) : -WTERMSIG(statut), Lire(cheminSortie),
-          Lire(cheminErreur)};
-}
+using rzq::test::Executer;
+using rzq::test::TExecution;
+using rzq::test::TSortie;
 
 TEST(FileTesterCommand, RoundTripsAFileOfRandomBytes) {
   rzq::test::TDossierTemporaire dossier;
@@ -201,7 +134,7 @@ TEST(RzqCommand, UnwritableStandardOutputStopsTheRun) {
       {{"filetest", fichier}, "rzq filetest : "},
       {{"selftest", "--iterations", "1"}, "rzq selftest : "},
       {{"--help"}, "rzq : "},
-      {{"filetest", "--help"}, "rzq : "},
+      {{"filetest", "--help"}, "rzq filetest : "},
   };
   const std::pair<TSortie, std::string> sorties[] = {
       {TSortie::Pleine, "plus de place sur le disque"},
