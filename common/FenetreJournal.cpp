@@ -4,7 +4,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
@@ -37,17 +36,13 @@ bool EstEntree(const QKeyEvent* event) {
 
 }  // namespace
 
-TJournal::TJournal(QWidget* parent) : QPlainTextEdit(parent) {
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this](int valeur) { Suivre = valeur >= verticalScrollBar()->maximum(); });
-}
+TJournal::TJournal(QWidget* parent) : QPlainTextEdit(parent) {}
 
 void TJournal::Commencer() {
   document()->setUndoRedoEnabled(false);  // also forgets what the user did
   clear();
   setReadOnly(true);
   Programme.clear();
-  Suivre = true;
 }
 
 void TJournal::Terminer() {
@@ -56,11 +51,10 @@ void TJournal::Terminer() {
 }
 
 void TJournal::Ajouter(const QString& ligne) {
-  const bool suivre = Suivre;
+  // Follows the last line only if the view was at the end.
   appendPlainText(ligne);
   if (!Programme.isEmpty()) Programme += QLatin1Char('\n');
   Programme += CommeAffiche(ligne);
-  if (suivre) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 bool TJournal::Intact() const {

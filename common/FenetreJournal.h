@@ -29,9 +29,6 @@ class TJournal : public QPlainTextEdit {
   // The program's own line, appended as the new last line.
   void Ajouter(const QString& ligne);
 
-  // The program's lines, as they were written.
-  const QString& TexteProgramme() const { return Programme; }
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
@@ -50,8 +47,7 @@ class TJournal : public QPlainTextEdit {
   // Text typed at the end of the program's last line goes on a new line.
   void OuvrirLigneUtilisateur(bool saisie);
 
-  QString Programme;   // the program's lines, joined by '\n'
-  bool Suivre = true;  // the view is at the end and follows new lines
+  QString Programme;  // the program's lines, joined by '\n'
 };
 
 }  // namespace rzq

@@ -461,6 +461,12 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
     AttendreFin(f);
     EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000)) << cliquerLeJournal;
     EXPECT_TRUE(Button1(f)->hasFocus()) << cliquerLeJournal;
+    // Nor can undo take back any of the run's lines afterwards.
+    const QString apres = Memo1(f)->toPlainText();
+    Memo1(f)->setFocus();
+    for (int i = 0; i < 3; ++i) Touche(f, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Memo1(f)->toPlainText(), apres) << cliquerLeJournal;
+    Button1(f)->setFocus();
   }
   f.Execution().Progression().Ralenti = {};
   Memo1(f)->clear();
