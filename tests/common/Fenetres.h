@@ -3,6 +3,8 @@
 // run, and typing as a user types.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +16,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "BandeProgression.h"
+#include "Mesures.h"
 
 namespace rzq::test {
 
@@ -69,6 +74,30 @@ void RetenirAMiChemin(TFenetre& fenetre, TMiChemin& etat) {
     while (!etat.Reprendre && !progression.ArretDemande())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
+}
+
+// Once the run is held at mid-run, the strip shows the share done as the run
+// counts it, in its bar and in its words.
+template <typename TFenetre>
+void VerifierBandeAMiChemin(TFenetre& fenetre, const TBandeProgression& bande,
+                            const TMiChemin& etat) {
+  while (!etat.Atteint) QTest::qWait(1);
+  QTest::qWait(300);  // a few of the strip's ticks
+  const TProgression& p = fenetre.Execution().Progression();
+  EXPECT_EQ(bande.Etat(), TBandeProgression::TEtat::EnCours);
+  EXPECT_EQ(bande.value(), static_cast<int>(p.Part() * TBandeProgression::kPas));
+  EXPECT_GE(bande.value(), TBandeProgression::kPas / 2);
+  EXPECT_LT(bande.value(), TBandeProgression::kPas);
+  EXPECT_TRUE(
+      bande.text().startsWith(QString::fromStdString(FormaterPourcentage(p.Part()) + " - ")))
+      << bande.text().toStdString();
+}
+
+// Shows the window and makes it the active one, as the keys need.
+inline bool Activer(QWidget& fenetre) {
+  fenetre.show();
+  fenetre.activateWindow();
+  return QTest::qWaitForWindowActive(&fenetre);
 }
 
 // A key pressed as the user presses it: through the window system, to

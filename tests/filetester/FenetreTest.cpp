@@ -423,15 +423,7 @@ TEST_F(FileTesterWindow, StripShowsTheShareAtMidRun) {
   rzq::test::TMiChemin miChemin;
   rzq::test::RetenirAMiChemin(fenetre, miChemin);
   Button1(fenetre)->click();
-  while (!miChemin.Atteint) QTest::qWait(1);
-  QTest::qWait(300);  // a few of the strip's ticks
-  const rzq::TProgression& p = fenetre.Execution().Progression();
-  EXPECT_EQ(Bande(fenetre)->value(), static_cast<int>(p.Part() * rzq::TBandeProgression::kPas));
-  EXPECT_GE(Bande(fenetre)->value(), rzq::TBandeProgression::kPas / 2);
-  EXPECT_LT(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith(
-      QString::fromStdString(rzq::FormaterPourcentage(p.Part()) + " - ")))
-      << Bande(fenetre)->text().toStdString();
+  rzq::test::VerifierBandeAMiChemin(fenetre, *Bande(fenetre), miChemin);
   miChemin.Reprendre = true;
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));

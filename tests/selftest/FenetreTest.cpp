@@ -397,9 +397,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
 // afterwards; Enter on the focused button starts a run.
 TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   TForm2& f = *Fenetre;
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(rzq::test::Activer(f));
   Ralentir(f);
   Button1(f)->setFocus();
   QTest::keyClick(Button1(f), Qt::Key_Return);
@@ -431,9 +429,7 @@ TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
 // on the button, where Space starts the next run.
 TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) {
   TForm2& f = *Fenetre;
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(rzq::test::Activer(f));
   for (const bool cliquerLeJournal : {false, true}) {
     rzq::test::TMiChemin miChemin;
     rzq::test::RetenirAMiChemin(f, miChemin);
@@ -456,7 +452,7 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
     Touche(f, Qt::Key_X, Qt::ControlModifier);
     Touche(f, Qt::Key_V, Qt::ControlModifier);
     Touche(f, Qt::Key_Space);
-    EXPECT_EQ(Memo1(f)->toPlainText(), pendant);
+    EXPECT_EQ(Memo1(f)->toPlainText().toStdString(), pendant.toStdString());
     miChemin.Reprendre = true;
     AttendreFin(f);
     EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000)) << cliquerLeJournal;
@@ -465,7 +461,7 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
     const QString apres = Memo1(f)->toPlainText();
     Memo1(f)->setFocus();
     for (int i = 0; i < 3; ++i) Touche(f, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Memo1(f)->toPlainText(), apres) << cliquerLeJournal;
+    EXPECT_EQ(Memo1(f)->toPlainText().toStdString(), apres.toStdString()) << cliquerLeJournal;
     Button1(f)->setFocus();
   }
   f.Execution().Progression().Ralenti = {};
@@ -481,9 +477,7 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
 // them, and undo takes back only the user's own edits. Copying still works.
 TEST_F(FenetreTest, UserEditsAfterARunNeverReachTheRunsLines) {
   TForm2& f = *Fenetre;
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(rzq::test::Activer(f));
   const auto ctrl = Qt::ControlModifier;
   struct TCas {
     const char* Nom;
@@ -613,16 +607,7 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   rzq::test::TMiChemin miChemin;
   rzq::test::RetenirAMiChemin(f, miChemin);
   f.Button1Click();
-  while (!miChemin.Atteint) QTest::qWait(1);
-  QTest::qWait(300);  // a few of the strip's ticks
-  const rzq::TProgression& p = f.Execution().Progression();
-  EXPECT_EQ(Bande(f)->value(), static_cast<int>(p.Part() * rzq::TBandeProgression::kPas));
-  EXPECT_GE(Bande(f)->value(), rzq::TBandeProgression::kPas / 2);
-  EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(f)->text().startsWith(
-      QString::fromStdString(rzq::FormaterPourcentage(p.Part()) + " - ")))
-      << Bande(f)->text().toStdString();
-  EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::EnCours);
+  rzq::test::VerifierBandeAMiChemin(f, *Bande(f), miChemin);
   // Esc: the bar where the run stood.
   QTest::keyClick(&f, Qt::Key_Escape);
   AttendreFin(f);
