@@ -1,6 +1,7 @@
 #include "BandeProgression.h"
 
 #include <cmath>
+#include <string>
 
 #include "Mesures.h"
 
@@ -14,32 +15,53 @@ constexpr int kMarge = 8;
 TBandeProgression::TBandeProgression(const TProgression& progression, QWidget* parent)
     : QProgressBar(parent), Suivi(progression) {
   setRange(0, kPas);
-  setValue(0);
   setTextVisible(true);
   setAlignment(Qt::AlignCenter);
-  setFormat(QString());
   setFocusPolicy(Qt::NoFocus);
   Minuteur.setInterval(kIntervalleMs);
-  connect(&Minuteur, &QTimer::timeout, this, &TBandeProgression::Actualiser);
+  connect(&Minuteur, &QTimer::timeout, this, &TBandeProgression::Afficher);
+  Afficher();
 }
 
 void TBandeProgression::Demarrer() {
+  // The progression still holds the last run's figures until this one states
+  // its work: the strip starts from nothing.
+  EtatCourant = TEtat::EnCours;
   setValue(0);
   setFormat(QString::fromStdString(FormaterPourcentage(0.0)));
   Minuteur.start();
 }
 
-void TBandeProgression::Terminer(double secondes) {
+void TBandeProgression::Terminer(TEtat fin, double secondes) {
   Minuteur.stop();
-  setValue(static_cast<int>(std::floor(Suivi.Part() * kPas)));
-  setFormat(QString::fromStdString(FormaterBilan(Suivi.UnitesFaites(), secondes)));
+  EtatCourant = fin;
+  Duree = secondes;
+  Afficher();
 }
 
-void TBandeProgression::Actualiser() {
-  const double part = Suivi.Part();
+void TBandeProgression::Afficher() {
+  const double part = EtatCourant == TEtat::Repos  ? 0.0
+                      : EtatCourant == TEtat::Fini ? 1.0  // all done, even of nothing
+                                                   : Suivi.Part();
+  std::string texte;
+  switch (EtatCourant) {
+    case TEtat::Repos:
+      break;
+    case TEtat::EnCours:
+      texte = FormaterAvancement(part, Suivi.UnitesFaites(), Suivi.Secondes());
+      break;
+    case TEtat::Fini:
+      texte = FormaterBilan(Suivi.UnitesFaites(), Duree);
+      break;
+    case TEtat::Erreur:
+      texte = "Erreur après " + FormaterDuree(Duree);
+      break;
+    case TEtat::Interrompu:
+      texte = "Interrompu après " + FormaterDuree(Duree);
+      break;
+  }
   setValue(static_cast<int>(std::floor(part * kPas)));
-  setFormat(
-      QString::fromStdString(FormaterAvancement(part, Suivi.UnitesFaites(), Suivi.Secondes())));
+  setFormat(QString::fromStdString(texte));
 }
 
 QRect TBandeProgression::Cadre(QSize fenetre) {

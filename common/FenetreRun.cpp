@@ -26,10 +26,31 @@ void TFenetreRun::Dimensionner() {
   resize(fenetre);
 }
 
-void TFenetreRun::TerminerRun(QPushButton* bouton, bool interrompu, const QString& erreur,
-                              double secondes) {
-  bouton->setEnabled(true);
-  Bande->Terminer(secondes);
+void TFenetreRun::DefinirControles(QPushButton* bouton, TJournal* journal) {
+  Bouton = bouton;
+  Journal = journal;
+}
+
+void TFenetreRun::DemarrerRun() {
+  Journal->Commencer();
+  Bande->Demarrer();
+}
+
+void TFenetreRun::GriserBouton() {
+  // Qt would hand the focus of a greyed button to the next control, the log.
+  if (Bouton->hasFocus()) setFocus(Qt::OtherFocusReason);
+  Bouton->setEnabled(false);
+}
+
+void TFenetreRun::TerminerRun(bool interrompu, const QString& erreur, double secondes) {
+  Bouton->setEnabled(true);
+  Journal->Terminer();
+  const QWidget* focus = focusWidget();
+  if (focus == nullptr || focus == this || focus == Journal) Bouton->setFocus(Qt::OtherFocusReason);
+  Bande->Terminer(interrompu         ? TBandeProgression::TEtat::Interrompu
+                  : erreur.isEmpty() ? TBandeProgression::TEtat::Fini
+                                     : TBandeProgression::TEtat::Erreur,
+                  secondes);
   if (FermetureDemandee) {
     close();
     return;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -11,9 +12,16 @@ TBoiteNomFichier::TBoiteNomFichier(QWidget* parent)
     : QWidget(parent), LigneEdition(new QLineEdit(this)), Bouton(new QToolButton(this)) {
   Bouton->setAutoRaise(false);  // a raised button, not a flat one
   Bouton->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-  Bouton->setFocusPolicy(Qt::NoFocus);
+  Bouton->setFocusPolicy(Qt::StrongFocus);
   setFocusProxy(LigneEdition);
   connect(Bouton, &QToolButton::clicked, this, &TBoiteNomFichier::Parcourir);
+  for (const QKeySequence& touches :
+       {QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::Key_F4)}) {
+    auto* raccourci = new QShortcut(touches, LigneEdition);
+    raccourci->setContext(Qt::WidgetShortcut);
+    connect(raccourci, &QShortcut::activated, this, &TBoiteNomFichier::Parcourir);
+  }
+  connect(LigneEdition, &QLineEdit::returnPressed, this, &TBoiteNomFichier::Valider);
 }
 
 QString TBoiteNomFichier::FileName() const {
@@ -39,10 +47,22 @@ void TBoiteNomFichier::resizeEvent(QResizeEvent*) {
   Bouton->setGeometry(width() - cote, 0, cote, cote);
 }
 
+QString TBoiteNomFichier::DossierDialogue() const {
+  const QString nom = FileName();
+  if (!nom.isEmpty()) {
+    const QFileInfo chemin(nom);
+    if (chemin.isDir()) return chemin.absoluteFilePath();
+    if (chemin.absoluteDir().exists()) return chemin.absolutePath();
+  }
+  return DossierInitial;
+}
+
 void TBoiteNomFichier::Parcourir() {
   QFileDialog dialogue(this);
   dialogue.setFileMode(QFileDialog::ExistingFile);
-  dialogue.setDirectory(DossierInitial);
-  if (dialogue.exec() == QDialog::Accepted && !dialogue.selectedFiles().isEmpty())
-    LigneEdition->setText(QDir::toNativeSeparators(dialogue.selectedFiles().constFirst()));
+  dialogue.setDirectory(DossierDialogue());
+  if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty()) return;
+  const QString choisi = dialogue.selectedFiles().constFirst();
+  DossierInitial = QFileInfo(choisi).absolutePath();
+  LigneEdition->setText(QDir::toNativeSeparators(choisi));
 }

@@ -1,6 +1,9 @@
 // TBoiteNomFichier: a one-line file-name box with a browse button at its right
-// end that opens the system's file-open dialog. The window sets the dialog's
-// initial folder; everything else of the dialog keeps Qt's defaults.
+// end that opens the system's file-open dialog. The button takes the focus
+// after the box; Alt+Down or F4 in the box opens the dialog too, and Enter in
+// the box emits Valider. The dialog opens in the folder of the path in the
+// box, else in the last folder picked in it, else in the initial folder the
+// window sets; everything else of the dialog keeps Qt's defaults.
 #pragma once
 
 #include <QString>
@@ -21,12 +24,19 @@ class TBoiteNomFichier : public QWidget {
   QString Texte() const;
   void DefinirTexte(const QString& texte);
 
-  // Folder the browse dialog opens in.
+  // Folder the browse dialog opens in when the box names none; a folder
+  // picked in the dialog takes its place.
   QString InitialDir() const { return DossierInitial; }
   void DefinirInitialDir(const QString& dossier) { DossierInitial = dossier; }
+  // The folder the browse dialog opens in now.
+  QString DossierDialogue() const;
 
   QLineEdit* Edition() const { return LigneEdition; }
   QToolButton* BoutonParcourir() const { return Bouton; }
+
+ signals:
+  // Enter was pressed in the box.
+  void Valider();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "BoiteNomFichier.h"
 #include "RZQFileTestRun.h"
@@ -20,7 +22,7 @@ TForm3::TForm3(QWidget* parent)
       JvFilenameEdit1(new TBoiteNomFichier(this)),
       Label1(new QLabel(QStringLiteral("Chemin du fichier de test"), this)),
       Button1(new QPushButton(QStringLiteral("Tester"), this)),
-      Memo1(new QPlainTextEdit(this)) {
+      Memo1(new rzq::TJournal(this)) {
   rzq::PreparerFenetre(*this, QStringLiteral("RZQFileTester"));
   // Tests find the controls by these names.
   JvFilenameEdit1->setObjectName(QStringLiteral("JvFilenameEdit1"));
@@ -38,12 +40,17 @@ TForm3::TForm3(QWidget* parent)
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);  // Tab moves on, as in any other control
-  setTabOrder(JvFilenameEdit1, Button1);
+  // Path, browse button, Tester, log.
+  setTabOrder(JvFilenameEdit1->Edition(), JvFilenameEdit1->BoutonParcourir());
+  setTabOrder(JvFilenameEdit1->BoutonParcourir(), Button1);
   setTabOrder(Button1, Memo1);
+  DefinirControles(Button1, Memo1);
+  setWindowIcon(QIcon(QStringLiteral(":/icones/rzqfiletester.svg")));
 
   move(244, 318);
   Dimensionner();
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(JvFilenameEdit1, &TBoiteNomFichier::Valider, this, &TForm3::Button1Click);
   connect(&Course, &rzq::TExecution::Fin, this, &TForm3::FinRun);
   FormCreate();
 }
@@ -59,14 +66,13 @@ void TForm3::FormCreate() {
 
 void TForm3::Button1Click() {
   if (Course.EnCours()) return;
-  Memo1->clear();
+  DemarrerRun();
   const std::string nom = QFile::encodeName(JvFilenameEdit1->FileName()).toStdString();
-  Bande->Demarrer();
   // The run's thread hands the lines and the button's state to this one, in
   // the order the run gives them.
   Course.Lancer([this, nom] {
     const rzq::TEtapesRun etapes{
-        .AvantDebut = [this] { Course.SurInterface([this] { Button1->setEnabled(false); }); },
+        .AvantDebut = [this] { Course.SurInterface([this] { GriserBouton(); }); },
         .ApresLiberation = [this] { Course.SurInterface([this] { Button1->setEnabled(true); }); },
     };
     rzq::TesterFichier(
@@ -78,9 +84,9 @@ void TForm3::Button1Click() {
 
 void TForm3::FinRun(bool interrompu, const QString& erreur, double secondes) {
   // The button is enabled already, unless the run failed before its start.
-  TerminerRun(Button1, interrompu, erreur, secondes);
+  TerminerRun(interrompu, erreur, secondes);
 }
 
 void TForm3::Trace(const std::string& texte) {
-  Memo1->appendPlainText(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
+  Memo1->Ajouter(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
 }

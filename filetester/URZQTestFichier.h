@@ -10,7 +10,6 @@
 #include "FenetreRun.h"
 
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class TBoiteNomFichier;
 
@@ -37,7 +36,7 @@ class TForm3 : public rzq::TFenetreRun {
   TBoiteNomFichier* JvFilenameEdit1;
   QLabel* Label1;
   QPushButton* Button1;
-  QPlainTextEdit* Memo1;
+  rzq::TJournal* Memo1;
 
   void FinRun(bool interrompu, const QString& erreur, double secondes);
 };

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   rzq::TraduireQt(application);
   TForm3 fenetre;
   Form3 = &fenetre;
+  QApplication::setWindowIcon(fenetre.windowIcon());  // its dialogs' too
   fenetre.show();
   return QApplication::exec();
 }

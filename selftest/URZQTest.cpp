@@ -1,7 +1,7 @@
 #include "URZQTest.h"
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
+#include <QIcon>
 #include <QPushButton>
 #include <QSlider>
 #include <iterator>
@@ -50,7 +50,7 @@ TForm2::TForm2(QWidget* parent)
 
   Button1 = new QPushButton(QStringLiteral("Tester"), this);
   Button1->setAutoDefault(true);  // Enter clicks it when it has the focus
-  Memo1 = new QPlainTextEdit(this);
+  Memo1 = new rzq::TJournal(this);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -83,7 +83,9 @@ TForm2::TForm2(QWidget* parent)
   Ancrages.Placer(CheckBox1, {447, 64, 97, 17}, A::akTop | A::akRight);
   Ancrages.Placer(RadioGroup1, {447, 232, 97, 211}, A::akTop | A::akRight | A::akBottom);
   Ancrages.Placer(RadioGroup2, {448, 88, 96, 137}, A::akTop | A::akRight);
-  Ancrages.Placer(tbNbTEsts, {448, 32, 94, 25}, A::akLeft | A::akTop);
+  // Anchored to the right like the column around it, so that it never covers
+  // the log when the window grows.
+  Ancrages.Placer(tbNbTEsts, {448, 32, 94, 25}, A::akTop | A::akRight);
 
   setTabOrder(Button1, Memo1);
   setTabOrder(Memo1, CheckBox1);
@@ -98,6 +100,8 @@ TForm2::TForm2(QWidget* parent)
   connect(RadioGroup2, &TRadioGroup::Change, this, &TForm2::PublierOptions);
   connect(CheckBox1, &QCheckBox::toggled, this, &TForm2::PublierOptions);
   connect(&Course, &rzq::TExecution::Fin, this, &TForm2::FinRun);
+  DefinirControles(Button1, Memo1);
+  setWindowIcon(QIcon(QStringLiteral(":/icones/rzqtester.svg")));
 
   move(240, 209);
   Dimensionner();
@@ -133,17 +137,16 @@ void TForm2::tbNbTEstsChange() {
 
 void TForm2::Button1Click() {
   if (Course.EnCours()) return;
-  Memo1->clear();
-  Button1->setEnabled(false);
-  Bande->Demarrer();
+  DemarrerRun();
+  GriserBouton();
   Course.Lancer([this] { Series.Lancer(); });
 }
 
 // After the run's last line: the button back, then the error if one ended it.
 void TForm2::FinRun(bool interrompu, const QString& erreur, double secondes) {
-  TerminerRun(Button1, interrompu, erreur, secondes);
+  TerminerRun(interrompu, erreur, secondes);
 }
 
 void TForm2::Trace(const std::string& texte) {
-  Memo1->appendPlainText(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
+  Memo1->Ajouter(QString::fromUtf8(texte.data(), static_cast<qsizetype>(texte.size())));
 }

@@ -14,7 +14,6 @@
 #include "RZQSelfTestRun.h"
 
 class QCheckBox;
-class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class TRadioGroup;
@@ -45,7 +44,7 @@ class TForm2 : public rzq::TFenetreRun {
  private:
   // The controls, named after themselves (QObject::objectName).
   QPushButton* Button1;
-  QPlainTextEdit* Memo1;
+  rzq::TJournal* Memo1;
   QCheckBox* CheckBox1;
   TRadioGroup* RadioGroup1;  // iterations per test
   TRadioGroup* RadioGroup2;  // encoding method

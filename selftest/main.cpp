@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   rzq::TraduireQt(application);
   auto fenetre = std::make_unique<TForm2>();
   Form2 = fenetre.get();
+  QApplication::setWindowIcon(Form2->windowIcon());  // its dialogs' too
   Form2->show();
   const int statut = application.exec();
   Form2 = nullptr;

@@ -1,16 +1,24 @@
 // What the window tests share: finding a window's controls by name, acting on
-// the modal dialog a window opens, and waiting for or slowing down its run.
+// the modal dialog a window opens, waiting for, slowing down or holding its
+// run, and typing as a user types.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+#include "BandeProgression.h"
+#include "Mesures.h"
 
 namespace rzq::test {
 
@@ -49,6 +57,57 @@ void Ralentir(TFenetre& fenetre) {
   fenetre.Execution().Progression().Ralenti = [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   };
+}
+
+// Holds the window's run once it has done half its work or more, until
+// Reprendre is set (or a stop is asked).
+struct TMiChemin {
+  std::atomic<bool> Atteint{false};
+  std::atomic<bool> Reprendre{false};
+};
+template <typename TFenetre>
+void RetenirAMiChemin(TFenetre& fenetre, TMiChemin& etat) {
+  auto& progression = fenetre.Execution().Progression();
+  progression.Ralenti = [&progression, &etat] {
+    if (etat.Reprendre || progression.Part() < 0.5) return;
+    etat.Atteint = true;
+    while (!etat.Reprendre && !progression.ArretDemande())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+}
+
+// Once the run is held at mid-run, the strip shows the share done as the run
+// counts it, in its bar and in its words.
+template <typename TFenetre>
+void VerifierBandeAMiChemin(TFenetre& fenetre, const TBandeProgression& bande,
+                            const TMiChemin& etat) {
+  while (!etat.Atteint) QTest::qWait(1);
+  QTest::qWait(300);  // a few of the strip's ticks
+  const TProgression& p = fenetre.Execution().Progression();
+  EXPECT_EQ(bande.Etat(), TBandeProgression::TEtat::EnCours);
+  EXPECT_EQ(bande.value(), static_cast<int>(p.Part() * TBandeProgression::kPas));
+  EXPECT_GE(bande.value(), TBandeProgression::kPas / 2);
+  EXPECT_LT(bande.value(), TBandeProgression::kPas);
+  EXPECT_TRUE(
+      bande.text().startsWith(QString::fromStdString(FormaterPourcentage(p.Part()) + " - ")))
+      << bande.text().toStdString();
+}
+
+// Shows the window and makes it the active one, as the keys need.
+inline bool Activer(QWidget& fenetre) {
+  fenetre.show();
+  fenetre.activateWindow();
+  return QTest::qWaitForWindowActive(&fenetre);
+}
+
+// A key pressed as the user presses it: through the window system, to
+// whichever control of the window has the focus.
+inline void Touche(QWidget& fenetre, Qt::Key touche, Qt::KeyboardModifiers modificateurs = {}) {
+  QTest::keyClick(fenetre.windowHandle(), touche, modificateurs);
+}
+// Plain ASCII letters and digits, one key each.
+inline void Taper(QWidget& fenetre, const char* texte) {
+  for (; *texte != '\0'; ++texte) QTest::keyClick(fenetre.windowHandle(), *texte);
 }
 
 }  // namespace rzq::test

@@ -16,12 +16,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "AidesTest.h"
 #include "BoiteNomFichier.h"
 #include "Fenetres.h"
+#include "Mesures.h"
 #include "URZQTestFichier.h"
 
 namespace {
@@ -73,6 +75,8 @@ class FileTesterWindow : public ::testing::Test {
 
 TEST_F(FileTesterWindow, StartsWithItsControlsInPlace) {
   EXPECT_EQ(fenetre.windowTitle(), "RZQFileTester");
+  // The icon from the program's resources, drawn by the SVG plugin.
+  EXPECT_FALSE(fenetre.windowIcon().pixmap(QSize(32, 32)).isNull());
   // The designed client area and the progress strip below it.
   EXPECT_EQ(fenetre.size(), QSize(443, 181 + rzq::TBandeProgression::kHauteur));
   EXPECT_EQ(fenetre.minimumSize(), fenetre.size());
@@ -115,19 +119,100 @@ TEST_F(FileTesterWindow, StartsWithItsControlsInPlace) {
   EXPECT_EQ(JvFilenameEdit1(fenetre)->Edition()->geometry().right(), bouton.left() - 1);
 }
 
-TEST_F(FileTesterWindow, BrowseDialogOpensInTheExecutablesFolderAndFillsTheBox) {
-  const QString chemin = QString::fromStdString(dossier.Fichier("choisi.bin", "abc"));
-  QString dossierDialogue;
-  rzq::test::QuandModal([&](QWidget* modal) {
-    auto* dialogue = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(dialogue, nullptr);
-    dossierDialogue = dialogue->directory().absolutePath();
-    dialogue->selectFile(chemin);
-    static_cast<QDialog*>(dialogue)->accept();
-  });
-  JvFilenameEdit1(fenetre)->BoutonParcourir()->click();
-  EXPECT_EQ(dossierDialogue, QCoreApplication::applicationDirPath());
-  EXPECT_EQ(JvFilenameEdit1(fenetre)->FileName(), chemin);
+// The browse dialog opens in the folder of the path in the box, else in the
+// last folder picked in it, else in the executable's folder; a file picked
+// fills the box.
+TEST_F(FileTesterWindow, BrowseDialogOpensInTheBoxsFolderOrTheLastOneAndFillsTheBox) {
+  const std::string autre = dossier.Dossier() + "/autre";
+  ASSERT_TRUE(std::filesystem::create_directory(autre));
+  const QString choisi = QString::fromStdString(dossier.Fichier("choisi.bin", "abc"));
+  // Opens the dialog, notes its folder and picks a file (or cancels).
+  auto parcourir = [&](const QString& aChoisir) {
+    QString dossierDialogue;
+    rzq::test::QuandModal([&](QWidget* modal) {
+      auto* dialogue = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialogue, nullptr);
+      dossierDialogue = dialogue->directory().absolutePath();
+      if (aChoisir.isEmpty()) {
+        static_cast<QDialog*>(dialogue)->reject();
+        return;
+      }
+      dialogue->selectFile(aChoisir);
+      static_cast<QDialog*>(dialogue)->accept();
+    });
+    JvFilenameEdit1(fenetre)->BoutonParcourir()->click();
+    return dossierDialogue;
+  };
+  const QString racine = QString::fromStdString(dossier.Dossier());
+  EXPECT_EQ(parcourir(choisi), QCoreApplication::applicationDirPath());
+  EXPECT_EQ(JvFilenameEdit1(fenetre)->FileName(), choisi);
+  EXPECT_EQ(parcourir({}), racine);  // the folder of the file in the box
+  const std::pair<std::string, QString> cas[] = {
+      {autre + "/pas-encore.bin", QString::fromStdString(autre)},  // file need not exist
+      {autre, QString::fromStdString(autre)},                      // a folder: itself
+      {"", racine},                                                // the last one picked
+      {dossier.Dossier() + "/absent/x.bin", racine},               // no such folder
+  };
+  for (const auto& [texte, attendu] : cas) {
+    Choisir(texte);
+    EXPECT_EQ(parcourir({}), attendu) << texte;
+  }
+}
+
+// From the keyboard: Tab goes path, browse, Tester, log; Alt+Down or F4 in
+// the path box and Space on the browse button open the dialog; Enter in the
+// path box starts the test.
+TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  QLineEdit* chemin = JvFilenameEdit1(fenetre)->Edition();
+  chemin->setFocus();
+  std::vector<QWidget*> parcours = {QApplication::focusWidget()};
+  for (int i = 0; i < 4; ++i) {
+    rzq::test::Touche(fenetre, Qt::Key_Tab);
+    parcours.push_back(QApplication::focusWidget());
+  }
+  const std::vector<QWidget*> attendu = {chemin, JvFilenameEdit1(fenetre)->BoutonParcourir(),
+                                         Button1(fenetre), Memo1(fenetre), chemin};
+  EXPECT_EQ(parcours, attendu);
+
+  struct TOuverture {
+    const char* Nom;
+    QWidget* Focus;
+    Qt::Key Touche;
+    Qt::KeyboardModifiers Modificateurs;
+  };
+  const TOuverture ouvertures[] = {
+      {"Alt+Down", chemin, Qt::Key_Down, Qt::AltModifier},
+      {"F4", chemin, Qt::Key_F4, Qt::NoModifier},
+      {"Space on browse", JvFilenameEdit1(fenetre)->BoutonParcourir(), Qt::Key_Space,
+       Qt::NoModifier},
+  };
+  for (const TOuverture& o : ouvertures) {
+    bool ouvert = false;
+    rzq::test::QuandModal([&](QWidget* modal) {
+      ouvert = qobject_cast<QFileDialog*>(modal) != nullptr;
+      static_cast<QDialog*>(modal)->reject();
+    });
+    // Active again once the last dialog has gone.
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    o.Focus->setFocus();
+    rzq::test::Touche(fenetre, o.Touche, o.Modificateurs);
+    // The dialog runs its own loop inside the key's handling: it has come
+    // and gone once the key is handled.
+    EXPECT_TRUE(ouvert) << o.Nom;
+  }
+
+  Choisir(dossier.Fichier("petit", "abc"));
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  chemin->setFocus();
+  rzq::test::Touche(fenetre, Qt::Key_Return);
+  EXPECT_TRUE(fenetre.Execution().EnCours());
+  AttendreFin(fenetre);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+  EXPECT_TRUE(chemin->hasFocus());  // where the user left it, ready for the next Enter
 }
 
 TEST_F(FileTesterWindow, RunShowsTheLogAndDisablesTheButtonWhileItRuns) {
@@ -157,6 +242,11 @@ TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   Button1(fenetre)->click();
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+  // Nothing to do is all done: a full bar.
+  EXPECT_EQ(Bande(fenetre)->Etat(), rzq::TBandeProgression::TEtat::Fini);
+  EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("0,0 Mo en "))
+      << Bande(fenetre)->text().toStdString();
 }
 
 TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCleanUp) {
@@ -194,6 +284,9 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     EXPECT_EQ(journalAuRapport, JournalErreurOuverture()) << nom;
     EXPECT_TRUE(boutonAuRapport) << nom;
     EXPECT_TRUE(fenetre.isVisible()) << nom;  // the program goes on
+    EXPECT_EQ(Bande(fenetre)->Etat(), rzq::TBandeProgression::TEtat::Erreur) << nom;
+    EXPECT_TRUE(Bande(fenetre)->text().startsWith("Erreur après ")) << nom;
+    EXPECT_EQ(Bande(fenetre)->value(), 0) << nom;
   }
 }
 
@@ -260,9 +353,12 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
                                    [](int p) { return p > 0 && p < rzq::TBandeProgression::kPas; });
   EXPECT_GE(entre, 2);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  // At the end: the volume (the file's size three times), the time, the pace.
+  // At the end: the volume the run reports, the time, the pace.
   EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith("3,1 Mo en "))
+  const std::string volume =
+      rzq::FormaterVolume(fenetre.Execution().Progression().UnitesFaites()) + " en ";
+  EXPECT_GE(fenetre.Execution().Progression().UnitesFaites(), 1u << 20);
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith(QString::fromStdString(volume)))
       << Bande(fenetre)->text().toStdString();
   EXPECT_TRUE(Bande(fenetre)->text().endsWith(" Mo/s")) << Bande(fenetre)->text().toStdString();
 }
@@ -312,7 +408,25 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
     EXPECT_FALSE(boite);
     EXPECT_TRUE(Button1(f)->isEnabled());
     EXPECT_EQ(f.isVisible(), !fermer);
+    // The strip says so, with the bar where the run stood.
+    EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::Interrompu);
+    EXPECT_TRUE(Bande(f)->text().startsWith("Interrompu après ")) << Bande(f)->text().toStdString();
+    EXPECT_GT(Bande(f)->value(), 0);
+    EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
   }
+}
+
+// At mid-run the strip shows the share of the run's work done, as the run
+// counts it.
+TEST_F(FileTesterWindow, StripShowsTheShareAtMidRun) {
+  Choisir(dossier.Fichier("moyen", rzq::test::OctetsAleatoires(1 << 20)));
+  rzq::test::TMiChemin miChemin;
+  rzq::test::RetenirAMiChemin(fenetre, miChemin);
+  Button1(fenetre)->click();
+  rzq::test::VerifierBandeAMiChemin(fenetre, *Bande(fenetre), miChemin);
+  miChemin.Reprendre = true;
+  AttendreFin(fenetre);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
 }
 
 // Qt's own dialogs speak French: the browse dialog's buttons.

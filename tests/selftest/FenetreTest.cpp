@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -15,11 +17,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "Fenetres.h"
 #include "Journal.h"
+#include "Mesures.h"
 #include "Processus.h"
 #include "RZQTools.h"
 #include "RadioGroup.h"
@@ -60,6 +64,8 @@ TLignes Journal(const TForm2& fenetre) {
 using rzq::test::AttendreFin;
 using rzq::test::kArret;
 using rzq::test::Ralentir;
+using rzq::test::Taper;
+using rzq::test::Touche;
 
 void Semer(uint32_t graine) {
   rzq::GenerateurCommun().Ensemencer(graine);
@@ -80,6 +86,8 @@ QStringList Textes(const TRadioGroup& groupe) {
 TEST_F(FenetreTest, InitialState) {
   const TForm2& f = *Fenetre;
   EXPECT_EQ(f.windowTitle(), "VuxRZQTester");
+  // The icon from the program's resources, drawn by the SVG plugin.
+  EXPECT_FALSE(f.windowIcon().pixmap(QSize(32, 32)).isNull());
   // The designed client area and the progress strip below it.
   EXPECT_EQ(f.size(), QSize(545, 450 + rzq::TBandeProgression::kHauteur));
   EXPECT_EQ(f.minimumSize(), f.size());
@@ -126,7 +134,8 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
       {CheckBox1(f), {447, 64, 97, 17}, {547, 64, 97, 17}},
       {RadioGroup1(f), {447, 232, 97, 211}, {547, 232, 97, 261}},
       {RadioGroup2(f), {448, 88, 96, 137}, {548, 88, 96, 137}},
-      {tbNbTEsts(f), {448, 32, 94, 25}, {448, 32, 94, 25}},
+      // The track bar follows the right edge with the column around it.
+      {tbNbTEsts(f), {448, 32, 94, 25}, {548, 32, 94, 25}},
   };
   f.show();
   const int bande = rzq::TBandeProgression::kHauteur;
@@ -388,9 +397,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
 // afterwards; Enter on the focused button starts a run.
 TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   TForm2& f = *Fenetre;
-  f.show();
-  f.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_TRUE(rzq::test::Activer(f));
   Ralentir(f);
   Button1(f)->setFocus();
   QTest::keyClick(Button1(f), Qt::Key_Return);
@@ -414,6 +421,213 @@ TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   QTest::keyClick(Button1(f), Qt::Key_Enter);
   AttendreFin(f);
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
+}
+
+// Keys typed during a run change neither the log nor anything else: the focus
+// waits on the window while the button is grey (not in the log), and the log
+// takes no input even when clicked. Once the run has ended the focus is back
+// on the button, where Space starts the next run.
+TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) {
+  TForm2& f = *Fenetre;
+  ASSERT_TRUE(rzq::test::Activer(f));
+  for (const bool cliquerLeJournal : {false, true}) {
+    rzq::test::TMiChemin miChemin;
+    rzq::test::RetenirAMiChemin(f, miChemin);
+    Button1(f)->setFocus();
+    Touche(f, Qt::Key_Return);
+    ASSERT_TRUE(f.Execution().EnCours());
+    while (!miChemin.Atteint) QTest::qWait(1);
+    EXPECT_FALSE(Button1(f)->isEnabled());
+    EXPECT_FALSE(Memo1(f)->hasFocus()) << cliquerLeJournal;
+    if (cliquerLeJournal) {
+      QTest::mouseClick(Memo1(f)->viewport(), Qt::LeftButton);
+      ASSERT_TRUE(Memo1(f)->hasFocus());
+    }
+    const QString pendant = Memo1(f)->toPlainText();
+    Touche(f, Qt::Key_Return);
+    Taper(f, "abc");
+    Touche(f, Qt::Key_Backspace);
+    Touche(f, Qt::Key_Delete);
+    Touche(f, Qt::Key_Z, Qt::ControlModifier);
+    Touche(f, Qt::Key_X, Qt::ControlModifier);
+    Touche(f, Qt::Key_V, Qt::ControlModifier);
+    Touche(f, Qt::Key_Space);
+    EXPECT_EQ(Memo1(f)->toPlainText().toStdString(), pendant.toStdString());
+    miChemin.Reprendre = true;
+    AttendreFin(f);
+    EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000)) << cliquerLeJournal;
+    EXPECT_TRUE(Button1(f)->hasFocus()) << cliquerLeJournal;
+    // Nor can undo take back any of the run's lines afterwards.
+    const QString apres = Memo1(f)->toPlainText();
+    Memo1(f)->setFocus();
+    for (int i = 0; i < 3; ++i) Touche(f, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Memo1(f)->toPlainText().toStdString(), apres.toStdString()) << cliquerLeJournal;
+    Button1(f)->setFocus();
+  }
+  f.Execution().Progression().Ralenti = {};
+  Memo1(f)->clear();
+  Touche(f, Qt::Key_Space);
+  EXPECT_TRUE(f.Execution().EnCours());
+  AttendreFin(f);
+  EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
+}
+
+// After a run the log stays editable, but only after the run's lines: what
+// the user types, cuts, deletes or takes back never lands in them or between
+// them, and undo takes back only the user's own edits. Copying still works.
+TEST_F(FenetreTest, UserEditsAfterARunNeverReachTheRunsLines) {
+  TForm2& f = *Fenetre;
+  ASSERT_TRUE(rzq::test::Activer(f));
+  const auto ctrl = Qt::ControlModifier;
+  struct TCas {
+    const char* Nom;
+    std::function<void()> Gestes;
+    TLignes Ajoutees;  // after the run's lines
+  };
+  const TCas cas[] = {
+      {"undo right after the run",
+       [&] {
+         for (int i = 0; i < 3; ++i) Touche(f, Qt::Key_Z, ctrl);
+       },
+       {}},
+      {"typed inside the third line",
+       [&] {
+         Touche(f, Qt::Key_Home, ctrl);
+         Touche(f, Qt::Key_Down);
+         Touche(f, Qt::Key_Down);
+         Touche(f, Qt::Key_Right);
+         Taper(f, "abc");
+         Touche(f, Qt::Key_Return);
+       },
+       {}},
+      {"Backspace and Delete at the start and in the middle",
+       [&] {
+         Touche(f, Qt::Key_Home, ctrl);
+         Touche(f, Qt::Key_Delete);
+         Touche(f, Qt::Key_Down);
+         Touche(f, Qt::Key_Backspace);
+         Touche(f, Qt::Key_Backspace, ctrl);
+       },
+       {}},
+      {"all selected, then cut, deleted or replaced",
+       [&] {
+         Touche(f, Qt::Key_A, ctrl);
+         Touche(f, Qt::Key_X, ctrl);
+         Touche(f, Qt::Key_A, ctrl);
+         Touche(f, Qt::Key_Delete);
+         Touche(f, Qt::Key_A, ctrl);
+         Taper(f, "z");
+       },
+       {}},
+      {"typed at the end: a line of its own",
+       [&] {
+         Touche(f, Qt::Key_End, ctrl);
+         Taper(f, "abc");
+       },
+       {"abc"}},
+      {"the user's line cannot be joined to the last one",
+       [&] {
+         Touche(f, Qt::Key_End, ctrl);
+         Taper(f, "ab");
+         Touche(f, Qt::Key_Home);
+         Touche(f, Qt::Key_Backspace);
+         Touche(f, Qt::Key_Up);
+         Touche(f, Qt::Key_End);
+         Touche(f, Qt::Key_Delete);
+       },
+       {"ab"}},
+      {"undo takes back the user's text, then nothing more",
+       [&] {
+         Touche(f, Qt::Key_End, ctrl);
+         Taper(f, "abc");
+         Touche(f, Qt::Key_Return);
+         Taper(f, "d");
+         for (int i = 0; i < 10; ++i) Touche(f, Qt::Key_Z, ctrl);
+       },
+       {}},
+      {"pasted at the end of the run's last line",
+       [&] {
+         Touche(f, Qt::Key_Home, ctrl);
+         Touche(f, Qt::Key_End, Qt::ShiftModifier);
+         Touche(f, Qt::Key_C, ctrl);
+         Touche(f, Qt::Key_End, ctrl);
+         Touche(f, Qt::Key_V, ctrl);
+       },
+       {"Lancement du test 1 sur 1"}},
+  };
+  for (const TCas& c : cas) {
+    f.Button1Click();
+    AttendreFin(f);
+    ASSERT_TRUE(Button1(f)->hasFocus());
+    const TLignes run = Journal(f);
+    ASSERT_EQ(Masquer(run), rzq::test::RunReussi(1, 1000));
+    Memo1(f)->setFocus();
+    c.Gestes();
+    TLignes attendu = run;
+    attendu.insert(attendu.end(), c.Ajoutees.begin(), c.Ajoutees.end());
+    EXPECT_EQ(Journal(f), attendu) << c.Nom;
+  }
+  // Ctrl+A, Ctrl+C copies the whole log.
+  Memo1(f)->setFocus();
+  Touche(f, Qt::Key_A, ctrl);
+  Touche(f, Qt::Key_C, ctrl);
+  EXPECT_EQ(QApplication::clipboard()->text(), Memo1(f)->toPlainText());
+}
+
+// The view follows the last line, stops following once the user scrolls up,
+// and follows again once the user is back at the end.
+TEST_F(FenetreTest, ViewFollowsTheLastLineUnlessScrolledUp) {
+  TForm2& f = *Fenetre;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QScrollBar* barre = Memo1(f)->verticalScrollBar();
+  auto ecrire = [&](int n) {
+    for (int i = 0; i < n; ++i) f.Trace("ligne " + std::to_string(i));
+  };
+  ecrire(100);
+  ASSERT_GT(barre->maximum(), 0);
+  EXPECT_EQ(barre->value(), barre->maximum());
+  barre->setValue(10);  // the user scrolls up
+  ecrire(20);
+  EXPECT_EQ(barre->value(), 10);
+  barre->setValue(barre->maximum());  // and back to the end
+  const int avant = barre->maximum();
+  ecrire(20);
+  EXPECT_GT(barre->maximum(), avant);
+  EXPECT_EQ(barre->value(), barre->maximum());
+}
+
+// The strip at mid-run shows the run's share as it stands; after a run it
+// shows a full bar and the summary, after a stop or an error its state with
+// the time.
+TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
+  TForm2& f = *Fenetre;
+  f.show();
+  tbNbTEsts(f)->setValue(4);
+  rzq::test::TMiChemin miChemin;
+  rzq::test::RetenirAMiChemin(f, miChemin);
+  f.Button1Click();
+  rzq::test::VerifierBandeAMiChemin(f, *Bande(f), miChemin);
+  // Esc: the bar where the run stood.
+  QTest::keyClick(&f, Qt::Key_Escape);
+  AttendreFin(f);
+  EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::Interrompu);
+  EXPECT_TRUE(Bande(f)->text().startsWith("Interrompu après ")) << Bande(f)->text().toStdString();
+  EXPECT_TRUE(Bande(f)->text().endsWith(" s")) << Bande(f)->text().toStdString();
+  EXPECT_GE(Bande(f)->value(), rzq::TBandeProgression::kPas / 2);
+  EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
+  // An error.
+  f.Execution().Progression().Ralenti = {};
+  f.TEST_Autotest().TEST_DefinirCrochet(
+      [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
+        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
+      });
+  rzq::test::QuandModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+  f.Button1Click();
+  AttendreFin(f);
+  EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::Erreur);
+  EXPECT_TRUE(Bande(f)->text().startsWith("Erreur après ")) << Bande(f)->text().toStdString();
+  while (QApplication::activeModalWidget() != nullptr) QTest::qWait(5);
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.
