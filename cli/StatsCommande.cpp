@@ -260,7 +260,7 @@ int Stats(const QStringList& arguments) {
   if (analyseur.isSet(fichier)) {
     plan.Fichier = OctetsArgument(analyseur.value(fichier));
     // Read in pieces: the run needs no memory in proportion to the file.
-    fichierTeste = OuvrirFichierTeste(plan.Fichier, std::numeric_limits<std::uint64_t>::max());
+    fichierTeste = OuvrirFichierTeste(plan.Fichier);
     if (fichierTeste->Taille == 0) {
       throw Exception("Le fichier « " + TexteAffichable(plan.Fichier) +
                       " » est vide : il n'y a rien à mesurer");
