@@ -260,9 +260,9 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
                                    [](int p) { return p > 0 && p < rzq::TBandeProgression::kPas; });
   EXPECT_GE(entre, 2);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  // At the end: the volume (the file's size three times), the time, the pace.
+  // At the end: the volume (the file's size), the time, the pace.
   EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith("3,1 Mo en "))
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("1,0 Mo en "))
       << Bande(fenetre)->text().toStdString();
   EXPECT_TRUE(Bande(fenetre)->text().endsWith(" Mo/s")) << Bande(fenetre)->text().toStdString();
 }
