@@ -56,8 +56,9 @@ struct TEtapesRun {
 // finChiffrement, when given, runs on the calling thread once the encoder has
 // read its source to the end, before the decoder sees the end of the cipher
 // stream. A failure on either thread (an error, or a stop through progression,
-// which both threads check between pieces and while they wait) ends the other
-// one, and the first of them leaves here once the decoder's thread has ended.
+// which the encoder checks between batches and either side while it waits on
+// the other) ends the other one, and the first of them leaves here once the
+// decoder's thread has ended.
 void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::istream& source,
                         std::ostream& destination, TProgression* progression,
                         const std::function<void()>& finChiffrement = {});
