@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -258,7 +257,7 @@ int Stats(const QStringList& arguments) {
   if (analyseur.isSet(fichier)) {
     plan.Fichier = OctetsArgument(analyseur.value(fichier));
     // Read in pieces: the run needs no memory in proportion to the file.
-    fichierTeste = OuvrirFichierTeste(plan.Fichier, std::numeric_limits<std::uint64_t>::max());
+    fichierTeste = OuvrirFichierTeste(plan.Fichier);
     // The system gives size 0 to files that have bytes all the same (those of
     // /proc): only one that gives none when read is empty.
     if (fichierTeste->Taille == 0 &&

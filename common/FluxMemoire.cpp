@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -111,6 +112,100 @@ TTamponMemoire::pos_type TTamponMemoire::seekpos(pos_type pos, std::ios_base::op
 
 std::streamsize TTamponMemoire::showmanyc() {
   return Lecture < Fin ? static_cast<std::streamsize>(Fin - Lecture) : -1;
+}
+
+}  // namespace rzq
+
+namespace rzq {
+
+// TTamponBorne ---------------------------------------------------------------------
+
+TTamponBorne::TTamponBorne(std::size_t capacite, std::function<void()> enAttente)
+    : Anneau(capacite), EnAttente(std::move(enAttente)) {}
+
+void TTamponBorne::Fermer() {
+  {
+    const std::lock_guard<std::mutex> garde(Verrou);
+    Ferme = true;
+  }
+  PeutLire.notify_all();
+}
+
+void TTamponBorne::Abandonner() noexcept {
+  {
+    const std::lock_guard<std::mutex> garde(Verrou);
+    Abandonne = true;
+  }
+  PeutLire.notify_all();
+  PeutEcrire.notify_all();
+}
+
+template <typename TPret>
+void TTamponBorne::Attendre(std::unique_lock<std::mutex>& verrou, std::condition_variable& signal,
+                            TPret pret) {
+  while (!Abandonne && !pret()) {
+    if (signal.wait_for(verrou, std::chrono::milliseconds(10), [&] { return Abandonne || pret(); }))
+      break;
+    if (EnAttente) {
+      verrou.unlock();
+      EnAttente();  // may raise: the lock is not held then
+      verrou.lock();
+    }
+  }
+  if (Abandonne) throw EFluxAbandonne();
+}
+
+std::streamsize TTamponBorne::xsgetn(char* s, std::streamsize n) {
+  if (n <= 0) return 0;
+  std::unique_lock<std::mutex> verrou(Verrou);
+  Attendre(verrou, PeutLire, [this] { return Remplis > 0 || Ferme; });
+  const std::size_t total = std::min(static_cast<std::size_t>(n), Remplis);
+  // The bytes to read may wrap around the end of the ring.
+  const std::size_t premier = std::min(total, Anneau.size() - Debut);
+  std::memcpy(s, Anneau.data() + Debut, premier);
+  std::memcpy(s + premier, Anneau.data(), total - premier);
+  Debut = (Debut + total) % Anneau.size();
+  Remplis -= total;
+  verrou.unlock();
+  PeutEcrire.notify_one();
+  return static_cast<std::streamsize>(total);
+}
+
+TTamponBorne::int_type TTamponBorne::underflow() {
+  std::unique_lock<std::mutex> verrou(Verrou);
+  Attendre(verrou, PeutLire, [this] { return Remplis > 0 || Ferme; });
+  return Remplis > 0 ? traits_type::to_int_type(Anneau[Debut]) : traits_type::eof();
+}
+
+TTamponBorne::int_type TTamponBorne::uflow() {
+  char octet;
+  return xsgetn(&octet, 1) == 1 ? traits_type::to_int_type(octet) : traits_type::eof();
+}
+
+std::streamsize TTamponBorne::xsputn(const char* s, std::streamsize n) {
+  std::size_t reste = static_cast<std::size_t>(std::max<std::streamsize>(n, 0));
+  while (reste > 0) {
+    std::unique_lock<std::mutex> verrou(Verrou);
+    Attendre(verrou, PeutEcrire, [this] { return Remplis < Anneau.size(); });
+    const std::size_t total = std::min(reste, Anneau.size() - Remplis);
+    const std::size_t fin = (Debut + Remplis) % Anneau.size();
+    const std::size_t premier = std::min(total, Anneau.size() - fin);
+    std::memcpy(Anneau.data() + fin, s, premier);
+    std::memcpy(Anneau.data(), s + premier, total - premier);
+    Remplis += total;
+    verrou.unlock();
+    PeutLire.notify_one();
+    s += total;
+    reste -= total;
+  }
+  return n;
+}
+
+TTamponBorne::int_type TTamponBorne::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const char octet = traits_type::to_char_type(c);
+  xsputn(&octet, 1);
+  return c;
 }
 
 }  // namespace rzq

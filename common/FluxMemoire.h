@@ -1,4 +1,5 @@
 // TFluxMemoire: a growable in-memory byte stream for the programs' runs.
+// TFluxBorne: a bounded in-memory byte stream from one thread to another.
 //
 // A std::iostream over a list of fixed-size chunks: writing appends chunks and
 // never copies what was written before, so a stream of several gigabytes grows
@@ -8,11 +9,17 @@
 // stream is destroyed.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <streambuf>
 #include <vector>
+
+#include "RZQTamponSecret.h"
 
 namespace rzq {
 
@@ -66,6 +73,78 @@ class TFluxMemoire : private detail::TPorteurTampon, public std::iostream {
  public:
   TFluxMemoire() : std::iostream(&Tampon) {}
   std::uint64_t Taille() const { return Tampon.Taille(); }
+};
+
+// TFluxBorne ---------------------------------------------------------------------
+//
+// One thread writes, another reads, through a ring of fixed capacity: a write
+// waits while the ring is full, a read waits while it is empty, so the memory
+// stays the same whatever passes through. The writer calls Fermer once it has
+// written everything; the reader then reads the rest and sees the end (a read
+// of 0 bytes). Either side, or a third thread, calls Abandonner when it fails:
+// every wait, then or later, on either side, ends in EFluxAbandonne, so that
+// neither side waits for the other in vain.
+//
+// While a side waits it calls EnAttente (when given) about every 10 ms,
+// without the lock: a stop raised there (EInterruption) ends the wait, and
+// the stream stays usable for Abandonner. The ring holds cipher bytes: it is
+// wiped when the stream is destroyed. Unbuffered: reads and writes of any
+// size go to the ring directly.
+
+// The other side abandoned the exchange; it reports its own failure.
+class EFluxAbandonne : public std::exception {
+ public:
+  const char* what() const noexcept override { return "Flux abandonné par l'autre côté"; }
+};
+
+class TTamponBorne : public std::streambuf {
+ public:
+  TTamponBorne(std::size_t capacite, std::function<void()> enAttente);
+  TTamponBorne(const TTamponBorne&) = delete;
+  TTamponBorne& operator=(const TTamponBorne&) = delete;
+
+  // Writer: nothing more will be written.
+  void Fermer();
+  // Any thread: ends the exchange for both sides.
+  void Abandonner() noexcept;
+
+ protected:
+  int_type underflow() override;
+  int_type uflow() override;
+  std::streamsize xsgetn(char* s, std::streamsize n) override;
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+ private:
+  // Waits, the lock held on return, until pret() or an abandon (raised).
+  template <typename TPret>
+  void Attendre(std::unique_lock<std::mutex>& verrou, std::condition_variable& signal, TPret pret);
+
+  TTamponFlux Anneau;
+  std::size_t Debut = 0;    // of the bytes not yet read
+  std::size_t Remplis = 0;  // bytes written and not yet read
+  bool Ferme = false;
+  bool Abandonne = false;
+  std::mutex Verrou;
+  std::condition_variable PeutLire;
+  std::condition_variable PeutEcrire;
+  std::function<void()> EnAttente;
+};
+
+namespace detail {
+struct TPorteurTamponBorne {
+  TPorteurTamponBorne(std::size_t capacite, std::function<void()> enAttente)
+      : Tampon(capacite, std::move(enAttente)) {}
+  TTamponBorne Tampon;
+};
+}  // namespace detail
+
+class TFluxBorne : private detail::TPorteurTamponBorne, public std::iostream {
+ public:
+  explicit TFluxBorne(std::size_t capacite, std::function<void()> enAttente = {})
+      : detail::TPorteurTamponBorne(capacite, std::move(enAttente)), std::iostream(&Tampon) {}
+  void Fermer() { Tampon.Fermer(); }
+  void Abandonner() noexcept { Tampon.Abandonner(); }
 };
 
 }  // namespace rzq

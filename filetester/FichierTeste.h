@@ -1,16 +1,21 @@
 // The file that a file-tester run reads, and the checks made when it opens.
 //
-// OuvrirFichierTeste refuses, before any stream grows, what cannot pass or
-// cannot fit: a name that is not a regular file (a pipe can never block the
-// open; devices and sockets are not opened at all) and a file whose run would
-// need more memory than there is. The run owns the result until its clean-up.
+// OuvrirFichierTeste refuses, before anything is created, what cannot pass: no
+// name at all, and a name that is not a regular file (a folder, a pipe, a
+// device, a socket; a pipe can never block the open, devices and sockets are
+// not opened at all). The run owns the result until its clean-up.
 //
-// TTamponFichier reads the file through a large buffer and keeps a digest
-// (XXH3, 64 bits) and a count of the bytes read since its last start: the run
-// compares those of the encryption pass with those of the comparison pass to
-// tell a file that changed in between from a failed round trip. It records the
-// system's reason for a read error instead of raising it, since the core reads
-// through the standard stream interface. One thread.
+// The file is read twice over one open descriptor, each pass with its own
+// position (pread), so that the encryption and the comparison can read it at
+// the same time on two threads. Each pass (TTamponFichier) reads through a
+// buffer of its own and keeps a digest (XXH3, 64 bits) and a count of the bytes
+// read since its last start: the run compares those of the two passes to tell a
+// file that changed in between from a failed round trip. A pass reads at most
+// the file's size at the open plus kCroissanceToleree, and one byte more to
+// tell whether the file went past that: a file that keeps growing is not
+// followed without end. A pass records the system's reason for a read error
+// instead of raising it, since the core reads through the standard stream
+// interface. One thread per pass.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include <memory>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "RZQTamponSecret.h"
 
@@ -25,10 +31,14 @@ struct XXH3_state_s;
 
 namespace rzq {
 
+// What a file may grow by, after its open, and still be tested as it is.
+inline constexpr uint64_t kCroissanceToleree = uint64_t{4} << 20;
+
 class TTamponFichier : public std::streambuf {
  public:
-  // Takes ownership of the open descriptor once built (not when it raises).
-  explicit TTamponFichier(int descripteur);
+  // Reads descripteur (left open: the caller owns it) through a buffer of
+  // tailleTampon bytes.
+  TTamponFichier(int descripteur, std::size_t tailleTampon);
   ~TTamponFichier() override;
   TTamponFichier(const TTamponFichier&) = delete;
   TTamponFichier& operator=(const TTamponFichier&) = delete;
@@ -39,6 +49,10 @@ class TTamponFichier : public std::streambuf {
   uint64_t OctetsLus() const { return Lus; }
   // errno of the first read error since the file was opened, 0 when none.
   int ErreurLecture() const { return Erreur; }
+  // From now on, reads no byte past the first octets + 1 of the file.
+  void Borner(uint64_t octets) { Borne = octets; }
+  // A byte past the bound has been read: the file went past it.
+  bool Deborde() const { return Position > Borne; }
 
  protected:
   int_type underflow() override;
@@ -47,49 +61,57 @@ class TTamponFichier : public std::streambuf {
   pos_type seekpos(pos_type position, std::ios_base::openmode mode) override;
 
  private:
-  static constexpr std::size_t kTailleTampon = std::size_t{1} << 20;
   int Descripteur;
   TTamponFlux Tampon;  // the file's bytes: wiped when the file is released
   XXH3_state_s* Etat;
+  uint64_t Position = 0;  // of the next read in the file
+  uint64_t Borne = UINT64_MAX;
   uint64_t Lus = 0;
   int Erreur = 0;
 };
 
-// The file under test: its buffer, the stream over it and its size at opening.
-struct TFichierTeste {
-  explicit TFichierTeste(int descripteur) : Tampon(descripteur), Flux(&Tampon) {}
+// One pass over the file: its buffer and the stream over it.
+struct TPasseFichier {
+  TPasseFichier(int descripteur, std::size_t tailleTampon)
+      : Tampon(descripteur, tailleTampon), Flux(&Tampon) {}
   TTamponFichier Tampon;
   std::istream Flux;
+};
+
+// An open descriptor (or -1), closed when the object goes.
+struct TDescripteur {
+  explicit TDescripteur(int d) : Valeur(d) {}
+  TDescripteur(TDescripteur&& autre) noexcept : Valeur(std::exchange(autre.Valeur, -1)) {}
+  ~TDescripteur();
+  TDescripteur& operator=(TDescripteur&&) = delete;
+  int Valeur;
+};
+
+// The file under test: its descriptor, its size at the open and its two
+// passes, the encryption's (Lecture) and the comparison's (Relecture).
+struct TFichierTeste {
+  explicit TFichierTeste(TDescripteur descripteur);
+  TDescripteur Descripteur;  // first: closed after the passes are gone
+  TPasseFichier Lecture;
+  TPasseFichier Relecture;
   uint64_t Taille = 0;  // bytes, as the open descriptor told
+  // The first pass, under the names rzq stats reads it by.
+  TTamponFichier& Tampon = Lecture.Tampon;
+  std::istream& Flux = Lecture.Flux;
 };
 
 // Opens nom (bytes, in the system's encoding) read-only after the checks
-// above; raises Exception with a French message naming the file otherwise.
-// disponible: the memory the run may use, in bytes.
-std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, uint64_t disponible);
+// above, both passes bounded; raises Exception with a French message naming
+// the file otherwise.
+std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom);
 
-// Raises « Erreur de lecture du fichier « nom » : <raison> » when the file's
-// stream ended on a read error rather than at its end: a read error ends a
-// stream as its end would, and a file that failed the same way twice would
-// otherwise pass as identical to its first part.
-void VerifierLecture(const TFichierTeste& fichier, const std::string& nom);
-
-// Memory that a run on a file of taille bytes needs: the cipher stream takes 2
-// to 4 bytes per byte (3 on average), the decoded stream one, plus a margin
-// for the buffers and the last chunk of each stream.
-inline constexpr uint64_t kMargeMemoire = uint64_t{64} << 20;
-uint64_t MemoireNecessaire(uint64_t taille);
-
-// Raises Exception ("Mémoire insuffisante ...") when a file of taille bytes
-// needs more than disponible.
-void VerifierMemoire(const std::string& nom, uint64_t taille, uint64_t disponible);
-
-// The memory this process may still use: the smallest of the system's
-// available memory (MemAvailable) and what its limits leave (the memory
-// cgroups it belongs to, RLIMIT_AS, RLIMIT_DATA).
-uint64_t MemoireDisponible();
-
-// A size for a message: "512 octets", "1,5 Mio", "4,0 Tio".
-std::string TailleLisible(uint64_t octets);
+// Raises « Erreur de lecture du fichier « nom » : <raison> » when a pass ended
+// on a read error rather than at its end: a read error ends a stream as its
+// end would, and a file that failed the same way twice would otherwise pass as
+// identical to its first part.
+void VerifierLecture(const TTamponFichier& passe, const std::string& nom);
+inline void VerifierLecture(const TFichierTeste& fichier, const std::string& nom) {
+  VerifierLecture(fichier.Tampon, nom);
+}
 
 }  // namespace rzq

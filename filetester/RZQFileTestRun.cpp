@@ -3,16 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "FichierTeste.h"
 #include "FluxMemoire.h"
-#include "RZQChiffre.h"
-#include "RZQDechiffre.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 #include "TexteOctets.h"
@@ -21,29 +21,118 @@ namespace rzq {
 
 namespace {
 
-// Reads what the comparison left of the file, so that the digest of the second
-// pass covers the whole file.
-void LireJusquALaFin(std::istream& flux) {
-  TTamponFlux reste(std::size_t{1} << 18);
-  while (flux.read(reste.data(), static_cast<std::streamsize>(reste.size()))) {
+// The first failure of either thread: the one the run reports.
+class TPremierEchec {
+ public:
+  void Noter(std::exception_ptr echec) {
+    const std::lock_guard<std::mutex> garde(Verrou);
+    if (!Echec) Echec = std::move(echec);
   }
+  void Relancer() {
+    if (Echec) std::rethrow_exception(Echec);
+  }
+
+ private:
+  std::mutex Verrou;
+  std::exception_ptr Echec;
+};
+
+// The encoder's hook between two batches: the stop check only, since the
+// progress counts the bytes compared.
+class TArretEntreLots final : public TSuivi {
+ public:
+  explicit TArretEntreLots(const TProgression* progression) : Progression(progression) {}
+  void Avancer(std::uint64_t) override {
+    if (Progression != nullptr) Progression->VerifierArret();
+  }
+
+ private:
+  const TProgression* Progression;
+};
+
+// The decoded stream: each piece the decoder writes is compared at once with
+// the same number of bytes of the comparison's read of the file, and counted
+// in the progress. A difference is remembered, not raised: the run decides
+// once it knows that the file kept its bytes. Decoder's thread only.
+class TComparaison : public std::streambuf {
+ public:
+  TComparaison(TPasseFichier& relecture, const std::string& nom, TProgression* progression)
+      : Relecture(relecture), Nom(nom), Progression(progression), Octets(kMorceau) {}
+
+  bool Identique() const { return Egaux; }
+
+  // Reads what the decoded stream left of the file, to its end or its bound, so
+  // that this pass's digest covers the whole file: a longer file differs.
+  void Terminer() {
+    while (Lire(kMorceau) > 0) Egaux = false;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    for (std::streamsize reste = n; reste > 0;) {
+      const std::streamsize demande = std::min(reste, kMorceau);
+      const std::streamsize lus = Lire(demande);
+      if (lus != demande || std::memcmp(s, Octets.data(), static_cast<std::size_t>(demande)) != 0) {
+        Egaux = false;
+      }
+      s += demande;
+      reste -= demande;
+    }
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char octet = traits_type::to_char_type(c);
+    xsputn(&octet, 1);
+    return c;
+  }
+
+ private:
+  static constexpr std::streamsize kMorceau = std::streamsize{1} << 16;
+
+  // Reads up to n bytes of the file: a read error is raised at once, so that
+  // the run stops there.
+  std::streamsize Lire(std::streamsize n) {
+    Relecture.Flux.read(Octets.data(), n);
+    const std::streamsize lus = Relecture.Flux.gcount();
+    VerifierLecture(Relecture.Tampon, Nom);
+    if (Progression != nullptr && lus > 0) Progression->Avancer(static_cast<std::uint64_t>(lus));
+    return lus;
+  }
+
+  TPasseFichier& Relecture;
+  const std::string& Nom;
+  TProgression* Progression;
+  TTamponFlux Octets;  // the file's bytes: wiped when released
+  bool Egaux = true;
+};
+
+struct TFluxDecode {
+  TFluxDecode(TPasseFichier& relecture, const std::string& nom, TProgression* progression)
+      : Comparaison(relecture, nom, progression) {}
+  TComparaison Comparaison;
+  std::ostream Flux{&Comparaison};
+};
+
+[[noreturn]] void SignalerChangement(const std::string& nom) {
+  throw Exception(fmt::format("Le fichier « {} » a changé entre le chiffrement et la comparaison",
+                              TexteAffichable(nom)));
 }
 
-// Steps 1 to 3 and the verdict; the caller owns the objects and cleans up.
+// The objects of one run; the caller owns them and cleans up. The cipher
+// stream lives in the round trip, which releases it (wiped) as it returns.
 struct TObjetsRun {
   std::unique_ptr<TFichierTeste> Fichier;
-  std::unique_ptr<TFluxMemoire> FluxChiffre;
-  std::unique_ptr<TFluxMemoire> FluxDecode;
+  std::unique_ptr<TFluxDecode> FluxDecode;
   std::unique_ptr<TRZQChiffre> Encodeur;
   std::unique_ptr<TRZQDechiffre> Decodeur;
 
-  // Releases the encoder, the decoder, the decoded stream, the cipher stream
-  // and the file stream, in this order.
+  // Releases the encoder, the decoder, the decoded stream and the file, in
+  // this order.
   void Liberer() {
     Encodeur.reset();
     Decodeur.reset();
     FluxDecode.reset();
-    FluxChiffre.reset();
     Fichier.reset();
   }
   ~TObjetsRun() { Liberer(); }
@@ -51,49 +140,70 @@ struct TObjetsRun {
 
 bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
               TProgression* progression) {
-  o.Fichier = OuvrirFichierTeste(nom, MemoireDisponible());
-  if (progression != nullptr) progression->AjouterTotal(3 * o.Fichier->Taille);
-  o.FluxChiffre = std::make_unique<TFluxMemoire>();
-  o.FluxDecode = std::make_unique<TFluxMemoire>();
+  o.Fichier = OuvrirFichierTeste(nom);
+  if (progression != nullptr) progression->AjouterTotal(o.Fichier->Taille);
+  o.FluxDecode = std::make_unique<TFluxDecode>(o.Fichier->Relecture, nom, progression);
   o.Encodeur = std::make_unique<TRZQChiffre>();
   o.Decodeur = std::make_unique<TRZQDechiffre>();
 
   trace(kLigneChiffrement);
   o.Decodeur->Copier(*o.Encodeur);
-  o.Encodeur->ChiffrerFlux(o.Fichier->Flux, *o.FluxChiffre, progression);
-  VerifierLecture(*o.Fichier, nom);
-  const uint64_t empreinteChiffree = o.Fichier->Tampon.Empreinte();
-  const uint64_t octetsChiffres = o.Fichier->Tampon.OctetsLus();
-
   trace(kLigneDechiffrement);
-  o.FluxChiffre->seekg(0);
-  o.Decodeur->DechiffrerFlux(*o.FluxChiffre, *o.FluxDecode, progression);
-
   trace(kLigneComparaison);
-  o.Fichier->Flux.clear();  // the end of the first pass set eofbit and failbit
-  // A file that cannot be read again from its start (a pipe) would compare as
-  // empty and pass for a failed round trip.
-  if (!o.Fichier->Flux.seekg(0)) {
-    throw Exception(fmt::format("Impossible de relire le fichier « {} » depuis son début",
-                                TexteAffichable(nom)));
-  }
-  o.Fichier->Tampon.NouvellePasse();
-  o.FluxDecode->seekg(0);
-  const bool identique = ComparerFlux(o.Fichier->Flux, *o.FluxDecode, progression);
-  LireJusquALaFin(o.Fichier->Flux);
-  VerifierLecture(*o.Fichier, nom);
+  const TTamponFichier& lecture = o.Fichier->Lecture.Tampon;
+  const TTamponFichier& relecture = o.Fichier->Relecture.Tampon;
+  ChiffrerDechiffrer(*o.Encodeur, *o.Decodeur, o.Fichier->Lecture.Flux, o.FluxDecode->Flux,
+                     progression, [&] {
+                       VerifierLecture(lecture, nom);
+                       if (lecture.Deborde()) SignalerChangement(nom);
+                     });
+  o.FluxDecode->Comparaison.Terminer();
   // The decoded stream can only be judged against the bytes that were
   // encrypted: a file that changed in between says nothing of the cipher.
-  if (o.Fichier->Tampon.OctetsLus() != octetsChiffres ||
-      o.Fichier->Tampon.Empreinte() != empreinteChiffree) {
-    throw Exception(fmt::format("Le fichier « {} » a changé entre le chiffrement et la comparaison",
-                                TexteAffichable(nom)));
+  if (relecture.OctetsLus() != lecture.OctetsLus() ||
+      relecture.Empreinte() != lecture.Empreinte()) {
+    SignalerChangement(nom);
   }
+  const bool identique = o.FluxDecode->Comparaison.Identique();
   trace("\n" + std::string(identique ? kVerdictOK : kVerdictEchec));
   return identique;
 }
 
 }  // namespace
+
+void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::istream& source,
+                        std::ostream& destination, TProgression* progression,
+                        const std::function<void()>& finChiffrement) {
+  TFluxBorne chiffre(kCapaciteFluxChiffre, [progression] {
+    if (progression != nullptr) progression->VerifierArret();
+  });
+  TPremierEchec echec;
+  // Whichever side fails first ends the exchange for the other, which then
+  // leaves through EFluxAbandonne and reports nothing of its own.
+  const auto echouer = [&] {
+    echec.Noter(std::current_exception());
+    chiffre.Abandonner();
+  };
+  std::thread decodage([&] {
+    try {
+      decodeur.DechiffrerFlux(chiffre, destination);
+    } catch (const EFluxAbandonne&) {
+    } catch (...) {
+      echouer();
+    }
+  });
+  try {
+    TArretEntreLots arret(progression);
+    encodeur.ChiffrerFlux(source, chiffre, &arret);
+    if (finChiffrement) finChiffrement();
+    chiffre.Fermer();
+  } catch (const EFluxAbandonne&) {
+  } catch (...) {
+    echouer();
+  }
+  decodage.join();
+  echec.Relancer();
+}
 
 bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
   constexpr std::streamsize kMorceau = std::streamsize{1} << 18;

@@ -1,26 +1,40 @@
-// The file tester's run, free of any window: encrypts one file into memory,
-// decrypts the result into a second memory stream and compares it with the
-// file. RZQFileTester's window and `rzq filetest` both run it, so their logs
-// are the same line for line.
+// The file tester's run, free of any window: encrypts one file, decrypts the
+// result and compares it with the file. RZQFileTester's window and `rzq
+// filetest` both run it, so their logs are the same line for line.
 //
-// A run owns five objects from its start to its clean-up: the file stream, the
-// cipher stream, the decoded stream, the encoder and the decoder. It writes its
-// log through a Trace sink, one call per line, in UTF-8. A run works on the
-// thread that calls it (the trace and the steps are called there); the encoder
-// and the decoder draw from the process-wide generator.
+// The three steps overlap over bounded memory, on two threads: the encoder, on
+// the thread that calls the run, reads the file and hands the cipher stream to
+// the decoder through a bounded in-memory stream (TFluxBorne); the decoder, on
+// a thread of its own, decodes it piece by piece, and each decoded piece is
+// compared at once with a second, independent read of the file. Only the
+// encoder draws from the generator, so the draws and the cipher stream are
+// those of the three steps one after the other. The memory is the same
+// whatever the file's size.
+//
+// A run owns five objects from its start to its clean-up: the file (its two
+// reads), the cipher stream, the decoded stream (the comparison), the encoder
+// and the decoder, and the decoder's thread, which has ended before anything
+// is released. It writes its log through a Trace sink, one call per line, in
+// UTF-8, on the thread that calls it; each step's line is written as the step
+// starts, so the three come before any byte is read.
 //
 // Progress and stop: given a TProgression, the run states its total once the
-// file is open (its size three times: bytes encrypted, decrypted, compared) and
-// reports between batches. A stop writes « Test interrompu à la demande de
-// l'utilisateur », then the clean-up lines (the separator and the closing
-// line), releases everything and leaves as EInterruption, which a front end
-// shows as no error.
+// file is open (its size: the bytes compared) and reports each piece compared.
+// A stop, seen by either thread, ends both: the log gets « Test interrompu à la
+// demande de l'utilisateur », then the clean-up lines (the separator and the
+// closing line); everything is released and the run leaves as EInterruption,
+// which a front end shows as no error. When the run returns normally, the
+// figures done equal the total for a file that kept its size (0 of 0 for an
+// empty file).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <string>
 
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
 #include "RZQProgression.h"
 #include "RZQRun.h"
 
@@ -31,10 +45,26 @@ struct TEtapesRun {
   // After the first line and the separator, before the run's clock starts:
   // the window disables its button here.
   std::function<void()> AvantDebut;
-  // Last step of the clean-up, after the five objects are released, whether
+  // Last step of the clean-up, after the objects are released, whether
   // the run ended normally or through an error: the window enables its button.
   std::function<void()> ApresLiberation;
 };
+
+// The round trip over bounded memory: encodeur encrypts source (from its
+// current position to its end) on the calling thread into a bounded stream
+// that decodeur, on a thread of its own, decodes into destination. Then
+// finChiffrement, when given, runs on the calling thread once the encoder has
+// read its source to the end, before the decoder sees the end of the cipher
+// stream. A failure on either thread (an error, or a stop through progression,
+// which the encoder checks between batches and either side while it waits on
+// the other) ends the other one, and the first of them leaves here once the
+// decoder's thread has ended.
+void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::istream& source,
+                        std::ostream& destination, TProgression* progression,
+                        const std::function<void()>& finChiffrement = {});
+
+// The capacity of the bounded cipher stream, in bytes.
+inline constexpr std::size_t kCapaciteFluxChiffre = std::size_t{4} << 20;
 
 // True when the bytes of a and b from their current positions to their ends are
 // the same in number and in value. Reads both in large chunks; the result is
@@ -47,11 +77,11 @@ bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi = nullptr);
 // clean-up (the separator and the closing line with the elapsed milliseconds).
 // Returns true for the OK verdict, false for ECHEC. An error leaves as an
 // exception once the clean-up has written its lines and released everything:
-// a file that cannot be opened, is not a regular file or would need more
-// memory than there is (all refused at the open, before any stream grows), a
-// read error, a file that changed between the encryption and the comparison, a
-// decoder error, memory exhausted, or the trace's own exception. A stop leaves
-// the same way, as EInterruption, when progression is given.
+// no name, a file that cannot be opened or is not a regular file (refused at
+// the open, before anything is created), a read error, a file that changed
+// between the encryption and the comparison (or grew past what the open
+// allows), a decoder error, memory exhausted, or the trace's own exception. A
+// stop leaves the same way, as EInterruption, when progression is given.
 bool TesterFichier(const std::string& nomFichier, const TTrace& trace,
                    const TEtapesRun& etapes = {}, TProgression* progression = nullptr);
 

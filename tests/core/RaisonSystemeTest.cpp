@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace rzq {
@@ -28,8 +29,12 @@ TEST(RaisonSysteme, TheErrorsAUserMeetsAreInFrench) {
 }
 
 TEST(RaisonSysteme, TheRestFallsBackToTheSystemsText) {
-  EXPECT_EQ(RaisonSysteme(EPROTONOSUPPORT), std::strerror(EPROTONOSUPPORT));
-  EXPECT_EQ(RaisonSysteme(9999), std::strerror(9999));
+  // Copied at once: the next strerror call may free the text of an unknown
+  // code.
+  const std::string attendu = std::strerror(EPROTONOSUPPORT);
+  EXPECT_EQ(RaisonSysteme(EPROTONOSUPPORT), attendu);
+  const std::string inconnue = std::strerror(9999);
+  EXPECT_EQ(RaisonSysteme(9999), inconnue);
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ inline std::string OctetsAleatoires(std::size_t n, unsigned graine = 1) {
   return octets;
 }
 
+// The threads of this process, as the system counts them.
+inline int NombreDeFils() {
+  std::ifstream etat("/proc/self/status");
+  for (std::string ligne; std::getline(etat, ligne);)
+    if (ligne.rfind("Threads:", 0) == 0) return std::stoi(ligne.substr(8));
+  return -1;
+}
+
 inline const std::string kSeparateur(100, '-');
 inline const std::string kInitialisation = "Initialisation - Creation des objets et des grilles";
 inline const std::string kFin = "Terminé en #ms - Libération des objets";

@@ -254,7 +254,7 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
   const std::string tube = dossier.Dossier() + "/tube";
   ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);  // no writer: the window must not wait
   const std::pair<std::string, std::string> cas[] = {
-      {"", "Impossible d'ouvrir le fichier «  » : aucun fichier ou dossier de ce nom"},
+      {"", "Aucun fichier choisi"},
       {absent,
        "Impossible d'ouvrir le fichier « " + absent + " » : aucun fichier ou dossier de ce nom"},
       {tube, "« " + tube +
@@ -402,8 +402,14 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
     EXPECT_EQ(std::vector<std::string>(journal.end() - 3, journal.end()),
               (std::vector<std::string>{kArret, rzq::test::kSeparateur, rzq::test::kFin}))
         << (fermer ? "closing" : "Esc");
+    // The three step lines come before any byte is read, and no verdict.
     EXPECT_EQ(std::count(journal.begin(), journal.end(),
                          "3 - Comparaison du flux obtenu avec le fichier fourni"),
+              1);
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& l) {
+                              return l.rfind("OK - ", 0) == 0 || l.rfind("ECHEC - ", 0) == 0;
+                            }),
               0);
     EXPECT_FALSE(boite);
     EXPECT_TRUE(Button1(f)->isEnabled());

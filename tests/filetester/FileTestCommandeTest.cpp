@@ -73,8 +73,6 @@ TEST(FileTesterCommand, BadInputsExitWithTwoAndTheirMessage) {
   rzq::test::TDossierTemporaire dossier;
   const std::string tube = dossier.Dossier() + "/tube";
   ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
-  const std::string creux = dossier.Fichier("creux", "");
-  ASSERT_EQ(::truncate(creux.c_str(), off_t{1} << 40), 0);
   const std::vector<std::string> journalComparaison = {
       rzq::test::kInitialisation,
       rzq::test::kSeparateur,
@@ -93,10 +91,10 @@ TEST(FileTesterCommand, BadInputsExitWithTwoAndTheirMessage) {
        JournalErreurOuverture()},
       {"/dev/zero", "rzq filetest : « /dev/zero » n'est pas un fichier ordinaire mais un ",
        JournalErreurOuverture()},
-      {creux,
-       "rzq filetest : Mémoire insuffisante pour tester le fichier « " + creux +
-           " » : il faut environ 4,0 Tio, il y a ",
+      {dossier.Dossier(),
+       "rzq filetest : « " + dossier.Dossier() + " » est un dossier et non un fichier ordinaire : ",
        JournalErreurOuverture()},
+      {"", "rzq filetest : Aucun fichier choisi\n", JournalErreurOuverture()},
       // The process's own status line differs between the two reads: the run
       // allocates its streams in between.
       {"/proc/self/stat",

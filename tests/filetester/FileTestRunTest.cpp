@@ -1,18 +1,25 @@
 // The file tester's run without a window: the comparison, the log and its
-// order against the window's hooks, the verdicts and the error paths.
+// order against the window's hooks, the verdicts, the error paths, the round
+// trip on two threads and its bounded stream.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
-#include <limits>
+#include <random>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "AidesTest.h"
 #include "FichierTeste.h"
 #include "FluxMemoire.h"
+#include "RZQChiffre.h"
+#include "RZQDechiffre.h"
 #include "RZQFileTestRun.h"
 #include "RZQTools.h"
 
@@ -132,55 +139,68 @@ TEST(FileTesterRun, RoundTripsFilesWithTheOkLog) {
   }
 }
 
-// The file is changed once it has been encrypted, before the comparison reads
-// it again: only a change of its bytes is an error, and it is no verdict.
-TEST(FileTesterRun, FileChangedBetweenThePassesIsAnErrorNotAVerdict) {
-  const std::string octets = test::OctetsAleatoires(5000);
+// The three step lines, written before any byte is read.
+const std::vector<std::string> kEtapes = {
+    "1 - Chiffrement du fichier dans un flux en mémoire",
+    "2 - Déchiffrement du fichier dans un autre flux en mémoire",
+    "3 - Comparaison du flux obtenu avec le fichier fourni"};
+
+// The log of a run that ended on an error once its steps had started.
+std::vector<std::string> JournalErreurApresEtapes() {
+  std::vector<std::string> lignes = {kInitialisation, kSeparateur};
+  lignes.insert(lignes.end(), kEtapes.begin(), kEtapes.end());
+  lignes.insert(lignes.end(), {kSeparateur, kFin});
+  return lignes;
+}
+
+void Ecrire(const std::string& chemin, const std::string& octets) {
+  std::ofstream(chemin, std::ios::binary | std::ios::trunc)
+      .write(octets.data(), static_cast<std::streamsize>(octets.size()));
+}
+
+// The file is changed at the first piece compared. The file fits in one read
+// of the encryption, which has read it whole before the decoder decodes
+// anything, while the comparison has read only the start of it: only a change
+// of its bytes is an error, and it is no verdict. A file that grows past what
+// the open allows is changed too, whichever pass sees the growth.
+TEST(FileTesterRun, FileChangedDuringTheRunIsAnErrorNotAVerdict) {
+  const std::string octets = test::OctetsAleatoires(900'000);
   struct TCas {
     const char* Nom;
-    std::string Nouveau;  // the file's bytes during the comparison
+    std::string Nouveau;  // the file's bytes from the first piece compared on
   };
   const TCas cas[] = {
-      {"grown by one byte", octets + "z"},
       {"shrunk by one byte", octets.substr(0, octets.size() - 1)},
-      {"same length, one byte changed", Modifie(octets, 2500)},
+      {"same length, one byte changed", Modifie(octets, 800'000)},
       {"same length, last byte changed", Modifie(octets, octets.size() - 1)},
+      {"grown past what the open allows",
+       octets + std::string(static_cast<std::size_t>(kCroissanceToleree) + 1, 'z')},
       {"rewritten with the same bytes", octets},
   };
-  const std::vector<std::string> journalErreur = {
-      kInitialisation,
-      kSeparateur,
-      "1 - Chiffrement du fichier dans un flux en mémoire",
-      "2 - Déchiffrement du fichier dans un autre flux en mémoire",
-      "3 - Comparaison du flux obtenu avec le fichier fourni",
-      kSeparateur,
-      kFin};
   for (const auto& c : cas) {
     test::TDossierTemporaire dossier;
     const std::string chemin = dossier.Fichier("change", octets);
     TJournal journal;
-    const TTrace trace = journal.Trace();
-    const auto changer = [&](const std::string& ligne) {
-      trace(ligne);
-      if (ligne.rfind("2 - ", 0) == 0) {
-        std::ofstream(chemin, std::ios::binary | std::ios::trunc)
-            .write(c.Nouveau.data(), static_cast<std::streamsize>(c.Nouveau.size()));
-      }
+    TProgression progression;
+    bool change = false;
+    progression.Ralenti = [&] {
+      if (!std::exchange(change, true)) Ecrire(chemin, c.Nouveau);
     };
     if (c.Nouveau == octets) {
-      EXPECT_TRUE(TesterFichier(chemin, changer, journal.Etapes())) << c.Nom;
+      EXPECT_TRUE(TesterFichier(chemin, journal.Trace(), journal.Etapes(), &progression)) << c.Nom;
       EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(true))) << c.Nom;
       continue;
     }
     try {
-      TesterFichier(chemin, changer, journal.Etapes());
+      TesterFichier(chemin, journal.Trace(), journal.Etapes(), &progression);
       ADD_FAILURE() << c.Nom << ": no error";
     } catch (const Exception& e) {
       EXPECT_EQ(e.what(),
                 "Le fichier « " + chemin + " » a changé entre le chiffrement et la comparaison")
           << c.Nom;
     }
-    EXPECT_EQ(journal.Lignes, AvecEtapes(journalErreur)) << c.Nom;
+    EXPECT_TRUE(change) << c.Nom;
+    EXPECT_EQ(journal.Lignes, AvecEtapes(JournalErreurApresEtapes())) << c.Nom;
   }
 }
 
@@ -216,7 +236,8 @@ struct TSocket {
 };
 
 // Bad inputs, each with its message and the log it leaves. What cannot pass or
-// cannot be opened is refused before the first step line.
+// cannot be opened is refused before the first step line; a read error comes
+// after the three.
 TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
   test::TDossierTemporaire dossier;
   const std::string d = dossier.Dossier();
@@ -226,13 +247,9 @@ TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
   const TSocket socket(d + "/socket");
   ASSERT_TRUE(socket.Liee);
   const std::string pasUtf8 = dossier.Fichier("b\xff\xc3(", "abc");
-  const std::vector<std::string> apresLigne1 = {
-      kInitialisation, kSeparateur, "1 - Chiffrement du fichier dans un flux en mémoire",
-      kSeparateur, kFin};
   const std::string pasOrdinaire = " : le test doit pouvoir le lire deux fois du début à la fin";
   const TCasErreur cas[] = {
-      {"empty name", "", "Impossible d'ouvrir le fichier «  » : aucun fichier ou dossier de ce nom",
-       JournalErreurOuverture()},
+      {"empty name", "", "Aucun fichier choisi", JournalErreurOuverture()},
       {"missing file", absent,
        "Impossible d'ouvrir le fichier « " + absent + " » : aucun fichier ou dossier de ce nom",
        JournalErreurOuverture()},
@@ -244,7 +261,7 @@ TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
        "Impossible d'ouvrir le fichier « " + d +
            "/b\\xFF\\xC3(/x » : un élément du chemin n'est pas un dossier",
        JournalErreurOuverture()},
-      {"directory", d, "Impossible d'ouvrir le fichier « " + d + " » : c'est un dossier",
+      {"folder", d, "« " + d + " » est un dossier et non un fichier ordinaire" + pasOrdinaire,
        JournalErreurOuverture()},
       {"pipe", tube, "« " + tube + " » n'est pas un fichier ordinaire mais un tube" + pasOrdinaire,
        JournalErreurOuverture()},
@@ -256,7 +273,8 @@ TEST(FileTesterRun, BadInputsEndThroughTheCleanUpWithTheirMessage) {
        JournalErreurOuverture()},
       // Opens, then fails on the first read with an input/output error.
       {"read error", "/proc/self/mem",
-       "Erreur de lecture du fichier « /proc/self/mem » : erreur d'entrée-sortie", apresLigne1},
+       "Erreur de lecture du fichier « /proc/self/mem » : erreur d'entrée-sortie",
+       JournalErreurApresEtapes()},
   };
   for (const auto& c : cas) VerifierErreur(c);
 }
@@ -269,65 +287,6 @@ TEST(FileTesterRun, NameThatIsNotUtf8IsOpenedAsItsBytes) {
   EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(true)));
 }
 
-// 1 TiB of holes takes no disk; the run refuses it against this machine's real
-// memory figures, before any stream grows.
-TEST(FileTesterRun, FileTooLargeForTheMemoryIsRefusedAtTheOpen) {
-  test::TDossierTemporaire dossier;
-  const std::string chemin = dossier.Fichier("creux", "");
-  ASSERT_EQ(::truncate(chemin.c_str(), off_t{1} << 40), 0);
-  ASSERT_LT(MemoireDisponible(), MemoireNecessaire(uint64_t{1} << 40));
-  TJournal journal;
-  try {
-    TesterFichier(chemin, journal.Trace(), journal.Etapes());
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    const std::string message = e.what();
-    const std::string debut = "Mémoire insuffisante pour tester le fichier « " + chemin +
-                              " » : il faut environ 4,0 Tio, il y a ";
-    EXPECT_EQ(message.rfind(debut, 0), 0u) << message;
-    EXPECT_EQ(message.substr(message.size() - 14), " de disponible") << message;
-  }
-  EXPECT_EQ(journal.Lignes, AvecEtapes(JournalErreurOuverture()));
-}
-
-// The budget: four times the file plus the margin, and not one byte less.
-TEST(FileTesterMemoire, RefusesAFileThatNeedsOneByteMoreThanTheBudget) {
-  EXPECT_EQ(MemoireNecessaire(0), kMargeMemoire);
-  EXPECT_EQ(MemoireNecessaire(1000), 4000 + kMargeMemoire);
-  EXPECT_EQ(MemoireNecessaire(std::numeric_limits<uint64_t>::max() / 2),
-            std::numeric_limits<uint64_t>::max());
-  EXPECT_NO_THROW(VerifierMemoire("f", 1000, 4000 + kMargeMemoire));
-  EXPECT_NO_THROW(VerifierMemoire("f", 0, kMargeMemoire));
-  try {
-    VerifierMemoire("f\xff", 1000, 4000 + kMargeMemoire - 1);
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(),
-                 "Mémoire insuffisante pour tester le fichier « f\\xFF » : il faut environ "
-                 "64,0 Mio, il y a 64,0 Mio de disponible");
-  }
-  EXPECT_THROW(VerifierMemoire("f", 0, kMargeMemoire - 1), Exception);
-
-  // The open applies it to the file's size.
-  test::TDossierTemporaire dossier;
-  const std::string chemin = dossier.Fichier("mille", test::OctetsAleatoires(1000));
-  EXPECT_NE(OuvrirFichierTeste(chemin, MemoireNecessaire(1000)), nullptr);
-  EXPECT_THROW(OuvrirFichierTeste(chemin, MemoireNecessaire(1000) - 1), Exception);
-}
-
-TEST(FileTesterMemoire, SizesReadInBinaryUnitsWithADecimalComma) {
-  const std::pair<uint64_t, const char*> cas[] = {
-      {0, "0 octets"},
-      {1023, "1023 octets"},
-      {1024, "1,0 Kio"},
-      {1536, "1,5 Kio"},
-      {uint64_t{64} << 20, "64,0 Mio"},
-      {(uint64_t{4} << 40) + kMargeMemoire, "4,0 Tio"},
-      {std::numeric_limits<uint64_t>::max(), "16,0 Eio"},
-  };
-  for (const auto& [octets, texte] : cas) EXPECT_EQ(TailleLisible(octets), texte) << octets;
-}
-
 TEST(FileTesterRun, FileWithoutTheRightToReadIt) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may read any file";
   test::TDossierTemporaire dossier;
@@ -338,60 +297,175 @@ TEST(FileTesterRun, FileWithoutTheRightToReadIt) {
                   JournalErreurOuverture()});
 }
 
-// A stop asked at each step: the stop line where the run stood, then the
-// separator and the closing line; it leaves as EInterruption, not as an error.
+// A stop asked before the run, at a step's line, or from the comparison's
+// thread: the stop line, then the separator and the closing line; it leaves
+// as EInterruption, not as an error, and no thread of the run is left.
 TEST(FileTesterRun, StopWritesTheStopLineThenTheCleanUp) {
   test::TDossierTemporaire dossier;
-  const std::string chemin = dossier.Fichier("moyen", test::OctetsAleatoires(300'000));
+  const std::string chemin = dossier.Fichier("moyen", test::OctetsAleatoires(3'000'000));
   const std::string arret = "Test interrompu à la demande de l'utilisateur";
-  const std::vector<std::string> etapes = {
-      "1 - Chiffrement du fichier dans un flux en mémoire",
-      "2 - Déchiffrement du fichier dans un autre flux en mémoire",
-      "3 - Comparaison du flux obtenu avec le fichier fourni"};
-  // Stopped before the run, then at each step's line.
-  for (std::size_t point = 0; point <= etapes.size(); ++point) {
+  enum class TMoment { AvantLeRun, PremiereEtape, DerniereEtape, PendantLaComparaison };
+  const std::pair<TMoment, std::vector<std::string>> cas[] = {
+      {TMoment::AvantLeRun, {}},
+      {TMoment::PremiereEtape, kEtapes},
+      {TMoment::DerniereEtape, kEtapes},
+      {TMoment::PendantLaComparaison, kEtapes},
+  };
+  const int fils = test::NombreDeFils();
+  for (const auto& [moment, etapes] : cas) {
     TJournal journal;
     TProgression progression;
-    if (point == 0) progression.Arreter();
+    if (moment == TMoment::AvantLeRun) progression.Arreter();
+    if (moment == TMoment::PendantLaComparaison)
+      progression.Ralenti = [&] { progression.Arreter(); };
     const TTrace trace = journal.Trace();
     const auto arreterALaLigne = [&](const std::string& ligne) {
       trace(ligne);
-      if (point > 0 && ligne == etapes[point - 1]) progression.Arreter();
+      if ((moment == TMoment::PremiereEtape && ligne == kEtapes.front()) ||
+          (moment == TMoment::DerniereEtape && ligne == kEtapes.back()))
+        progression.Arreter();
     };
     EXPECT_THROW(TesterFichier(chemin, arreterALaLigne, journal.Etapes(), &progression),
-                 EInterruption)
-        << point;
+                 EInterruption);
     std::vector<std::string> attendu = {kInitialisation, kSeparateur};
-    attendu.insert(attendu.end(), etapes.begin(), etapes.begin() + static_cast<long>(point));
+    attendu.insert(attendu.end(), etapes.begin(), etapes.end());
     attendu.insert(attendu.end(), {arret, kSeparateur, kFin});
-    EXPECT_EQ(journal.Lignes, AvecEtapes(attendu)) << point;
+    EXPECT_EQ(journal.Lignes, AvecEtapes(attendu));
+    EXPECT_LT(progression.UnitesFaites(), 3'000'000u);
+    EXPECT_EQ(test::NombreDeFils(), fils);
   }
 }
 
-// A whole run reports its file's size three times: encrypted, decrypted,
-// compared.
-TEST(FileTesterRun, ProgressCountsEveryPass) {
+// The progress counts the file's bytes compared, from 0 at the step lines to
+// the file's size.
+TEST(FileTesterRun, ProgressCountsTheBytesCompared) {
   test::TDossierTemporaire dossier;
-  const std::size_t taille = 700'000;
-  const std::string chemin = dossier.Fichier("moyen", test::OctetsAleatoires(taille));
-  TJournal journal;
-  TProgression progression;
-  std::vector<uint64_t> faits;  // at each step's line
-  const TTrace trace = journal.Trace();
-  EXPECT_TRUE(TesterFichier(
-      chemin,
-      [&](const std::string& ligne) {
-        trace(ligne);
-        faits.push_back(progression.UnitesFaites());
-      },
-      {}, &progression));
-  EXPECT_EQ(progression.UnitesTotales(), 3 * taille);
-  EXPECT_EQ(progression.UnitesFaites(), 3 * taille);
-  EXPECT_DOUBLE_EQ(progression.Part(), 1.0);
-  // Lines: initialisation, separator, then the three steps.
-  ASSERT_GE(faits.size(), 5u);
-  EXPECT_EQ((std::vector<uint64_t>(faits.begin() + 2, faits.begin() + 5)),
-            (std::vector<uint64_t>{0, taille, 2 * taille}));
+  for (const std::size_t taille : {std::size_t{0}, std::size_t{700'000}}) {
+    const std::string chemin = dossier.Fichier("moyen", test::OctetsAleatoires(taille));
+    TJournal journal;
+    TProgression progression;
+    std::vector<uint64_t> faits;  // at each step's line
+    const TTrace trace = journal.Trace();
+    EXPECT_TRUE(TesterFichier(
+        chemin,
+        [&](const std::string& ligne) {
+          trace(ligne);
+          faits.push_back(progression.UnitesFaites());
+        },
+        {}, &progression));
+    EXPECT_EQ(progression.UnitesTotales(), taille);
+    EXPECT_EQ(progression.UnitesFaites(), taille);
+    // Lines: initialisation, separator, then the three steps.
+    ASSERT_GE(faits.size(), 5u);
+    EXPECT_EQ((std::vector<uint64_t>(faits.begin() + 2, faits.begin() + 5)),
+              (std::vector<uint64_t>{0, 0, 0}));
+  }
+}
+
+// The round trip ------------------------------------------------------------------
+
+// A decoder out of phase fails on its own thread: its message leaves once, and
+// the encoder, held by the bounded stream, stops long before the end of a
+// large source.
+TEST(FileTesterAllerRetour, DecoderFailureStopsTheEncoderAndIsReportedOnce) {
+  const std::string octets = test::OctetsAleatoires(20'000'000);
+  std::istringstream source(octets);
+  std::ostringstream destination;
+  TRZQChiffre encodeur;
+  TRZQDechiffre decodeur;  // its own grid: not in phase
+  try {
+    ChiffrerDechiffrer(encodeur, decodeur, source, destination, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), kMessagePhasePerdue);
+  }
+  EXPECT_LT(static_cast<std::size_t>(source.tellg()), octets.size() / 2);
+}
+
+// A failure on the encoder's side (here at its end) ends the decoder's wait,
+// and only that failure leaves.
+TEST(FileTesterAllerRetour, EncoderSideFailureEndsTheDecoder) {
+  const std::string octets = test::OctetsAleatoires(100'000);
+  std::istringstream source(octets);
+  std::ostringstream destination;
+  TRZQChiffre encodeur;
+  TRZQDechiffre decodeur;
+  decodeur.Copier(encodeur);
+  EXPECT_THROW(ChiffrerDechiffrer(encodeur, decodeur, source, destination, nullptr,
+                                  [] { throw Exception("fin"); }),
+               Exception);
+  // In phase, the same pair gives the bytes back.
+  source.clear();
+  source.seekg(0);
+  TRZQChiffre e2;
+  TRZQDechiffre d2;
+  d2.Copier(e2);
+  std::ostringstream decode;
+  ChiffrerDechiffrer(e2, d2, source, decode, nullptr);
+  EXPECT_EQ(decode.str(), octets);
+}
+
+// TFluxBorne ------------------------------------------------------------------------
+
+// Writes and reads of every size cross the ring's end many times and keep
+// every byte in order.
+TEST(FluxBorne, CarriesEveryByteInOrderBetweenTwoThreads) {
+  const std::string octets = test::OctetsAleatoires(3'000'000);
+  TFluxBorne flux(4096);
+  std::thread ecrivain([&] {
+    std::mt19937 g(2);
+    for (std::size_t fait = 0; fait < octets.size();) {
+      const std::size_t n = std::min<std::size_t>(g() % 10'000, octets.size() - fait);
+      if (n == 1) {
+        flux.put(octets[fait]);
+      } else {
+        flux.write(octets.data() + fait, static_cast<std::streamsize>(n));
+      }
+      fait += n;
+    }
+    flux.Fermer();
+  });
+  std::string lus;
+  std::mt19937 g(3);
+  std::string morceau(10'000, '\0');
+  for (;;) {
+    const std::streamsize n =
+        flux.rdbuf()->sgetn(morceau.data(), static_cast<std::streamsize>(g() % 10'000 + 1));
+    if (n == 0) break;
+    lus.append(morceau.data(), static_cast<std::size_t>(n));
+  }
+  ecrivain.join();
+  EXPECT_EQ(lus, octets);
+}
+
+// A side that waits (a full ring, an empty one) leaves when the other side
+// abandons, or when its waiting hook raises.
+TEST(FluxBorne, AWaitEndsOnAbandonOrWhenItsHookRaises) {
+  {
+    TFluxBorne plein(16);
+    std::thread autre([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      plein.Abandonner();
+    });
+    const std::string octets(64, 'x');
+    EXPECT_THROW(plein.rdbuf()->sputn(octets.data(), 64), EFluxAbandonne);
+    autre.join();
+    char c;
+    EXPECT_THROW(plein.rdbuf()->sgetn(&c, 1), EFluxAbandonne);
+  }
+  {
+    std::atomic<bool> arret{false};
+    TFluxBorne vide(16, [&] {
+      if (arret) throw EInterruption();
+    });
+    std::thread autre([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      arret = true;
+    });
+    char c;
+    EXPECT_THROW(vide.rdbuf()->sgetn(&c, 1), EInterruption);
+    autre.join();
+  }
 }
 
 }  // namespace
