@@ -10,7 +10,7 @@
 #include "RZQChiffre.h"
 #include "RZQControle.h"
 #include "RZQDechiffre.h"
-#include "RZQNoyau.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 namespace {
@@ -216,9 +216,9 @@ void BM_AllerRetourFormes(benchmark::State& state) {
     return;
   }
   const EFormeFlux avant = FormeFlux();
-  TEST_ChoisirFormeFlux(forme.Forme);
+  ChoisirFormeFlux(forme.Forme);
   AllerRetour(state, false, false);
-  TEST_ChoisirFormeFlux(avant);
+  ChoisirFormeFlux(avant);
 }
 BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "RZQTamponSecret.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -110,15 +111,16 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
     if (lus <= 0) break;
     std::size_t ecrits = 0;
     // Decided for each batch: the progress hook runs between two batches,
-    // and the grid must still be sound for the vector form to run on it.
-    if (NoyauVectoriel()) {
+    // and the grid must still be sound for the kernel to run on it.
+    if (NoyauPossible()) {
+      const TFormeFlux& forme = FormeFluxEnUsage();
       TAvancementLot avancement;
-      try {
-        ChiffrerLotAvx512(EtatNoyau(), Numeros, Comptes.data(), clair.data(),
-                          static_cast<std::size_t>(lus), chiffre.data(), avancement);
-      } catch (...) {
+      const bool sain = forme.ChiffrerLot(
+          EtatNoyau(forme.ParcoursComposes), Numeros, Comptes.data(), clair.data(),
+          static_cast<std::size_t>(lus), chiffre.data(), avancement);
+      if (!sain) {
         echouer(lus, avancement.Clairs, avancement.Chiffres);
-        throw;
+        SignalerGrilleInvalide();
       }
       ecrits = avancement.Chiffres;
     } else {

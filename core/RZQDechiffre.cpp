@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RZQNoyau.h"
 #include "RZQTamponSecret.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -58,14 +58,15 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     return static_cast<std::uint64_t>(n);
   };
 
-  // The vector form runs only on a sound grid; the grid can change only
-  // where the progress hook runs, so the form is decided again there.
-  bool vectoriel = NoyauVectoriel();
+  // The kernel runs only on a sound grid; the grid can change only where
+  // the progress hook runs, so that is decided again there.
+  const TFormeFlux& forme = FormeFluxEnUsage();
+  bool noyau = NoyauPossible();
   auto livrer = [&] {  // writes the decoded bytes, then tells the hook
     const std::uint64_t n = ecrire();
     if (suivi != nullptr) {
       suivi->Avancer(n);
-      vectoriel = NoyauVectoriel();
+      noyau = NoyauPossible();
     }
   };
 
@@ -88,17 +89,14 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       }
       if (disponibles == 0) break;
 
-      if (vectoriel && disponibles >= 4) {
+      if (noyau && disponibles >= 4) {
         TAvancementLot avancement;
-        try {
-          DechiffrerLotAvx512(EtatNoyau(), chiffre.data() + debut, disponibles,
-                              clair.data() + decodes, kTailleLot - decodes, avancement);
-        } catch (...) {
-          decodes += avancement.Clairs;
-          throw;
-        }
+        const bool sain = forme.DechiffrerLot(
+            EtatNoyau(forme.ParcoursComposes), chiffre.data() + debut, disponibles,
+            clair.data() + decodes, kTailleLot - decodes, avancement);
         debut += avancement.Chiffres;
         decodes += avancement.Clairs;
+        if (!sain) SignalerGrilleInvalide();
         if (decodes == kTailleLot) livrer();
         // A window that no method fits stops the loop at once: the per-byte
         // step below reports it.
