@@ -74,6 +74,10 @@ const TFormeFlux* FormeFluxNommee(std::string_view nom) {
   return nullptr;
 }
 
+const char* NomFormeFlux(EFormeFlux forme) {
+  return forme == EFormeFlux::Portable ? "portable" : "avx512vbmi";
+}
+
 const TFormeFlux& FormeFluxEnUsage() {
   const TFormeFlux* forme = gEnUsage.load(std::memory_order_acquire);
   if (forme == nullptr) [[unlikely]] {
@@ -95,7 +99,7 @@ void ChoisirFormeFlux(EFormeFlux forme) {
     gEnUsage.store(&f, std::memory_order_release);
     return;
   }
-  SignalerIndisponible(forme == EFormeFlux::Portable ? "portable" : "avx512vbmi", "");
+  SignalerIndisponible(NomFormeFlux(forme), "");
 }
 
 }  // namespace rzq

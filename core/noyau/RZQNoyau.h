@@ -85,6 +85,8 @@ struct TFormeFlux {
 std::span<const TFormeFlux> FormesFlux();
 // The compiled form of that name, or nullptr.
 const TFormeFlux* FormeFluxNommee(std::string_view nom);
+// The name of a form ("portable", "avx512vbmi").
+const char* NomFormeFlux(EFormeFlux forme);
 // The form in use, picked at the first call (see above).
 const TFormeFlux& FormeFluxEnUsage();
 EFormeFlux FormeFlux();

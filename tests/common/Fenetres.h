@@ -46,7 +46,7 @@ void AttendreFin(TFenetre& fenetre) {
 // small run lasts long enough to act on it.
 template <typename TFenetre>
 void Ralentir(TFenetre& fenetre) {
-  fenetre.Execution().Progression().Ralenti = [] {
+  fenetre.Execution().Progression().TEST_Ralenti = [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   };
 }

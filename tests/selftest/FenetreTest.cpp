@@ -408,7 +408,7 @@ TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   EXPECT_FALSE(f.Execution().EnCours());
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
   // With the run over, Enter on the focused button starts the next one.
-  f.Execution().Progression().Ralenti = {};
+  f.Execution().Progression().TEST_Ralenti = {};
   Memo1(f)->clear();
   Button1(f)->setFocus();
   QTest::keyClick(Button1(f), Qt::Key_Enter);
