@@ -207,7 +207,7 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same round trip, secure mode off, in each form of the stream loops
+// The same round trip, secure mode off, in each form of the stream kernel
 // (forme:0 portable, forme:1 the vector form where the processor runs it).
 void BM_AllerRetourFormes(benchmark::State& state) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
