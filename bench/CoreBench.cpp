@@ -10,7 +10,7 @@
 #include "RZQChiffre.h"
 #include "RZQControle.h"
 #include "RZQDechiffre.h"
-#include "RZQNoyau.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 namespace {
@@ -207,7 +207,7 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same round trip, secure mode off, in each form of the stream loops
+// The same round trip, secure mode off, in each form of the stream kernel
 // (forme:0 portable, forme:1 the vector form where the processor runs it).
 void BM_AllerRetourFormes(benchmark::State& state) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
@@ -216,9 +216,9 @@ void BM_AllerRetourFormes(benchmark::State& state) {
     return;
   }
   const EFormeFlux avant = FormeFlux();
-  TEST_ChoisirFormeFlux(forme.Forme);
+  ChoisirFormeFlux(forme.Forme);
   AllerRetour(state, false, false);
-  TEST_ChoisirFormeFlux(avant);
+  ChoisirFormeFlux(avant);
 }
 BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")

@@ -21,9 +21,12 @@ struct TParametresAutotest {
 // Returns 0 when every series passed, 1 when one failed. An error, a stop
 // (EInterruption, with a progression) or a line that cannot be written
 // (ESortieImpossible) leaves as an exception once the clean-up lines are
-// written; Executer turns it into the exit status. crochet: for tests only.
+// written; Executer turns it into the exit status.
 int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
-                          TSeriesAutotest::TCrochet crochet = {},
                           TProgression* progression = nullptr);
+// For tests only: the same run, with a hook that may damage each series'
+// encoder or decoder (TSeriesAutotest::TEST_DefinirCrochet).
+int TEST_LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
+                               TSeriesAutotest::TCrochet crochet, TProgression* progression);
 
 }  // namespace rzq::cli

@@ -86,17 +86,23 @@ double TMesureVitesse::OctetsChiffresParOctet() const {
                           : 0.0;
 }
 
-TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
-                              const TCrochetVitesse& crochet) {
+namespace {
+
+TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
+                       const TCrochetVitesse* crochet) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
+  const EFormeFlux avant = FormeFlux();
+  ChoisirFormeFlux(demande.Forme.value_or(avant));
+  const TALaSortie retablir([avant] { ChoisirFormeFlux(avant); });
+  mesure.Forme = FormeFlux();
 
   const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
   const auto dechiffre = std::make_unique<TRZQDechiffre>();
   chiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->Copier(*chiffre);
-  if (crochet) crochet(*chiffre, *dechiffre);
+  if (crochet != nullptr && *crochet) (*crochet)(*chiffre, *dechiffre);
 
   // Secret buffers: wiped when they go, however the measure ends.
   TTamponFlux clair(kTailleClair);
@@ -167,6 +173,17 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
   figer();
   mesure.RetourIdentique = true;
   return mesure;
+}
+
+}  // namespace
+
+TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
+  return Mesurer(demande, suivi, nullptr);
+}
+
+TMesureVitesse TEST_MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
+                                   const TCrochetVitesse& crochet) {
+  return Mesurer(demande, suivi, &crochet);
 }
 
 }  // namespace rzq

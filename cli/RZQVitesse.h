@@ -22,11 +22,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "RZQSuivi.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -38,15 +40,17 @@ struct TDemandeVitesse {
   int Methode = 0;            // 0: the five at random for each byte; 1..5: that method alone
   bool ModeSecurise = false;  // set on both the encoder and the decoder
   double Secondes = 1.0;      // encryption time to reach, about
-  std::uint64_t OctetsParTour = kOctetsParTour;  // smaller in tests, to run several rounds
+  std::uint64_t OctetsParTour = kOctetsParTour;    // smaller in tests, to run several rounds
+  std::optional<EFormeFlux> Forme = std::nullopt;  // the stream kernel's form; none: the one in use
 };
 
 // What one row measured.
 struct TMesureVitesse {
   TDemandeVitesse Demande;
-  std::uint64_t OctetsClairs = 0;      // plain bytes encrypted
-  std::uint64_t OctetsChiffres = 0;    // cipher bytes they gave
-  std::uint64_t OctetsDechiffres = 0;  // plain bytes decrypted before the end or a failure
+  EFormeFlux Forme = EFormeFlux::Portable;  // the form that ran
+  std::uint64_t OctetsClairs = 0;           // plain bytes encrypted
+  std::uint64_t OctetsChiffres = 0;         // cipher bytes they gave
+  std::uint64_t OctetsDechiffres = 0;       // plain bytes decrypted before the end or a failure
   double SecondesChiffrement = 0;
   double SecondesDechiffrement = 0;
   // True when the decoder gave back every encrypted byte. When false, Echec
@@ -62,16 +66,19 @@ struct TMesureVitesse {
   double OctetsChiffresParOctet() const;
 };
 
-// For tests only: called once the decoder is in phase, before any byte; may
-// damage either side.
-using TCrochetVitesse = std::function<void(TRZQChiffre&, TRZQDechiffre&)>;
+// One row, in the form asked for (the stream loops go back to the form they
+// had when it ends). suivi, when given, hears after each 64 KiB step, outside
+// the clock, of the microseconds of work just timed; it may stop the measure
+// by raising EInterruption. A decoder error counts as a round trip that did
+// not come back; any other error (memory exhausted, the encoder's secure-mode
+// check, a form this processor cannot run) passes to the caller once
+// everything is wiped.
+TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi = nullptr);
 
-// One row. suivi, when given, hears after each 64 KiB step, outside the clock,
-// of the microseconds of work just timed; it may stop the measure by raising
-// EInterruption. A decoder error counts as a round trip that did not come
-// back; any other error (memory exhausted, the encoder's secure-mode check)
-// passes to the caller once everything is wiped.
-TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi = nullptr,
-                              const TCrochetVitesse& crochet = {});
+// For tests only: the same row, with a hook called once the decoder is in
+// phase, before any byte, that may damage either side.
+using TCrochetVitesse = std::function<void(TRZQChiffre&, TRZQDechiffre&)>;
+TMesureVitesse TEST_MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
+                                   const TCrochetVitesse& crochet);
 
 }  // namespace rzq

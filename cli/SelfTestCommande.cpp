@@ -80,7 +80,7 @@ int SelfTest(const QStringList& arguments) {
 
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
   TCommandeLongue longue(analyseur.isSet(silence));
-  return LancerAutotestConsole(parametres, longue.Sortie(), {}, &longue.Progression());
+  return LancerAutotestConsole(parametres, longue.Sortie(), &longue.Progression());
 }
 
 }  // namespace rzq::cli

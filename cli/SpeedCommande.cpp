@@ -1,7 +1,6 @@
 // rzq speed: how fast each encoding method encrypts and decrypts on this
 // machine, as a table on standard output or as JSON for scripts.
 #include <QCommandLineParser>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -31,6 +30,8 @@ constexpr const char* kDescription =
     "méthode demandée et chaque mode demandé : un codeur neuf chiffre en boucle 1 Mio d'octets "
     "aléatoires pendant environ S secondes, puis un décodeur en phase déchiffre tout ce qui a "
     "été chiffré, chronométré à part, et chaque octet déchiffré est comparé à l'octet chiffré.\n"
+    "Chaque mesure passe par la forme du noyau de flux demandée (--form ; par défaut celle en "
+    "usage, que la variable d'environnement RZQ_FORM peut imposer).\n"
     "Débits en mégaoctets (Mo, 10^6 octets) clairs par seconde. Avec les options par défaut "
     "(12 mesures d'une seconde de chiffrement), la commande dure environ une demi-minute.\n"
     "Statut de sortie : 0 si chaque aller-retour a redonné les octets chiffrés, 1 sinon (la "
@@ -40,27 +41,36 @@ constexpr const char* kDescription =
 constexpr double kSecondesMin = 0.05;
 constexpr double kSecondesMax = 60.0;
 
-// The rows asked for: each method with each mode, methods outermost.
+// The rows asked for: each form, each method with each mode, forms outermost.
 struct TPlan {
+  std::vector<EFormeFlux> Formes;
   std::vector<int> Methodes;
   std::vector<bool> Modes;
   double Secondes = 1.0;
 };
 
 // The aligned table: one header, then one line per row as it is measured.
-const QStringList kEntetes = {"Méthode",           "Mode sécurisé",
-                              "Chiffrement Mo/s",  "Déchiffrement Mo/s",
-                              "Aller-retour Mo/s", "Octets chiffrés/octet"};
+const QStringList kEntetes = {"Forme",
+                              "Méthode",
+                              "Mode sécurisé",
+                              "Chiffrement Mo/s",
+                              "Déchiffrement Mo/s",
+                              "Aller-retour Mo/s",
+                              "Octets chiffrés/octet"};
 
-// Each column as wide as its header, every cell to the right.
+// Each column as wide as its header, the form's as its longest name too; the
+// form to the left, every other cell to the right.
 QString LigneTableau(const QStringList& cellules) {
   std::vector<int> largeurs;
   for (const QString& entete : kEntetes) largeurs.push_back(static_cast<int>(entete.size()));
-  return LigneAlignee(cellules, largeurs, 0);
+  for (const TFormeFlux& f : FormesFlux()) {
+    largeurs[0] = std::max(largeurs[0], static_cast<int>(std::char_traits<char>::length(f.Nom)));
+  }
+  return LigneAlignee(cellules, largeurs, 1);
 }
 
 QString LigneMesure(const TMesureVitesse& m) {
-  return LigneTableau({NomMethode(m.Demande.Methode),
+  return LigneTableau({QString::fromUtf8(NomFormeFlux(m.Forme)), NomMethode(m.Demande.Methode),
                        m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
                        Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
                        Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)});
@@ -68,6 +78,7 @@ QString LigneMesure(const TMesureVitesse& m) {
 
 QJsonObject ObjetMesure(const TMesureVitesse& m) {
   return {
+      {"form", QString::fromUtf8(NomFormeFlux(m.Forme))},
       {"method", CleMethode(m.Demande.Methode)},
       {"secure", m.Demande.ModeSecurise},
       {"encode_mb_s", m.ChiffrementMoS()},
@@ -87,6 +98,32 @@ std::optional<double> Secondes(const QString& texte) {
   return valeur;
 }
 
+// The forms of --form: one by name, each one this processor runs, or, when
+// the option is not given, the form in use. An error message when the name
+// is unknown or the form cannot run here.
+std::optional<QString> LireFormes(const QString& valeur, std::vector<EFormeFlux>& formes) {
+  if (valeur.isEmpty()) {
+    formes = {FormeFlux()};
+  } else if (valeur == QLatin1String("each")) {
+    for (const TFormeFlux& f : FormesFlux()) {
+      if (f.Disponible) formes.push_back(f.Forme);
+    }
+  } else if (const TFormeFlux* f = FormeFluxNommee(valeur.toStdString()); f == nullptr) {
+    QStringList noms;
+    for (const TFormeFlux& g : FormesFlux()) noms << QString::fromUtf8(g.Nom);
+    return QStringLiteral("valeur incorrecte pour --form : « %1 » (%2 ou each)")
+        .arg(valeur, noms.join(", "));
+  } else {
+    try {
+      ChoisirFormeFlux(f->Forme);  // refused here when the processor cannot run it
+    } catch (const Exception& e) {
+      return QString::fromUtf8(e.what());
+    }
+    formes = {f->Forme};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int Speed(const QStringList& arguments) {
@@ -103,16 +140,21 @@ int Speed(const QStringList& arguments) {
       "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
       "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
       "all|1..5|each", "each");
+  const QCommandLineOption forme(
+      "form",
+      "Forme du noyau de flux : portable, avx512vbmi (processeurs AVX-512 VBMI) ou each (chaque "
+      "forme que ce processeur exécute) ; par défaut, celle en usage.",
+      "portable|avx512vbmi|each");
   const QCommandLineOption securise("secure", "Mode sécurisé seulement.");
   const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé seulement.");
   const QCommandLineOption lesDeux("both", "Sans puis avec le mode sécurisé (par défaut).");
   const QCommandLineOption json(
       "json",
-      "Écrit un tableau JSON d'objets aux clés method, secure, encode_mb_s, decode_mb_s, "
+      "Écrit un tableau JSON d'objets aux clés form, method, secure, encode_mb_s, decode_mb_s, "
       "round_trip_mb_s, cipher_bytes_per_byte et plain_bytes au lieu du tableau aligné.");
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
-  analyseur.addOptions({communes.Aide, secondes, methode, securise, nonSecurise, lesDeux, json,
-                        communes.Graine, silence});
+  analyseur.addOptions({communes.Aide, secondes, methode, forme, securise, nonSecurise, lesDeux,
+                        json, communes.Graine, silence});
   if (const auto fin =
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq speed [options]")) {
     return *fin;
@@ -135,6 +177,9 @@ int Speed(const QStringList& arguments) {
   if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
     return *erreur;
   }
+  if (const auto erreur = LireFormes(analyseur.value(forme), plan.Formes)) {
+    return Usage(kCommande, *erreur);
+  }
   if (analyseur.isSet(securise)) {
     plan.Modes = {true};
   } else if (analyseur.isSet(nonSecurise)) {
@@ -145,7 +190,8 @@ int Speed(const QStringList& arguments) {
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
   const bool enJson = analyseur.isSet(json);
-  const int nbLignes = static_cast<int>(plan.Methodes.size() * plan.Modes.size());
+  const int nbLignes =
+      static_cast<int>(plan.Formes.size() * plan.Methodes.size() * plan.Modes.size());
   std::atomic<int> ligneEnCours{1};
   TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
     return TexteAvancementLignes(p, "mesure", std::min(ligneEnCours.load(), nbLignes), nbLignes);
@@ -161,25 +207,28 @@ int Speed(const QStringList& arguments) {
     } else {
       EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
     }
-    for (const int m : plan.Methodes) {
-      for (const bool securiseLigne : plan.Modes) {
-        const TMesureVitesse mesure =
-            MesurerVitesse({m, securiseLigne, plan.Secondes}, &longue.Progression());
-        const int restantes = nbLignes - ligneEnCours.fetch_add(1);
-        longue.Progression().DefinirReste(travailParLigne * static_cast<std::uint64_t>(restantes));
-        if (!mesure.RetourIdentique) {
-          toutRevenu = false;
-          EcrireErreur(longue.Erreurs(),
-                       QStringLiteral("rzq speed : méthode %1, mode sécurisé %2 : "
-                                      "l'aller-retour n'a pas redonné les octets "
-                                      "chiffrés (%3)\n")
-                           .arg(CleMethode(m), securiseLigne ? "oui" : "non",
-                                QString::fromStdString(mesure.Echec)));
-        }
-        if (tableauJson) {
-          tableauJson->Ajouter(ObjetMesure(mesure));
-        } else {
-          EcrireTexte(longue.Sortie(), LigneMesure(mesure));
+    for (const EFormeFlux f : plan.Formes) {
+      for (const int m : plan.Methodes) {
+        for (const bool securiseLigne : plan.Modes) {
+          const TMesureVitesse mesure = MesurerVitesse(
+              {m, securiseLigne, plan.Secondes, kOctetsParTour, f}, &longue.Progression());
+          const int restantes = nbLignes - ligneEnCours.fetch_add(1);
+          longue.Progression().DefinirReste(travailParLigne *
+                                            static_cast<std::uint64_t>(restantes));
+          if (!mesure.RetourIdentique) {
+            toutRevenu = false;
+            EcrireErreur(
+                longue.Erreurs(),
+                QStringLiteral("rzq speed : forme %1, méthode %2, mode sécurisé %3 : "
+                               "l'aller-retour n'a pas redonné les octets chiffrés (%4)\n")
+                    .arg(QString::fromUtf8(NomFormeFlux(f)), CleMethode(m),
+                         securiseLigne ? "oui" : "non", QString::fromStdString(mesure.Echec)));
+          }
+          if (tableauJson) {
+            tableauJson->Ajouter(ObjetMesure(mesure));
+          } else {
+            EcrireTexte(longue.Sortie(), LigneMesure(mesure));
+          }
         }
       }
     }

@@ -1,11 +1,14 @@
-// rzq version (and rzq --version): the version of the program.
+// rzq version (and rzq --version): the version of the program, and the forms
+// of the stream kernel that this processor runs, with the one in use.
 #include <QCommandLineParser>
 #include <QStringList>
 #include <cstdio>
+#include <string>
 
 #include "Commandes.h"
 #include "Options.h"
 #include "RZQVersion.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq::cli {
 
@@ -26,6 +29,12 @@ int Version(const QStringList& arguments) {
   } else {
     std::printf("rzq %s\n", RZQ_VERSION);
   }
+  std::string formes;
+  for (const TFormeFlux& f : FormesFlux()) {
+    if (f.Disponible) formes += (formes.empty() ? "" : ", ") + std::string(f.Nom);
+  }
+  std::printf("Formes du noyau de flux : %s (en usage : %s)\n", formes.c_str(),
+              NomFormeFlux(FormeFlux()));
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "Lanceur.h"
 #include "RZQTools.h"
 #include "SortieLignes.h"
+#include "noyau/RZQNoyau.h"
 
 namespace {
 
@@ -65,6 +66,14 @@ int main(int argc, char** argv) {
   const auto application = rzq::cli::CreerApplication(arguments, argcApplication, argv);
   QCoreApplication::setApplicationName("rzq");
   rzq::GenerateurCommun();  // the process-wide generator exists before any draw
+  // The stream kernel's form, picked now so that a refused RZQ_FORM stops
+  // every command before it starts.
+  try {
+    rzq::FormeFluxEnUsage();
+  } catch (const rzq::Exception& e) {
+    std::fprintf(stderr, "rzq : %s\n", e.what());
+    return 2;
+  }
 
   const int statut = Lancer(arguments);
   // Text written outside the runs' log sinks (the help) must have reached

@@ -45,7 +45,7 @@ class TProgression final : public TSuivi {
   // Working thread: n more units done, then the stop check.
   void Avancer(std::uint64_t n) override {
     Fait.fetch_add(n, std::memory_order_relaxed);
-    if (Ralenti) Ralenti();
+    if (TEST_Ralenti) TEST_Ralenti();
     VerifierArret();
   }
   // Working thread: raises EInterruption when a stop was asked.
@@ -76,7 +76,7 @@ class TProgression final : public TSuivi {
 
   // For tests only: called on the working thread at each Avancer, before the
   // stop check, to make a small run last. Set it while no run works.
-  std::function<void()> Ralenti;
+  std::function<void()> TEST_Ralenti;
 
  private:
   static std::int64_t MaintenantNs() {

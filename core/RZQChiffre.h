@@ -27,7 +27,7 @@ using TMethodeChiffrement = void (TRZQChiffre::*)(uint8_t b, TBlocChiffre& bloc)
 
 class TRZQChiffre : public TRZQGrille {
  public:
-  static constexpr int kNbMethodes = 5;
+  static constexpr int kNbMethodes = methodes::kNombre;
 
   // Create: slot i holds method i + 1.
   TRZQChiffre();

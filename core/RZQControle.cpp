@@ -1,5 +1,7 @@
 #include "RZQControle.h"
 
+#include "noyau/RZQProcesseur.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -75,14 +77,12 @@ bool ControlePortable(const uint8_t* cellules, const uint8_t* index) {
 
 #endif
 
-// Built at first use: the processor's features are read then, whatever the
-// order in which the program's static objects are built.
 std::span<const TFormeControle> Formes() {
 #if defined(__x86_64__)
   static const TFormeControle formes[] = {
       {"portable", ControlePortable, true},
-      {"avx2", ControleAvx2, (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0)},
-      {"avx512bw", ControleAvx512, __builtin_cpu_supports("avx512bw") != 0},
+      {"avx2", ControleAvx2, Processeur().Avx2},
+      {"avx512bw", ControleAvx512, Processeur().Avx512Bw},
   };
 #else
   static const TFormeControle formes[] = {{"portable", ControlePortable, true}};

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RZQNoyau.h"
 #include "RZQTamponSecret.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -43,13 +43,14 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
 void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TTamponSecret chiffre(kTailleLot);
-  TTamponSecret clair(kTailleLot);
+  TLotSecret chiffre(kTailleLot);
+  TLotSecret clair(kTailleLot);
   std::size_t debut = 0, fin = 0;  // cipher bytes read and not yet used
   std::size_t decodes = 0;         // plain bytes not yet written
   bool finDuFlux = false;
 
   auto ecrire = [&] {
+    clair.Utiliser(decodes);
     const auto n = static_cast<std::streamsize>(decodes);
     decodes = 0;
     if (sortie.sputn(reinterpret_cast<const char*>(clair.data()), n) != n) {
@@ -58,14 +59,15 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
     return static_cast<std::uint64_t>(n);
   };
 
-  // The vector form runs only on a sound grid; the grid can change only
-  // where the progress hook runs, so the form is decided again there.
-  bool vectoriel = NoyauVectoriel();
+  // The kernel runs only on a sound grid; the grid can change only where
+  // the progress hook runs, so that is decided again there.
+  const TFormeFlux& forme = FormeFluxEnUsage();
+  bool noyau = NoyauPossible();
   auto livrer = [&] {  // writes the decoded bytes, then tells the hook
     const std::uint64_t n = ecrire();
     if (suivi != nullptr) {
       suivi->Avancer(n);
-      vectoriel = NoyauVectoriel();
+      noyau = NoyauPossible();
     }
   };
 
@@ -83,22 +85,20 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
           finDuFlux = true;
         } else {
           fin += static_cast<std::size_t>(lus);
+          chiffre.Utiliser(fin);
         }
         continue;
       }
       if (disponibles == 0) break;
 
-      if (vectoriel && disponibles >= 4) {
+      if (noyau && disponibles >= 4) {
         TAvancementLot avancement;
-        try {
-          DechiffrerLotAvx512(EtatNoyau(), chiffre.data() + debut, disponibles,
-                              clair.data() + decodes, kTailleLot - decodes, avancement);
-        } catch (...) {
-          decodes += avancement.Clairs;
-          throw;
-        }
+        const bool sain = forme.DechiffrerLot(
+            EtatNoyau(forme.ParcoursComposes), chiffre.data() + debut, disponibles,
+            clair.data() + decodes, kTailleLot - decodes, avancement);
         debut += avancement.Chiffres;
         decodes += avancement.Clairs;
+        if (!sain) SignalerGrilleInvalide();
         if (decodes == kTailleLot) livrer();
         // A window that no method fits stops the loop at once: the per-byte
         // step below reports it.

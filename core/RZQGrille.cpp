@@ -4,6 +4,7 @@
 #include <string>
 
 #include "RZQControle.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -56,14 +57,20 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
   Permutations.Copier(source.Permutations);
 }
 
-bool TRZQGrille::NoyauVectoriel() const {
-  return FormeFlux() == EFormeFlux::Avx512Vbmi && ControleGrille()(Cases.Grille, Cases.Index);
+bool TRZQGrille::NoyauPossible() const {
+  return ControleGrille()(Cases.Grille, Cases.Index);
 }
 
-TEtatNoyau TRZQGrille::EtatNoyau() {
-  if (ParcoursComposes.empty()) ComposerParcours(Permutations, ParcoursComposes);
-  return {Cases.Grille, Cases.Index, Echange.Donnees(), ParcoursComposes.data(),
-          ModeSecurise ? this : nullptr};
+TEtatNoyau TRZQGrille::EtatNoyau(bool parcoursComposes) {
+  if (parcoursComposes && ParcoursComposes.empty()) {
+    ComposerParcours(Permutations, ParcoursComposes);
+  }
+  return {Cases.Grille,
+          Cases.Index,
+          Echange.Donnees(),
+          &Permutations.Lire(0),
+          parcoursComposes ? ParcoursComposes.data() : nullptr,
+          ModeSecurise};
 }
 
 bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {

@@ -18,24 +18,18 @@
 #include <span>
 
 #include "RZQEchange.h"
-#include "RZQNoyau.h"
 #include "RZQParcours.h"
 #include "RZQPermutations.h"
 #include "RZQTools.h"
 
 namespace rzq {
 
+struct TEtatNoyau;
+
 // Raised by Verifier when the cells still hold every value once but the
 // inverse index no longer names their cells.
 inline constexpr const char* kMessageIndexFaux =
     "L'index de la grille ne correspond plus à ses cellules";
-
-// Position of a cell: Ligne = index div 16, Colonne = index mod 16. Held as one
-// 16-bit little-endian value, Ligne is the low byte.
-struct TCoordonnees {
-  uint8_t Ligne;
-  uint8_t Colonne;
-};
 
 class TRZQGrille {
  public:
@@ -102,46 +96,34 @@ class TRZQGrille {
   void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Cases.Index[valeur] = cellule; }
 
  protected:
-  // The stream loops' vector form (RZQNoyau): true when that form is in use
-  // and the grid is sound, so that the form may run on it.
-  bool NoyauVectoriel() const;
-  // The state and tables the vector form works on for one batch; the composed
-  // walks are built at the first call after a change of the walk table.
-  TEtatNoyau EtatNoyau();
+  // The stream kernel (noyau/RZQNoyau.h) may run on the grid: true when it is
+  // sound.
+  bool NoyauPossible() const;
+  // The state and tables the kernel's form works on for one batch; the
+  // composed walks, for a form that uses them, are built at the first call
+  // after a change of the walk table.
+  TEtatNoyau EtatNoyau(bool parcoursComposes);
+  // Raises the report of a grid that failed the check: its missing and
+  // duplicate values, or the index's message.
+  [[noreturn]] void SignalerGrilleInvalide() const;
 
  private:
   // Applies walk descriptor b.
   void Permuter(uint8_t b) {
-    // A copy of the descriptor: the writes to the cells cannot alias it.
-    const TPermutation d = Permutations.Lire(b);
-    const TPas s1 = PasDuSegment(d.Segment1), s2 = PasDuSegment(d.Segment2);
-    for (unsigned i = 0; i < d.Longueur; ++i) {
-      Echanger(static_cast<uint8_t>(s1.Debut + i * s1.Pas),
-               static_cast<uint8_t>(s2.Debut + i * s2.Pas));
-    }
+    Parcourir(Permutations.Lire(b), [this](uint8_t x, uint8_t y) { Echanger(x, y); });
   }
 
   uint8_t PositionParBalayage(uint8_t valeur) const;
   // Rebuilds the inverse index after a test writer: each value to the lowest
   // cell that holds it.
   void Reindexer();
-  // Counts the cells of a grid that failed the check and raises the report of
-  // its missing and duplicate values, or the index's message.
-  [[noreturn]] void SignalerGrilleInvalide() const;
 
   // The cells and their inverse index.
   struct TCases {
     // The identity, then 256 random swaps (as the exchange table).
     TCases();
     ~TCases();
-    void Echanger(uint8_t a, uint8_t b) {
-      const uint8_t va = Grille[a];
-      const uint8_t vb = Grille[b];
-      Grille[a] = vb;
-      Grille[b] = va;
-      Index[vb] = a;
-      Index[va] = b;
-    }
+    void Echanger(uint8_t a, uint8_t b) { EchangerCellules(Grille, Index, a, b); }
     alignas(64) uint8_t Grille[256];
     alignas(64) uint8_t Index[256];  // value -> cell
   };
@@ -151,7 +133,8 @@ class TRZQGrille {
   TCases Cases;
   TRZQEchange Echange;
   TRZQPermutations Permutations;
-  // The walk table's composed walks, for the vector form; empty until used.
+  // The walk table's composed walks, for the kernel's forms that use them;
+  // empty until used.
   TTableParcours ParcoursComposes;
 };
 

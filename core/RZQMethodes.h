@@ -3,11 +3,11 @@
 // Each method draws its offsets with tirer (tirer(n) is Hasard(n), or the
 // same draw read by a loop from the generator's batch) from the plain byte's
 // cell (ligne L, colonne C) and names the cells whose values make the block,
-// in block order. Filling
-// the block from those cells is left to the caller, so that the per-byte
-// encoder (TRZQChiffre) and the vector stream loop share the methods and
-// their draws, which are part of the cipher stream. Only the encoder's units
-// include this header.
+// in block order. Filling the block from those cells is left to the caller,
+// so that the per-byte encoder (TRZQChiffre) and every form of the stream
+// kernel (noyau/) share the methods and their draws, which are part of the
+// cipher stream. The block lengths are stated here too, for the decoder's
+// recognition (RZQReconnaissance.h).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,11 @@ struct TBlocCellules {
 };
 
 namespace methodes {
+
+// The number of methods, numbered 1 to 5 (0 to 4 in the tables below).
+inline constexpr int kNombre = 5;
+// Block length of each method.
+inline constexpr uint8_t kLongueurs[kNombre] = {2, 4, 2, 4, 3};
 
 inline uint32_t Cellule(unsigned ligne, unsigned colonne) {
   return ((ligne & 15) << 4) | (colonne & 15);
@@ -45,7 +50,7 @@ template <typename TTirer>
 [[gnu::always_inline]] inline TBlocCellules Methode1(TTirer& tirer, unsigned L, unsigned C) {
   const unsigned k = tirer(14) + 1u;
   const unsigned j = tirer(14) + 1u;
-  return {Cellule(L, C + k) | Cellule(L + j, C) << 8, 2};
+  return {Cellule(L, C + k) | Cellule(L + j, C) << 8, kLongueurs[0]};
 }
 
 // Four cells: two neighbours k along the row, two neighbours j down the
@@ -56,7 +61,7 @@ template <typename TTirer>
   const unsigned j = tirer(13) + 1u;
   return {Cellule(L, C + k) | Cellule(L, C + k + 1) << 8 | Cellule(L + j, C) << 16 |
               Cellule(L + j + 1, C) << 24,
-          4};
+          kLongueurs[1]};
 }
 
 // Two cells: the plain cell's neighbours on either side, along the row or
@@ -65,7 +70,8 @@ template <typename TTirer>
 [[gnu::always_inline]] inline TBlocCellules Methode3(TTirer& tirer, unsigned L, unsigned C) {
   const bool leLongDeLaLigne = tirer(2) == 1;  // else down the column
   const unsigned e = tirer(2) == 1 ? 1 : 15;
-  return {Decalee(L, C, e, leLongDeLaLigne) | Decalee(L, C, 16 - e, leLongDeLaLigne) << 8, 2};
+  return {Decalee(L, C, e, leLongDeLaLigne) | Decalee(L, C, 16 - e, leLongDeLaLigne) << 8,
+          kLongueurs[2]};
 }
 
 // Four cells: two neighbours on one side (offsets 1, 2) and two on the other
@@ -84,7 +90,7 @@ template <typename TTirer>
               Decalee(L, C, kPartenaires[premier], leLongDeLaLigne) << 8 |
               Decalee(L, C, kDecalages[second], leLongDeLaLigne) << 16 |
               Decalee(L, C, kPartenaires[second], leLongDeLaLigne) << 24,
-          4};
+          kLongueurs[3]};
 }
 
 // Three cells: the plain cell and its next two, along the row or down the
@@ -94,7 +100,7 @@ template <typename TTirer>
   const bool leLongDeLaLigne = tirer(2) == 1;
   return {Decalee(L, C, 0, leLongDeLaLigne) | Decalee(L, C, 1, leLongDeLaLigne) << 8 |
               Decalee(L, C, 2, leLongDeLaLigne) << 16,
-          3};
+          kLongueurs[4]};
 }
 
 // Method numero + 1 (numero 0 to 4) on the plain cell (L, C).
@@ -115,22 +121,27 @@ template <typename TTirer>
   }
 }
 
-// Methods 1, 2, 3 and 5 (numero 0, 1, 2 or 4) from the two outputs u0 and u1
-// that their draws would take (method 5 takes u0 only), without a branch on
-// the method: the vector stream loop, where a mispredicted branch also throws
-// away the evolution in flight, runs all four, each on its own replay of the
-// two outputs, and keeps one.
-[[gnu::always_inline]] inline TBlocCellules SansMethode4(uint8_t numero, unsigned L, unsigned C,
-                                                         uint32_t u0, uint32_t u1) {
+// Method numero + 1 from the two generator outputs u0 and u1 that its draws
+// would take next, without a branch on the method: a vector stream loop, where
+// a mispredicted branch also throws away the evolution in flight, runs every
+// method on its own replay of the two outputs and keeps one. Returns the
+// number of outputs the method drew (bloc is then its block), or 0 for
+// Methode4, whose second pick draws until it lands on the other side and so
+// may need more than two outputs: the caller then runs Methode with its draws.
+[[gnu::always_inline]] inline uint8_t SurDeuxSorties(uint8_t numero, unsigned L, unsigned C,
+                                                     uint32_t u0, uint32_t u1,
+                                                     TBlocCellules& bloc) {
   struct TRejeu {  // the draws u0 then u1, as Hasard would bound them
     uint32_t Sorties[2];
-    int Suivante = 0;
+    uint8_t Suivante = 0;
     uint8_t operator()(uint16_t n) { return Borner(Sorties[Suivante++], n); }
   };
   TRejeu r1{{u0, u1}}, r2{{u0, u1}}, r3{{u0, u1}}, r5{{u0, u1}};
-  const TBlocCellules blocs[5] = {Methode1(r1, L, C), Methode2(r2, L, C), Methode3(r3, L, C),
-                                  {0, 0}, Methode5(r5, L, C)};
-  return blocs[numero];
+  const TBlocCellules blocs[kNombre] = {
+      Methode1(r1, L, C), Methode2(r2, L, C), Methode3(r3, L, C), {0, 0}, Methode5(r5, L, C)};
+  const uint8_t tirages[kNombre] = {r1.Suivante, r2.Suivante, r3.Suivante, 0, r5.Suivante};
+  bloc = blocs[numero];
+  return tirages[numero];
 }
 
 }  // namespace methodes

@@ -29,6 +29,29 @@ inline TPas PasDuSegment(const TSegment& s) {
   return {(s.Rang ^ croise) * 16 + (s.Debut ^ croise), 1 + 15 * unsigned{s.Sens}};
 }
 
+// Swaps cells a and b of a grid's cells, keeping their inverse index.
+inline void EchangerCellules(uint8_t* grille, uint8_t* index, uint8_t a, uint8_t b) {
+  const uint8_t va = grille[a];
+  const uint8_t vb = grille[b];
+  grille[a] = vb;
+  grille[b] = va;
+  index[vb] = a;
+  index[va] = b;
+}
+
+// Walk descriptor d as its chain of swaps, in order: echanger(x, y) for each
+// pair of cells.
+template <typename TEchanger>
+[[gnu::always_inline]] inline void Parcourir(const TPermutation& d, TEchanger echanger) {
+  // A copy of the descriptor: the swaps' writes cannot alias it.
+  const TPermutation copie = d;
+  const TPas s1 = PasDuSegment(copie.Segment1), s2 = PasDuSegment(copie.Segment2);
+  for (unsigned i = 0; i < copie.Longueur; ++i) {
+    echanger(static_cast<uint8_t>(s1.Debut + i * s1.Pas),
+             static_cast<uint8_t>(s2.Debut + i * s2.Pas));
+  }
+}
+
 // One walk applied to a grid G gives the grid G' with G'[p] = G[Source[p]];
 // the value that stood in cell q then stands in Destination[q].
 struct alignas(64) TParcoursCompose {

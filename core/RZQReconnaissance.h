@@ -2,15 +2,19 @@
 //
 // The cells of the four window bytes decide which method made the block at
 // the front, and so its length and the plain byte's cell, from their geometry
-// alone. Inline, so that the per-byte decoder (TRZQDechiffre) and the vector
-// stream loop share one recogniser on their hot path. Only the decoder's
-// units include this header.
+// alone. Each method's test and cell are written once (Essai), and so is the
+// order in which the decoder asks them (kOrdre); the chain that stops at the
+// first test that fits (Reconnaitre) and the decision without a branch
+// (ReconnaitreSansSaut) are both built from them. Inline, so that the per-byte
+// decoder (TRZQDechiffre) and the stream kernel's forms (noyau/) share them on
+// their hot path.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "RZQGrille.h"
+#include "RZQMethodes.h"
+#include "RZQTools.h"
 
 namespace rzq {
 
@@ -35,8 +39,8 @@ inline uint8_t Distance(unsigned a, unsigned b) {
 }
 
 // Centre of four rows or columns, and the sum of the two largest distances
-// from it (the largest of the six sums of two). Without a branch, so that the
-// vector loop's recogniser uses it as it is.
+// from it (the largest of the six sums of two). Without a branch, so that
+// ReconnaitreSansSaut uses it as it is.
 inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3,
                               unsigned& centre) {
   const unsigned sousDouze = (v0 < 12) + (v1 < 12) + (v2 < 12) + (v3 < 12);
@@ -61,142 +65,169 @@ inline uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre) {
   return static_cast<uint8_t>(somme);
 }
 
-// The recognisers: true when the cells stand as the method places them;
-// ligne and colonne receive the plain byte's cell (written in every case).
-inline bool EstMethode1(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
-  ligne = c[0].Ligne;
-  colonne = c[1].Colonne;
-  return c[0].Ligne != c[1].Ligne && c[0].Colonne != c[1].Colonne;
+// One method's test on a window: whether the cells stand as the method places
+// them, and the plain byte's cell (row * 16 + column) that the method then
+// gives, computed in every case. Without a branch on the window, so that
+// ReconnaitreSansSaut runs them all.
+struct TEssai {
+  bool Accepte;
+  unsigned Cellule;
+};
+
+inline unsigned Cellule(unsigned ligne, unsigned colonne) {
+  return ligne << 4 | colonne;
 }
-
-inline bool EstMethode3(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
-  const auto [r0, c0] = c[0];
-  const auto [r1, c1] = c[1];
-  if (r0 == r1) {
-    ligne = r0;
-    colonne = c1 == Suivant(c0, 2) ? Suivant(c0, 1) : Suivant(c1, 1);
-  } else {
-    ligne = r1 == Suivant(r0, 2) ? Suivant(r0, 1) : Suivant(r1, 1);
-    colonne = c0;
-  }
-  return (r0 == r1 && Distance(c0, c1) == 2) || (c0 == c1 && Distance(r0, r1) == 2);
-}
-
-inline bool EstMethode5(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
-  const auto [r0, c0] = c[0];
-  const auto [r1, c1] = c[1];
-  const auto [r2, c2] = c[2];
-  ligne = r0;
-  colonne = c0;
-  return (r0 == r1 && r0 == r2 && Distance(c0, c1) == 1 && Distance(c1, c2) == 1) ||
-         (c0 == c1 && c0 == c2 && Distance(r0, r1) == 1 && Distance(r1, r2) == 1);
-}
-
-inline bool EstMethode2(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
-  const auto [r0, c0] = c[0];
-  const auto [r1, c1] = c[1];
-  const auto [r2, c2] = c[2];
-  const auto [r3, c3] = c[3];
-  const bool a = r0 == r1 && c2 == c3 && Distance(c0, c1) == 1 && Distance(r2, r3) == 1;
-  const bool b = c0 == c1 && r2 == r3 && Distance(r0, r1) == 1 && Distance(c2, c3) == 1;
-  if (r0 == r1) {
-    ligne = r0;
-    colonne = c2;
-  } else {
-    ligne = r2;
-    colonne = c0;
-  }
-  return (a || b) && c0 != c2 && r0 != r2;
-}
-
-inline bool EstMethode4(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
-  uint8_t mr, mc;
-  const uint8_t sr = EstimerCentre(c, 0, mr);
-  const uint8_t sc = EstimerCentre(c, 1, mc);
-  if (c[0].Ligne == c[1].Ligne) {
-    ligne = c[0].Ligne;
-    colonne = mc;
-  } else {
-    ligne = mr;
-    colonne = c[0].Colonne;
-  }
-  return (sr == 0 && sc == 4) || (sc == 0 && sr == 4);
-}
-
-// The length of the block whose window cells are c (2, 3 or 4), the first
-// method that fits deciding, with the plain byte's cell in ligne and colonne;
-// 0 when no method fits.
-inline uint8_t Reconnaitre(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
-  if (EstMethode1(c, ligne, colonne)) return 2;
-  if (EstMethode3(c, ligne, colonne)) return 2;
-  if (EstMethode5(c, ligne, colonne)) return 3;
-  if (EstMethode2(c, ligne, colonne)) return 4;
-  if (EstMethode4(c, ligne, colonne)) return 4;
-  return 0;
-}
-
-// The same recognition without a branch on the window, for the vector
-// stream loop: there the next window's cells depend on this block's plain
-// byte anyway, so a predicted branch gains nothing and a mispredicted one,
-// which the random methods make frequent, costs the loop's whole chain.
-// Every method's test and cell are computed, then the first that fits, in
-// Reconnaitre's order, is taken. Same results as Reconnaitre.
-namespace sans_saut {
-
-inline unsigned Voisins(unsigned a, unsigned b) {  // Distance 1, as 0 or 1
+// 1 when rows or columns a and b are at distance d (0 to 8), else 0: an
+// integer, so that the tests combine without a branch. The offset from b to a
+// is then d one way or the other.
+inline unsigned ADistance(unsigned a, unsigned b, unsigned d) {
   const unsigned e = Ecart(a, b);
-  return (e == 1) | (e == 15);
+  return (e == d) | (e == ((16 - d) & 15));
 }
-inline unsigned ADeux(unsigned a, unsigned b) {  // Distance 2, as 0 or 1
-  const unsigned e = Ecart(a, b);
-  return (e == 2) | (e == 14);
+inline TEssai Resultat(bool accepte, unsigned cellule) {
+  return {accepte, cellule};
 }
 
-}  // namespace sans_saut
+// Two cells that share neither a row nor a column.
+inline TEssai Essai1(const TFenetre& c) {
+  return Resultat((c[0].Ligne != c[1].Ligne) & (c[0].Colonne != c[1].Colonne),
+                  Cellule(c[0].Ligne, c[1].Colonne));
+}
 
-[[gnu::always_inline]] inline uint8_t ReconnaitreSansSaut(const TFenetre& c, uint8_t& ligne,
-                                                          uint8_t& colonne) {
-  using namespace sans_saut;
+// Two cells of one line at distance 2; the cell between them.
+inline TEssai Essai3(const TFenetre& c) {
+  const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, c0 = c[0].Colonne, c1 = c[1].Colonne;
+  const bool ligne = r0 == r1;
+  const unsigned milieuC = Suivant(c1 == Suivant(c0, 2) ? c0 : c1, 1);
+  const unsigned milieuR = Suivant(r1 == Suivant(r0, 2) ? r0 : r1, 1);
+  return Resultat((ligne & ADistance(c0, c1, 2)) | ((c0 == c1) & ADistance(r0, r1, 2)),
+                  ligne ? Cellule(r0, milieuC) : Cellule(milieuR, c0));
+}
+
+// Three cells in a run along a row or down a column; the first one.
+inline TEssai Essai5(const TFenetre& c) {
+  const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, r2 = c[2].Ligne;
+  const unsigned c0 = c[0].Colonne, c1 = c[1].Colonne, c2 = c[2].Colonne;
+  return Resultat(((r0 == r1) & (r0 == r2) & ADistance(c0, c1, 1) & ADistance(c1, c2, 1)) |
+                      ((c0 == c1) & (c0 == c2) & ADistance(r0, r1, 1) & ADistance(r1, r2, 1)),
+                  Cellule(r0, c0));
+}
+
+// A pair of neighbours in a row then a pair in a column (A), or a pair in a
+// column then a pair in a row (B), off each other's lines.
+inline TEssai Essai2(const TFenetre& c) {
   const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, r2 = c[2].Ligne, r3 = c[3].Ligne;
   const unsigned c0 = c[0].Colonne, c1 = c[1].Colonne, c2 = c[2].Colonne, c3 = c[3].Colonne;
-  const bool ligne01 = r0 == r1, colonne01 = c0 == c1;
+  const unsigned a = (r0 == r1) & (c2 == c3) & ADistance(c0, c1, 1) & ADistance(r2, r3, 1);
+  const unsigned b = (c0 == c1) & (r2 == r3) & ADistance(r0, r1, 1) & ADistance(c2, c3, 1);
+  return Resultat((a | b) & (c0 != c2) & (r0 != r2), r0 == r1 ? Cellule(r0, c2) : Cellule(r2, c0));
+}
 
-  const bool m1 = !ligne01 & !colonne01;
-  const bool m3 = (ligne01 & ADeux(c0, c1)) | (colonne01 & ADeux(r0, r1));
-  const bool m5 = (ligne01 & (r0 == r2) & Voisins(c0, c1) & Voisins(c1, c2)) |
-                  (colonne01 & (c0 == c2) & Voisins(r0, r1) & Voisins(r1, r2));
-  const bool m2 = ((ligne01 & (c2 == c3) & Voisins(c0, c1) & Voisins(r2, r3)) |
-                   (colonne01 & (r2 == r3) & Voisins(r0, r1) & Voisins(c2, c3))) &
-                  (c0 != c2) & (r0 != r2);
+// Four cells of one line at -2, -1, +1 and +2 around the plain cell.
+inline TEssai Essai4(const TFenetre& c) {
+  const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, r2 = c[2].Ligne, r3 = c[3].Ligne;
+  const unsigned c0 = c[0].Colonne, c1 = c[1].Colonne, c2 = c[2].Colonne, c3 = c[3].Colonne;
   unsigned mr, mc;
   const unsigned sr = EstimerCentre(r0, r1, r2, r3, mr);
   const unsigned sc = EstimerCentre(c0, c1, c2, c3, mc);
-  const bool m4 = ((sr == 0) & (sc == 4)) | ((sc == 0) & (sr == 4));
+  return Resultat(((sr == 0) & (sc == 4)) | ((sc == 0) & (sr == 4)),
+                  r0 == r1 ? Cellule(r0, mc) : Cellule(mr, c0));
+}
 
-  // The plain byte's cell by method; each test fixes the axis on row 0 = row 1.
-  const unsigned milieuC = (c1 == ((c0 + 2) & 15) ? c0 : c1) + 1;
-  const unsigned milieuR = (r1 == ((r0 + 2) & 15) ? r0 : r1) + 1;
-  const unsigned cellule1 = r0 << 4 | c1;
-  const unsigned cellule3 = ligne01 ? r0 << 4 | (milieuC & 15) : (milieuR & 15) << 4 | c0;
-  const unsigned cellule5 = r0 << 4 | c0;
-  const unsigned cellule2 = ligne01 ? r0 << 4 | c2 : r2 << 4 | c0;
-  const unsigned cellule4 = ligne01 ? r0 << 4 | mc : mr << 4 | c0;
+// Method numero's test (1 to 5).
+[[gnu::always_inline]] inline TEssai Essayer(int numero, const TFenetre& c) {
+  switch (numero) {
+    case 1:
+      return Essai1(c);
+    case 2:
+      return Essai2(c);
+    case 3:
+      return Essai3(c);
+    case 4:
+      return Essai4(c);
+    default:
+      return Essai5(c);
+  }
+}
 
-  // The first that fits. Methods 1, 3, 5 and 2 have shallow tests: the
-  // choice among them is made by masks, without a branch; only the deeper
-  // Methode4, or no method, takes the branch.
+// The order in which the decoder asks the methods; the first that fits
+// decides. With the blocks the methods make, this order always names the
+// method that made the block, and no test that fits a block shorter than 4
+// bytes reads beyond it.
+inline constexpr int kOrdre[methodes::kNombre] = {1, 3, 5, 2, 4};
+
+inline uint8_t Longueur(int numero) {
+  return methodes::kLongueurs[numero - 1];
+}
+
+// The recognisers: true when the cells stand as the method places them;
+// ligne and colonne receive the plain byte's cell (written in every case).
+template <int Numero>
+inline bool EstMethode(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  const TEssai e = Essayer(Numero, c);
+  ligne = static_cast<uint8_t>(e.Cellule >> 4);
+  colonne = static_cast<uint8_t>(e.Cellule & 15);
+  return e.Accepte;
+}
+inline bool EstMethode1(const TFenetre& c, uint8_t& l, uint8_t& k) {
+  return EstMethode<1>(c, l, k);
+}
+inline bool EstMethode2(const TFenetre& c, uint8_t& l, uint8_t& k) {
+  return EstMethode<2>(c, l, k);
+}
+inline bool EstMethode3(const TFenetre& c, uint8_t& l, uint8_t& k) {
+  return EstMethode<3>(c, l, k);
+}
+inline bool EstMethode4(const TFenetre& c, uint8_t& l, uint8_t& k) {
+  return EstMethode<4>(c, l, k);
+}
+inline bool EstMethode5(const TFenetre& c, uint8_t& l, uint8_t& k) {
+  return EstMethode<5>(c, l, k);
+}
+
+// The length of the block whose window cells are c (2, 3 or 4), the first
+// method that fits in kOrdre deciding, with the plain byte's cell in ligne
+// and colonne; 0 when no method fits. Asks the tests one after the other.
+[[gnu::always_inline]] inline uint8_t Reconnaitre(const TFenetre& c, uint8_t& ligne,
+                                                  uint8_t& colonne) {
+#pragma GCC unroll 5
+  for (const int numero : kOrdre) {
+    const TEssai e = Essayer(numero, c);
+    if (e.Accepte) {
+      ligne = static_cast<uint8_t>(e.Cellule >> 4);
+      colonne = static_cast<uint8_t>(e.Cellule & 15);
+      return Longueur(numero);
+    }
+  }
+  return 0;
+}
+
+// The same recognition without a branch on the window's shallow tests, for
+// the stream kernel: there the next window's cells depend on this block's
+// plain byte anyway, so a predicted branch gains nothing and a mispredicted
+// one, which the random methods make frequent, costs the loop's whole chain.
+// Every test but the last in kOrdre runs, then the first that fits is kept,
+// by masks; only the last, the deepest (Methode4's), is asked in a branch,
+// when no other fits. Same results as Reconnaitre.
+[[gnu::always_inline]] inline uint8_t ReconnaitreSansSaut(const TFenetre& c, uint8_t& ligne,
+                                                          uint8_t& colonne) {
   auto choisir = [](bool m, unsigned si, unsigned sinon) {
     return sinon ^ ((si ^ sinon) & (0u - m));
   };
-  unsigned longueur, cellule;
-  if (m1 | m3 | m5 | m2) [[likely]] {
-    cellule = choisir(m5, cellule5, cellule2);
-    cellule = choisir(m3, cellule3, cellule);
-    cellule = choisir(m1, cellule1, cellule);
-    longueur = choisir(m5, 3, 4);
-    longueur = choisir(m1 | m3, 2, longueur);
-  } else {
-    longueur = m4 ? 4 : 0, cellule = cellule4;
+  constexpr int kDernier = kOrdre[methodes::kNombre - 1];
+  unsigned longueur = 0, cellule = 0;
+  bool trouve = false;
+#pragma GCC unroll 4
+  for (int k = methodes::kNombre - 2; k >= 0; --k) {  // the first in kOrdre chosen last
+    const TEssai e = Essayer(kOrdre[k], c);
+    longueur = choisir(e.Accepte, Longueur(kOrdre[k]), longueur);
+    cellule = choisir(e.Accepte, e.Cellule, cellule);
+    trouve |= e.Accepte;
+  }
+  if (!trouve) [[unlikely]] {
+    const TEssai e = Essayer(kDernier, c);
+    longueur = e.Accepte ? Longueur(kDernier) : 0;
+    cellule = e.Cellule;
   }
   ligne = static_cast<uint8_t>(cellule >> 4);
   colonne = static_cast<uint8_t>(cellule & 15);

@@ -1,5 +1,6 @@
 // What every cipher unit shares: the process-wide generator, the one bounded
-// draw, the exception classes, the cipher block type and the tick counter.
+// draw, the exception classes, a cell's position, the cipher block type and
+// the tick counter.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,10 @@ namespace rzq {
 
 // The process-wide generator. Built on first use (each program calls it once
 // at start-up, before any draw), destroyed and wiped at exit after every object
-// whose construction used it. Only Hasard draws from it; tests and `--seed` may
-// put it into a known state through its public seeding operations. Inline, so
+// whose construction used it. Every draw is Hasard's, or the same draw made
+// by a stream loop that reads the generator's outputs itself (Borner over
+// TIARand::TLecteurLots); tests and `--seed` may put it into a known state
+// through its public seeding operations. Inline, so
 // that a draw costs no call.
 inline TIARand& GenerateurCommun() {
   static TIARand generateur;
@@ -57,6 +60,13 @@ class Exception : public std::runtime_error {
 class ERZQException : public Exception {
  public:
   using Exception::Exception;
+};
+
+// Position of a cell: Ligne = index div 16, Colonne = index mod 16. Held as one
+// 16-bit little-endian value, Ligne is the low byte.
+struct TCoordonnees {
+  uint8_t Ligne;
+  uint8_t Colonne;
 };
 
 // One cipher block: 2, 3 or 4 bytes laid out as the encoding method writes them.

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Json.h"
 #include "Processus.h"
@@ -21,6 +23,39 @@ using TResultat = rzq::test::TResultatRzqTexte;
 
 TResultat Rzq(const QStringList& arguments) {
   return rzq::test::LancerRzqTexte(arguments);
+}
+
+// RZQ_FORM as rzq sees it, for the life of the object.
+class FormeDemandee {
+ public:
+  explicit FormeDemandee(const char* valeur)
+      : Avant(qgetenv("RZQ_FORM")), Definie(qEnvironmentVariableIsSet("RZQ_FORM")) {
+    qputenv("RZQ_FORM", valeur);
+  }
+  ~FormeDemandee() {
+    if (Definie) {
+      qputenv("RZQ_FORM", Avant);
+    } else {
+      qunsetenv("RZQ_FORM");
+    }
+  }
+  FormeDemandee(const FormeDemandee&) = delete;
+  FormeDemandee& operator=(const FormeDemandee&) = delete;
+
+ private:
+  QByteArray Avant;
+  bool Definie;
+};
+
+// The line of `rzq --version` that names the stream kernel's forms.
+const QRegularExpression kLigneFormes(
+    "^Formes du noyau de flux : (portable(, avx512vbmi)?) \\(en usage : (portable|avx512vbmi)\\)$");
+
+// The forms this processor runs, and the one in use, as rzq tells them.
+std::pair<QStringList, QString> Formes() {
+  const TResultat r = Rzq({"--version"});
+  const QRegularExpressionMatch m = kLigneFormes.match(r.Sortie.split('\n').value(1));
+  return {m.captured(1).split(", "), m.captured(3)};
 }
 
 // The rows of the default run, in order: methods 1 to 5 then all five, each
@@ -43,7 +78,7 @@ TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
   const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lignes.size(), 13) << r.Sortie.toStdString();
   EXPECT_EQ(lignes.at(0).simplified(),
-            "Méthode Mode sécurisé Chiffrement Mo/s Déchiffrement Mo/s Aller-retour Mo/s "
+            "Forme Méthode Mode sécurisé Chiffrement Mo/s Déchiffrement Mo/s Aller-retour Mo/s "
             "Octets chiffrés/octet");
   static const QRegularExpression nombre("^[0-9]+,[0-9]$");
   for (int i = 0; i < 12; ++i) {
@@ -51,14 +86,15 @@ TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
     SCOPED_TRACE(lignes.at(i + 1).toStdString());
     EXPECT_EQ(lignes.at(i + 1).size(), lignes.at(0).size());  // aligned under the header
     const QStringList cellules = lignes.at(i + 1).split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(cellules.size(), 6);
-    EXPECT_EQ(cellules.at(0), QString(a.Methode) == "all" ? "toutes" : a.Methode);
-    EXPECT_EQ(cellules.at(1), a.Securise ? "oui" : "non");
-    for (int c = 2; c < 5; ++c) EXPECT_TRUE(nombre.match(cellules.at(c)).hasMatch());
+    ASSERT_EQ(cellules.size(), 7);
+    EXPECT_EQ(cellules.at(0), Formes().second);
+    EXPECT_EQ(cellules.at(1), QString(a.Methode) == "all" ? "toutes" : a.Methode);
+    EXPECT_EQ(cellules.at(2), a.Securise ? "oui" : "non");
+    for (int c = 3; c < 6; ++c) EXPECT_TRUE(nombre.match(cellules.at(c)).hasMatch());
     if (QString(a.Methode) != "all") {
-      EXPECT_EQ(cellules.at(5), QString::number(a.OctetsParOctet) + ",000");
+      EXPECT_EQ(cellules.at(6), QString::number(a.OctetsParOctet) + ",000");
     } else {
-      EXPECT_TRUE(cellules.at(5).startsWith("2,9") || cellules.at(5).startsWith("3,0"));
+      EXPECT_TRUE(cellules.at(6).startsWith("2,9") || cellules.at(6).startsWith("3,0"));
     }
   }
 }
@@ -69,13 +105,16 @@ TEST(SpeedCommandeTest, JsonHasExactlyTheKeysAndNumbers) {
   QJsonArray lignes;
   ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
   ASSERT_EQ(lignes.size(), 12);
-  const QStringList cles = {"cipher_bytes_per_byte", "decode_mb_s",     "encode_mb_s", "method",
-                            "plain_bytes",           "round_trip_mb_s", "secure"};
+  const QStringList cles = {
+      "cipher_bytes_per_byte", "decode_mb_s",     "encode_mb_s", "form", "method",
+      "plain_bytes",           "round_trip_mb_s", "secure"};
+  const QString enUsage = Formes().second;
   for (int i = 0; i < 12; ++i) {
     const QJsonObject o = lignes.at(i).toObject();
     const TLigneAttendue& a = kLignes[i];
     SCOPED_TRACE(i);
     EXPECT_EQ(o.keys(), cles);
+    EXPECT_EQ(o["form"].toString(), enUsage);
     EXPECT_EQ(o["method"].toString(), a.Methode);
     EXPECT_EQ(o["secure"], QJsonValue(a.Securise));
     for (const char* debit : {"encode_mb_s", "decode_mb_s", "round_trip_mb_s"}) {
@@ -112,14 +151,61 @@ TEST(SpeedCommandeTest, MethodAndModeChooseTheRows) {
   }
 }
 
+// --form picks the stream kernel's form of the rows: one by name, or each
+// form this processor runs, forms outermost; RZQ_FORM picks the default.
+TEST(SpeedCommandeTest, FormChoosesTheRows) {
+  const auto [disponibles, enUsage] = Formes();
+  ASSERT_FALSE(enUsage.isEmpty());
+  auto lignes = [](const QStringList& options) {
+    const TResultat r = Rzq(
+        QStringList{"speed", "--seconds", "0.05", "--json", "--method", "3", "--both"} + options);
+    EXPECT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    QStringList faites;
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.Sortie.toUtf8()).array()) {
+      faites << v["form"].toString() + (v["secure"].toBool() ? " true" : " false");
+    }
+    return faites;
+  };
+  QStringList chacune;
+  for (const QString& f : disponibles) chacune << f + " false" << f + " true";
+  EXPECT_EQ(lignes({"--form", "each"}), chacune);
+  EXPECT_EQ(lignes({"--form", "portable"}), QStringList({"portable false", "portable true"}));
+  const FormeDemandee portable("portable");
+  EXPECT_EQ(lignes({}), QStringList({"portable false", "portable true"}));
+  if (disponibles.contains("avx512vbmi")) {
+    EXPECT_EQ(lignes({"--form", "avx512vbmi"}),
+              QStringList({"avx512vbmi false", "avx512vbmi true"}));
+  }
+}
+
+// RZQ_FORM naming an unknown form, or one this processor cannot run, stops
+// every command before it starts, with a message naming the variable.
+TEST(SpeedCommandeTest, RefusedFormStopsEveryCommand) {
+  const auto [disponibles, enUsage] = Formes();
+  std::vector<const char*> refusees = {"avx512", "PORTABLE"};
+  if (!disponibles.contains("avx512vbmi")) refusees.push_back("avx512vbmi");
+  for (const char* nom : refusees) {
+    const FormeDemandee demandee(nom);
+    for (const QStringList& commande : {QStringList{"speed", "--seconds", "0.05"},
+                                        QStringList{"selftest"}, QStringList{"--version"}}) {
+      SCOPED_TRACE(std::string(nom) + " " + commande.join(' ').toStdString());
+      const TResultat r = Rzq(commande);
+      EXPECT_EQ(r.Statut, 2);
+      EXPECT_EQ(r.Sortie, "");
+      EXPECT_TRUE(r.Erreurs.startsWith("rzq : RZQ_FORM : ")) << r.Erreurs.toStdString();
+      EXPECT_TRUE(r.Erreurs.contains(QString("« %1 »").arg(nom))) << r.Erreurs.toStdString();
+    }
+  }
+}
+
 TEST(SpeedCommandeTest, HelpGivesTheDurationAndTheMegabyte) {
   const TResultat r = Rzq({"speed", "--help"});
   EXPECT_EQ(r.Statut, 0);
   EXPECT_TRUE(r.Sortie.startsWith("Usage: rzq speed [options]"));
   EXPECT_TRUE(r.Sortie.contains("demi-minute"));
   EXPECT_TRUE(r.Sortie.contains("10^6 octets"));
-  for (const char* option : {"--seconds", "--method", "--secure", "--no-secure", "--both", "--seed",
-                             "--json", "--help"}) {
+  for (const char* option : {"--seconds", "--method", "--form", "--secure", "--no-secure", "--both",
+                             "--seed", "--json", "--help"}) {
     EXPECT_TRUE(r.Sortie.contains(option)) << option;
   }
 }
@@ -134,6 +220,7 @@ TEST(SpeedCommandeTest, BadUsageIsRefused) {
       {{"--seconds", ".5"}, "--seconds"},
       {{"--method", "6"}, "--method"},
       {{"--method", "0"}, "--method"},
+      {{"--form", "vecteur"}, "--form"},
       {{"--secure", "--no-secure"}, "s'excluent"},
       {{"--both", "--secure"}, "s'excluent"},
       {{"--seed", "x"}, "--seed"},
@@ -163,7 +250,14 @@ TEST(VersionCommandeTest, VersionAndRevision) {
       QStringLiteral("rzq %1%2\n")
           .arg(RZQ_VERSION_PROJET,
                revision.isEmpty() ? QString() : QStringLiteral(" (révision %1)").arg(revision));
-  EXPECT_EQ(longue.Sortie, attendue);
+  EXPECT_TRUE(longue.Sortie.startsWith(attendue)) << longue.Sortie.toStdString();
+  const QStringList lignes = longue.Sortie.mid(attendue.size()).split('\n');
+  ASSERT_EQ(lignes.size(), 2);  // one line, then the end
+  EXPECT_TRUE(kLigneFormes.match(lignes.at(0)).hasMatch()) << lignes.at(0).toStdString();
+  {
+    const FormeDemandee portable("portable");
+    EXPECT_TRUE(Rzq({"version"}).Sortie.endsWith("(en usage : portable)\n"));
+  }
   EXPECT_EQ(Rzq({"version", "x"}).Statut, 2);
 }
 

@@ -61,8 +61,8 @@ TEST(VitesseTest, ThroughputsArePlainMegabytesPerSecond) {
 TEST(VitesseTest, DecoderOutOfPhaseFailsTheRow) {
   Ensemencer(11);
   const TMesureVitesse m =
-      MesurerVitesse({0, false, 0.05, kOctetsParTour}, nullptr,
-                     [](TRZQChiffre&, TRZQDechiffre& dechiffre) { dechiffre.Echanger(0, 1); });
+      TEST_MesurerVitesse({0, false, 0.05, kOctetsParTour}, nullptr,
+                          [](TRZQChiffre&, TRZQDechiffre& dechiffre) { dechiffre.Echanger(0, 1); });
   EXPECT_FALSE(m.RetourIdentique);
   EXPECT_NE(m.Echec, "");
   EXPECT_LT(m.OctetsDechiffres, m.OctetsClairs);
@@ -99,4 +99,19 @@ TEST(VitesseTest, ProgressCountsTheTimedWorkAndStops) {
 }
 
 }  // namespace
+// A row asked in a form runs in it, and the stream loops go back to the form
+// they had.
+TEST(VitesseTest, RowRunsInTheFormAskedThenRestoresTheFormInUse) {
+  const EFormeFlux avant = FormeFlux();
+  for (const TFormeFlux& f : FormesFlux()) {
+    if (!f.Disponible) continue;
+    Ensemencer(12);
+    const TMesureVitesse m = MesurerVitesse({1, false, 0.05, kPas, f.Forme});
+    EXPECT_TRUE(m.RetourIdentique) << f.Nom;
+    EXPECT_EQ(m.Forme, f.Forme);
+    EXPECT_EQ(FormeFlux(), avant) << f.Nom;
+  }
+  EXPECT_EQ(MesurerVitesse({1, false, 0.05, kPas}).Forme, avant);
+}
+
 }  // namespace rzq

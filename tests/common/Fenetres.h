@@ -54,7 +54,7 @@ void AttendreFin(TFenetre& fenetre) {
 // small run lasts long enough to act on it.
 template <typename TFenetre>
 void Ralentir(TFenetre& fenetre) {
-  fenetre.Execution().Progression().Ralenti = [] {
+  fenetre.Execution().Progression().TEST_Ralenti = [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   };
 }
@@ -68,7 +68,7 @@ struct TMiChemin {
 template <typename TFenetre>
 void RetenirAMiChemin(TFenetre& fenetre, TMiChemin& etat) {
   auto& progression = fenetre.Execution().Progression();
-  progression.Ralenti = [&progression, &etat] {
+  progression.TEST_Ralenti = [&progression, &etat] {
     if (etat.Reprendre || progression.Part() < 0.5) return;
     etat.Atteint = true;
     while (!etat.Reprendre && !progression.ArretDemande())

@@ -5,11 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include "RZQGrille.h"
-#include "RZQNoyau.h"
+
 #include "RZQTools.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq::test {
 
@@ -50,8 +54,8 @@ inline uint32_t SortieApres(uint64_t n, uint32_t graine) {
 // the form they had.
 class FormeImposee {
  public:
-  explicit FormeImposee(EFormeFlux forme) : Avant(FormeFlux()) { TEST_ChoisirFormeFlux(forme); }
-  ~FormeImposee() { TEST_ChoisirFormeFlux(Avant); }
+  explicit FormeImposee(EFormeFlux forme) : Avant(FormeFlux()) { ChoisirFormeFlux(forme); }
+  ~FormeImposee() { ChoisirFormeFlux(Avant); }
   FormeImposee(const FormeImposee&) = delete;
   FormeImposee& operator=(const FormeImposee&) = delete;
 
@@ -59,13 +63,39 @@ class FormeImposee {
   EFormeFlux Avant;
 };
 
-// The forms this processor runs, the portable one first.
-inline std::vector<TFormeFlux> FormesDisponibles() {
-  std::vector<TFormeFlux> formes;
-  for (const TFormeFlux& f : FormesFlux()) {
-    if (f.Disponible) formes.push_back(f);
+// A suite run once per compiled form of the stream kernel, in that form; a
+// form this processor cannot run is skipped, and the skip is reported.
+class ParForme : public ::testing::TestWithParam<EFormeFlux> {
+ protected:
+  void SetUp() override {
+    for (const TFormeFlux& f : FormesFlux()) {
+      if (f.Forme == GetParam() && !f.Disponible) {
+        GTEST_SKIP() << "this processor cannot run the " << f.Nom << " form";
+      }
+    }
+    Imposee.emplace(GetParam());
   }
+  void TearDown() override { Imposee.reset(); }
+
+ private:
+  std::optional<FormeImposee> Imposee;
+};
+
+inline std::vector<EFormeFlux> FormesCompilees() {
+  std::vector<EFormeFlux> formes;
+  for (const TFormeFlux& f : FormesFlux()) formes.push_back(f.Forme);
   return formes;
 }
+
+inline std::string NomForme(const ::testing::TestParamInfo<EFormeFlux>& info) {
+  for (const TFormeFlux& f : FormesFlux()) {
+    if (f.Forme == info.param) return f.Nom;
+  }
+  return "inconnue";
+}
+
+#define RZQ_PAR_FORME(Suite)                                                                   \
+  INSTANTIATE_TEST_SUITE_P(Formes, Suite, ::testing::ValuesIn(::rzq::test::FormesCompilees()), \
+                           ::rzq::test::NomForme)
 
 }  // namespace rzq::test

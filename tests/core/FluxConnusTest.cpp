@@ -1,7 +1,7 @@
 // Known cipher streams, computed outside this code: every case is encoded and
 // compared byte for byte, then decoded back, in every form of the stream
-// loops that this processor runs. They pin the order and bounds of every draw
-// and the whole per-byte path.
+// kernel (a form this processor cannot run is reported as skipped). They pin the order and bounds
+// of every draw and the whole per-byte path.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -67,31 +67,32 @@ std::vector<FluxConnu> LireFluxConnus() {
   return cas;
 }
 
-TEST(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
+using FluxConnus = test::ParForme;
+
+TEST_P(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
   const std::vector<FluxConnu> cas = LireFluxConnus();
   ASSERT_EQ(cas.size(), 90u) << "streams.vec not found or not read whole";
-  for (const TFormeFlux& forme : test::FormesDisponibles()) {
-    const test::FormeImposee imposee(forme.Forme);
-    for (const FluxConnu& c : cas) {
-      SCOPED_TRACE(std::string(forme.Nom) + " form, streams.vec line " + std::to_string(c.ligne));
-      GenerateurCommun().Ensemencer(c.graine);
-      TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
-      TRZQDechiffre decodeur;
-      decodeur.Copier(encodeur);
+  for (const FluxConnu& c : cas) {
+    SCOPED_TRACE("streams.vec line " + std::to_string(c.ligne));
+    GenerateurCommun().Ensemencer(c.graine);
+    TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
+    TRZQDechiffre decodeur;
+    decodeur.Copier(encodeur);
 
-      std::istringstream source(c.clair);
-      std::ostringstream chiffre;
-      encodeur.ChiffrerFlux(source, chiffre);
-      EXPECT_EQ(EnHexa(chiffre.str()), EnHexa(c.chiffre));
+    std::istringstream source(c.clair);
+    std::ostringstream chiffre;
+    encodeur.ChiffrerFlux(source, chiffre);
+    EXPECT_EQ(EnHexa(chiffre.str()), EnHexa(c.chiffre));
 
-      std::istringstream flux(c.chiffre);
-      std::ostringstream decode;
-      decodeur.DechiffrerFlux(flux, decode);
-      EXPECT_EQ(EnHexa(decode.str()), EnHexa(c.clair));
-      EXPECT_TRUE(encodeur.EnPhase(decodeur));
-    }
+    std::istringstream flux(c.chiffre);
+    std::ostringstream decode;
+    decodeur.DechiffrerFlux(flux, decode);
+    EXPECT_EQ(EnHexa(decode.str()), EnHexa(c.clair));
+    EXPECT_TRUE(encodeur.EnPhase(decodeur));
   }
 }
+
+RZQ_PAR_FORME(FluxConnus);
 
 }  // namespace
 }  // namespace rzq

@@ -1,10 +1,14 @@
-// The stream loops' forms agree: whichever form runs, the same cipher stream,
-// the same draws, the same state left behind and the same errors.
+// Every form of the stream kernel does what the per-byte methods do: the same
+// cipher stream, the same draws, the same state left behind and the same
+// errors. Each suite runs once per compiled form, against the per-byte
+// encoder (ChiffrerOctet) and decoder (DechiffrerBloc), which no form runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +21,8 @@
 namespace rzq {
 namespace {
 
+using FormesFlux = test::ParForme;
+
 std::string Aleatoire(std::size_t n, uint32_t graine) {
   std::mt19937 g(graine);
   std::string s(n, '\0');
@@ -24,93 +30,147 @@ std::string Aleatoire(std::size_t n, uint32_t graine) {
   return s;
 }
 
-// One run in one form: an encoder and a decoder in phase from a seed, then
-// the plain text encoded and the cipher stream decoded, each in two calls so
-// that the state goes back to the grid in between.
-struct Passage {
-  Passage(EFormeFlux forme, int methode, bool securise, const std::string& clair) {
-    const test::FormeImposee imposee(forme);
-    GenerateurCommun().Ensemencer(77);
-    encodeur = TRZQChiffre::PourMethode(methode);
-    decodeur = std::make_unique<TRZQDechiffre>();
-    encodeur->ModeSecurise = decodeur->ModeSecurise = securise;
-    decodeur->Copier(*encodeur);
-    const std::size_t moitie = clair.size() / 2;
-    for (const std::string& morceau : {clair.substr(0, moitie), clair.substr(moitie)}) {
-      std::istringstream source(morceau);
-      std::ostringstream flux;
-      encodeur->ChiffrerFlux(source, flux);
-      chiffre += flux.str();
-    }
-    for (int i = 0; i < 8; ++i) suite.push_back(GenerateurCommun().Next());
-    const std::size_t coupure = chiffre.size() / 3;
-    for (const std::string& morceau : {chiffre.substr(0, coupure), chiffre.substr(coupure)}) {
-      std::istringstream source(morceau);
-      std::ostringstream flux;
-      try {
-        decodeur->DechiffrerFlux(source, flux);
-      } catch (const Exception& e) {
-        erreurs += e.what();  // a cut inside a block, where the two calls meet
-      }
-      decode += flux.str();
-    }
-  }
-  std::unique_ptr<TRZQChiffre> encodeur;
-  std::unique_ptr<TRZQDechiffre> decodeur;
-  std::string chiffre, decode, erreurs;
-  std::vector<uint32_t> suite;  // the generator's outputs after the encoding
+// What a run left: the bytes written, the error raised.
+struct Issue {
+  std::string octets, erreur;
 };
 
-TEST(FormesFlux, EveryFormGivesTheSameStreamsDrawsAndState) {
-  const std::vector<TFormeFlux> formes = test::FormesDisponibles();
-  const std::string clair = Aleatoire(3000, 5);  // about 40 batches of the generator
-  for (int methode = 0; methode <= TRZQChiffre::kNbMethodes; ++methode) {
-    for (const bool securise : {false, true}) {
-      const Passage reference(EFormeFlux::Portable, methode, securise, clair);
-      for (const TFormeFlux& forme : formes) {
-        SCOPED_TRACE(std::string(forme.Nom) + " form, method " + std::to_string(methode) +
-                     (securise ? ", secure" : ""));
-        const Passage p(forme.Forme, methode, securise, clair);
-        EXPECT_EQ(p.chiffre, reference.chiffre);
-        EXPECT_EQ(p.encodeur->ComptesMethodes(), reference.encodeur->ComptesMethodes());
-        EXPECT_EQ(p.suite, reference.suite);
-        EXPECT_TRUE(p.encodeur->EnPhase(*reference.encodeur));
-        EXPECT_EQ(p.decode, reference.decode);
-        EXPECT_EQ(p.erreurs, reference.erreurs);
-        EXPECT_TRUE(p.decodeur->EnPhase(*reference.decodeur));
-      }
+// The per-byte encoder over plain, as a stream call would run it; apres(i)
+// runs before byte i.
+template <typename TApres>
+Issue ChiffrerOctetParOctet(TRZQChiffre& encodeur, const std::string& clair, TApres apres,
+                            std::vector<std::size_t>* fins = nullptr) {
+  Issue issue;
+  TBlocChiffre bloc;
+  try {
+    for (std::size_t i = 0; i < clair.size(); ++i) {
+      apres(i);
+      encodeur.ChiffrerOctet(static_cast<uint8_t>(clair[i]), bloc);
+      issue.octets.append(bloc.begin(), bloc.end());
+      if (fins != nullptr) fins->push_back(issue.octets.size());
     }
+  } catch (const Exception& e) {
+    issue.erreur = e.what();
   }
+  return issue;
 }
 
-// What a decoder does with a stream: the bytes it writes, the error it
-// raises, and its grid after.
-struct Lecture {
-  std::string decode, erreur;
-};
+// The per-byte decoder over a stream: a window of up to 4 bytes, zero-filled
+// at the end, where a last window that no block fits is a cut stream.
+template <typename TApres>
+Issue DechiffrerOctetParOctet(TRZQDechiffre& decodeur, const std::string& chiffre, TApres apres) {
+  Issue issue;
+  const auto* octets = reinterpret_cast<const uint8_t*>(chiffre.data());
+  std::size_t lus = 0;
+  try {
+    while (lus < chiffre.size()) {
+      apres(issue.octets.size());
+      const std::size_t n = std::min<std::size_t>(4, chiffre.size() - lus);
+      uint8_t longueur = 0;
+      try {
+        issue.octets += static_cast<char>(
+            decodeur.DechiffrerBloc(std::span<const uint8_t>(octets + lus, n), longueur));
+      } catch (const ERZQException&) {
+        throw;
+      } catch (const Exception&) {
+        if (n < 4) throw Exception(kMessageFluxTronque);
+        throw;
+      }
+      lus += longueur;
+    }
+  } catch (const Exception& e) {
+    issue.erreur = e.what();
+  }
+  return issue;
+}
 
-Lecture Lire(TRZQDechiffre& decodeur, const std::string& chiffre) {
+const auto kRien = [](std::size_t) {};
+
+Issue ChiffrerFlux(TRZQChiffre& encodeur, const std::string& clair, TSuivi* suivi = nullptr) {
+  std::istringstream source(clair);
+  std::ostringstream flux;
+  Issue issue;
+  try {
+    encodeur.ChiffrerFlux(source, flux, suivi);
+  } catch (const Exception& e) {
+    issue.erreur = e.what();
+  }
+  issue.octets = flux.str();
+  return issue;
+}
+
+Issue DechiffrerFlux(TRZQDechiffre& decodeur, const std::string& chiffre, TSuivi* suivi = nullptr) {
   std::istringstream source(chiffre);
   std::ostringstream flux;
-  Lecture l;
+  Issue issue;
   try {
-    decodeur.DechiffrerFlux(source, flux);
+    decodeur.DechiffrerFlux(source, flux, suivi);
   } catch (const Exception& e) {
-    l.erreur = e.what();
+    issue.erreur = e.what();
   }
-  l.decode = flux.str();
-  return l;
+  issue.octets = flux.str();
+  return issue;
 }
 
-TEST(FormesFlux, EveryFormReportsTheSameErrors) {
+// Each method set-up and mode, the plain text long enough for about 40
+// batches of the generator and encoded in two stream calls, the cipher
+// stream decoded in two calls that meet at a block's end, so that the state
+// goes back to the grid in between.
+TEST_P(FormesFlux, StreamsDrawsAndStateAreThoseOfThePerByteMethods) {
+  const std::string clair = Aleatoire(3000, 5);
+  for (int methode = 0; methode <= TRZQChiffre::kNbMethodes; ++methode) {
+    for (const bool securise : {false, true}) {
+      SCOPED_TRACE("method " + std::to_string(methode) + (securise ? ", secure" : ""));
+      GenerateurCommun().Ensemencer(77);
+      const auto reference = TRZQChiffre::PourMethode(methode);
+      GenerateurCommun().Ensemencer(77);
+      const auto encodeur = TRZQChiffre::PourMethode(methode);
+      TRZQDechiffre decodeur, decodeurReference;
+      decodeur.Copier(*encodeur);
+      decodeurReference.Copier(*encodeur);
+      reference->ModeSecurise = encodeur->ModeSecurise = securise;
+      decodeur.ModeSecurise = decodeurReference.ModeSecurise = securise;
+
+      const uint64_t graine = GenerateurCommun().Next();
+      GenerateurCommun().Ensemencer(static_cast<uint32_t>(graine));
+      std::vector<std::size_t> fins;
+      const Issue attendu = ChiffrerOctetParOctet(*reference, clair, kRien, &fins);
+      std::array<uint32_t, 8> suiteAttendue;
+      for (uint32_t& s : suiteAttendue) s = GenerateurCommun().Next();
+
+      GenerateurCommun().Ensemencer(static_cast<uint32_t>(graine));
+      const std::size_t moitie = clair.size() / 2;
+      Issue obtenu = ChiffrerFlux(*encodeur, clair.substr(0, moitie));
+      obtenu.octets += ChiffrerFlux(*encodeur, clair.substr(moitie)).octets;
+      std::array<uint32_t, 8> suite;
+      for (uint32_t& s : suite) s = GenerateurCommun().Next();
+
+      ASSERT_EQ(attendu.erreur, "");
+      EXPECT_EQ(obtenu.octets, attendu.octets);
+      EXPECT_EQ(encodeur->ComptesMethodes(), reference->ComptesMethodes());
+      EXPECT_EQ(suite, suiteAttendue);
+      EXPECT_TRUE(encodeur->EnPhase(*reference));
+
+      const std::size_t coupure = fins[fins.size() / 3];
+      std::string decode = DechiffrerFlux(decodeur, attendu.octets.substr(0, coupure)).octets;
+      decode += DechiffrerFlux(decodeur, attendu.octets.substr(coupure)).octets;
+      const Issue decodeAttendu = DechiffrerOctetParOctet(decodeurReference, attendu.octets, kRien);
+      EXPECT_EQ(decodeAttendu.octets, clair);
+      EXPECT_EQ(decode, clair);
+      EXPECT_TRUE(decodeur.EnPhase(decodeurReference));
+      EXPECT_TRUE(decodeur.EnPhase(*reference));
+    }
+  }
+}
+
+// Streams that do not decode, read by a decoder in secure mode: the bytes
+// written before the error, the error itself and the grid afterwards.
+TEST_P(FormesFlux, ErrorsAreThoseOfThePerByteDecoder) {
   GenerateurCommun().Ensemencer(78);
   TRZQChiffre encodeur;
   TRZQDechiffre origine;
   origine.Copier(encodeur);
-  std::istringstream source(Aleatoire(2000, 6));
-  std::ostringstream flux;
-  encodeur.ChiffrerFlux(source, flux);
-  const std::string chiffre = flux.str();
+  const std::string chiffre = ChiffrerFlux(encodeur, Aleatoire(2000, 6)).octets;
 
   std::string altere = chiffre;  // a changed byte: the phase is lost further on
   altere[altere.size() / 2] = static_cast<char>(altere[altere.size() / 2] ^ 0x5A);
@@ -122,118 +182,115 @@ TEST(FormesFlux, EveryFormReportsTheSameErrors) {
   const Cas cas[] = {
       {"changed byte", altere, false},
       {"cut inside the last block", chiffre.substr(0, chiffre.size() - 1), false},
+      {"stray bytes after the last block", chiffre + std::string(3, '\x01'), false},
       {"damaged grid", chiffre, true},
   };
   for (const Cas& c : cas) {
-    std::vector<Lecture> lectures;
-    std::vector<std::unique_ptr<TRZQDechiffre>> decodeurs;
-    for (const TFormeFlux& forme : test::FormesDisponibles()) {
-      const test::FormeImposee imposee(forme.Forme);
-      auto d = std::make_unique<TRZQDechiffre>();
-      d->Copier(origine);
-      d->ModeSecurise = true;
-      if (c.grilleEndommagee) d->TEST_EcraserCase(3, d->TEST_Valeur(4));
-      lectures.push_back(Lire(*d, c.flux));
-      decodeurs.push_back(std::move(d));
+    SCOPED_TRACE(c.nom);
+    TRZQDechiffre d, reference;
+    d.Copier(origine);
+    reference.Copier(origine);
+    d.ModeSecurise = reference.ModeSecurise = true;
+    if (c.grilleEndommagee) {
+      d.TEST_EcraserCase(3, d.TEST_Valeur(4));
+      reference.TEST_EcraserCase(3, reference.TEST_Valeur(4));
     }
-    for (std::size_t i = 1; i < lectures.size(); ++i) {
-      SCOPED_TRACE(std::string(c.nom) + ", " + test::FormesDisponibles()[i].Nom + " form");
-      EXPECT_FALSE(lectures[0].erreur.empty());
-      EXPECT_EQ(lectures[i].erreur, lectures[0].erreur);
-      EXPECT_EQ(lectures[i].decode, lectures[0].decode);
-      EXPECT_TRUE(decodeurs[i]->EnPhase(*decodeurs[0]));
-    }
+    const Issue attendu = DechiffrerOctetParOctet(reference, c.flux, kRien);
+    const Issue obtenu = DechiffrerFlux(d, c.flux);
+    EXPECT_NE(attendu.erreur, "");
+    EXPECT_EQ(obtenu.erreur, attendu.erreur);
+    EXPECT_EQ(obtenu.octets, attendu.octets);
+    EXPECT_TRUE(d.EnPhase(reference));
   }
 }
 
 // A grid damaged between two batches of one stream call (here by the
 // progress hook, the only code that runs inside the call: one entry of the
 // index made to name a wrong cell) is handled from that batch on exactly as
-// the per-byte methods handle it: the vector form must not go on from a
-// soundness it checked earlier.
-TEST(FormesFlux, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
+// the per-byte methods handle it: a form must not go on from a soundness
+// checked earlier.
+TEST_P(FormesFlux, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
+  constexpr std::size_t kLot = 64 * 1024;  // the stream loops' batch of plain bytes
+  auto endommager = [](TRZQGrille& g) { g.TEST_EcraserIndex(g.TEST_Valeur(7), 8); };
   struct Endommager : TSuivi {
-    explicit Endommager(TRZQGrille& g) : Grille(g) {}
+    explicit Endommager(TRZQGrille& g, void (*action)(TRZQGrille&)) : Grille(g), Action(action) {}
     void Avancer(std::uint64_t) override {
-      if (!Fait) Grille.TEST_EcraserIndex(Grille.TEST_Valeur(7), 8);
+      if (!Fait) Action(Grille);
       Fait = true;
     }
     TRZQGrille& Grille;
+    void (*Action)(TRZQGrille&);
     bool Fait = false;
   };
   const std::string clair = Aleatoire(150000, 8);  // three batches
   for (const bool securise : {false, true}) {
-    std::vector<std::string> chiffres, decodes, erreurs;
-    for (const TFormeFlux& forme : test::FormesDisponibles()) {
-      const test::FormeImposee imposee(forme.Forme);
-      GenerateurCommun().Ensemencer(80);
-      TRZQChiffre encodeur, sain;  // sain: the same state, left undamaged
-      TRZQDechiffre decodeur;
-      sain.Copier(encodeur);
-      decodeur.Copier(encodeur);
-      encodeur.ModeSecurise = decodeur.ModeSecurise = securise;
-      std::string erreur;
-      auto lancer = [&](auto action) {
-        try {
-          action();
-        } catch (const Exception& e) {
-          erreur += e.what();
-        }
-      };
-      Endommager abimeEncodeur(encodeur), abimeDecodeur(decodeur);
-      std::istringstream source(clair), source2(clair);
-      std::ostringstream chiffre, chiffreSain, decode;
-      lancer([&] { encodeur.ChiffrerFlux(source, chiffre, &abimeEncodeur); });
-      sain.ChiffrerFlux(source2, chiffreSain);
-      std::istringstream flux(chiffreSain.str());
-      lancer([&] { decodeur.DechiffrerFlux(flux, decode, &abimeDecodeur); });
-      chiffres.push_back(chiffre.str());
-      decodes.push_back(decode.str());
-      erreurs.push_back(erreur);
-    }
-    for (std::size_t i = 1; i < chiffres.size(); ++i) {
-      SCOPED_TRACE(std::string(test::FormesDisponibles()[i].Nom) + " form" +
-                   (securise ? ", secure" : ""));
-      EXPECT_EQ(chiffres[i].size(), chiffres[0].size());
-      EXPECT_TRUE(chiffres[i] == chiffres[0]) << "the cipher streams differ";
-      EXPECT_EQ(decodes[i].size(), decodes[0].size());
-      EXPECT_TRUE(decodes[i] == decodes[0]) << "the decoded bytes differ";
-      EXPECT_EQ(erreurs[i], erreurs[0]);
-    }
+    SCOPED_TRACE(securise ? "secure" : "plain");
+    GenerateurCommun().Ensemencer(80);
+    TRZQChiffre encodeur, reference, sain;  // sain: the same state, left undamaged
+    TRZQDechiffre decodeur, decodeurReference;
+    reference.Copier(encodeur);
+    sain.Copier(encodeur);
+    decodeur.Copier(encodeur);
+    decodeurReference.Copier(encodeur);
+    encodeur.ModeSecurise = reference.ModeSecurise = securise;
+    decodeur.ModeSecurise = decodeurReference.ModeSecurise = securise;
+
+    const uint32_t graine = GenerateurCommun().Next();
+    GenerateurCommun().Ensemencer(graine);
+    const Issue attendu = ChiffrerOctetParOctet(reference, clair, [&](std::size_t i) {
+      if (i == kLot) endommager(reference);
+    });
+    GenerateurCommun().Ensemencer(graine);
+    Endommager abimeEncodeur(encodeur, endommager);
+    const Issue obtenu = ChiffrerFlux(encodeur, clair, &abimeEncodeur);
+    EXPECT_EQ(obtenu.erreur, attendu.erreur);
+    EXPECT_EQ(obtenu.octets.size(), attendu.octets.size());
+    EXPECT_TRUE(obtenu.octets == attendu.octets) << "the cipher streams differ";
+
+    const std::string chiffreSain = ChiffrerFlux(sain, clair).octets;
+    const Issue decodeAttendu =
+        DechiffrerOctetParOctet(decodeurReference, chiffreSain, [&](std::size_t decodes) {
+          if (decodes == kLot) endommager(decodeurReference);
+        });
+    Endommager abimeDecodeur(decodeur, endommager);
+    const Issue decode = DechiffrerFlux(decodeur, chiffreSain, &abimeDecodeur);
+    EXPECT_EQ(decode.erreur, decodeAttendu.erreur);
+    EXPECT_EQ(decode.octets.size(), decodeAttendu.octets.size());
+    EXPECT_TRUE(decode.octets == decodeAttendu.octets) << "the decoded bytes differ";
   }
 }
 
-// The vector form applies walks composed from the walk table; a table that
-// changes, by a test writer or by Copier, must not leave it applying the old
-// walks.
-TEST(FormesFlux, AChangedWalkTableIsTheOneApplied) {
-  for (const TFormeFlux& forme : test::FormesDisponibles()) {
-    SCOPED_TRACE(std::string(forme.Nom) + " form");
-    const test::FormeImposee imposee(forme.Forme);
-    GenerateurCommun().Ensemencer(79);
-    TRZQChiffre encodeur, autre;
-    TRZQDechiffre decodeur;
-    decodeur.Copier(encodeur);
-    const std::string clair = Aleatoire(500, 7);
-    auto allerRetour = [&] {
-      std::istringstream source(clair);
-      std::ostringstream chiffre;
-      encodeur.ChiffrerFlux(source, chiffre);
-      EXPECT_EQ(Lire(decodeur, chiffre.str()).decode, clair);
-      EXPECT_TRUE(encodeur.EnPhase(decodeur));
-    };
-    allerRetour();
-    const TPermutation longue = {{0, 3, 0}, {1, 5, 0}, 16};  // row 3 with column 5, crossing
-    for (int b = 0; b < 256; ++b) {
-      encodeur.TEST_EcrirePermutation(static_cast<uint8_t>(b), longue);
-      decodeur.TEST_EcrirePermutation(static_cast<uint8_t>(b), longue);
-    }
-    allerRetour();
-    encodeur.Copier(autre);  // a whole other state, on grids that have run
-    decodeur.Copier(autre);
-    allerRetour();
+// A form that applies walks composed from the walk table must not go on
+// applying the old walks when the table changes, by a test writer or by
+// Copier.
+TEST_P(FormesFlux, AChangedWalkTableIsTheOneApplied) {
+  GenerateurCommun().Ensemencer(79);
+  TRZQChiffre encodeur, autre;
+  TRZQDechiffre decodeur;
+  decodeur.Copier(encodeur);
+  const std::string clair = Aleatoire(500, 7);
+  auto allerRetour = [&] {
+    TRZQDechiffre reference;
+    reference.Copier(decodeur);
+    const std::string chiffre = ChiffrerFlux(encodeur, clair).octets;
+    EXPECT_EQ(DechiffrerOctetParOctet(reference, chiffre, kRien).octets, clair);
+    EXPECT_EQ(DechiffrerFlux(decodeur, chiffre).octets, clair);
+    EXPECT_TRUE(encodeur.EnPhase(decodeur));
+    EXPECT_TRUE(reference.EnPhase(decodeur));
+  };
+  allerRetour();
+  const TPermutation longue = {{0, 3, 0}, {1, 5, 0}, 16};  // row 3 with column 5, crossing
+  for (int b = 0; b < 256; ++b) {
+    encodeur.TEST_EcrirePermutation(static_cast<uint8_t>(b), longue);
+    decodeur.TEST_EcrirePermutation(static_cast<uint8_t>(b), longue);
   }
+  allerRetour();
+  encodeur.Copier(autre);  // a whole other state, on grids that have run
+  decodeur.Copier(autre);
+  allerRetour();
 }
+
+RZQ_PAR_FORME(FormesFlux);
 
 }  // namespace
 }  // namespace rzq

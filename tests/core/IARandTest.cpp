@@ -136,5 +136,47 @@ TEST(IARand, ResetGathersAFreshSampleOfTheMachine) {
   for (int k = 0; k < TIARand::kOctetsGraine; ++k) ASSERT_EQ(a.TEST_SeedByte(k), 0);
 }
 
+// The batch reader hands out Next's outputs in order, whether read one by one
+// or looked ahead and skipped, with the next batch prepared beside it at any
+// pace; and Rendre leaves the generator where Next alone would have left it,
+// at every stopping point: before, inside and just past each batch boundary,
+// from any start within a batch, before or after the next batch is complete.
+TEST(IARand, BatchReaderMatchesNextAndWritesBackAtEveryStop) {
+  for (const int depart : {0, 1, 100, 255}) {         // outputs drawn before the reader
+    for (const int pas : {0, 1, 4}) {                 // Avancer calls per output read
+      for (int lus = 0; lus <= 3 * 256 + 2; ++lus) {  // outputs read by the reader
+        SCOPED_TRACE("start " + std::to_string(depart) + ", steps " + std::to_string(pas) +
+                     ", read " + std::to_string(lus));
+        TIARand g, reference;
+        g.Ensemencer(31);
+        reference.Ensemencer(31);
+        for (int i = 0; i < depart; ++i) {
+          g.Next();
+          reference.Next();
+        }
+        {
+          TIARand::TLecteurLots lecteur(g);
+          for (int i = 0; i < lus;) {
+            // Every third read looks ahead by two and skips them, as the
+            // stream loops do, when the batch still holds two outputs.
+            if (i % 3 == 2 && lus - i >= 2 && lecteur.Disponibles() >= 2) {
+              ASSERT_EQ(lecteur.Apercu(0), reference.Next());
+              ASSERT_EQ(lecteur.Apercu(1), reference.Next());
+              lecteur.Sauter(2);
+              i += 2;
+            } else {
+              ASSERT_EQ(lecteur.Next(), reference.Next());
+              ++i;
+            }
+            for (int k = 0; k < pas; ++k) lecteur.Avancer();
+          }
+          lecteur.Rendre(g);
+        }
+        for (int i = 0; i < 300; ++i) ASSERT_EQ(g.Next(), reference.Next()) << "after " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rzq

@@ -29,12 +29,12 @@ TEST(RaisonSysteme, TheErrorsAUserMeetsAreInFrench) {
 }
 
 TEST(RaisonSysteme, TheRestFallsBackToTheSystemsText) {
-  // Copied at once: the next strerror call may free the text of an unknown
-  // code.
-  const std::string attendu = std::strerror(EPROTONOSUPPORT);
-  EXPECT_EQ(RaisonSysteme(EPROTONOSUPPORT), attendu);
-  const std::string inconnue = std::strerror(9999);
-  EXPECT_EQ(RaisonSysteme(9999), inconnue);
+  // Copied at once: the text of an unknown number lives only until the next
+  // strerror call, which RaisonSysteme makes.
+  for (const int erreur : {EPROTONOSUPPORT, 9999}) {
+    const std::string systeme = std::strerror(erreur);
+    EXPECT_EQ(RaisonSysteme(erreur), systeme) << erreur;
+  }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(Reconnaissance, ShapesInTheDecodersOrder) {
   }
 }
 
-// The vector loop's recogniser without a branch decides as Reconnaitre does
+// The recognition without a branch decides as Reconnaitre does
 // on every window: all those whose four cells share a row or a column (where
 // the methods' tests differ by one step), and a large sample of the others.
 TEST(Reconnaissance, WithoutABranchDecidesAsTheChain) {

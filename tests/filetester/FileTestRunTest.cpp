@@ -183,7 +183,7 @@ TEST(FileTesterRun, FileChangedDuringTheRunIsAnErrorNotAVerdict) {
     TJournal journal;
     TProgression progression;
     bool change = false;
-    progression.Ralenti = [&] {
+    progression.TEST_Ralenti = [&] {
       if (!std::exchange(change, true)) Ecrire(chemin, c.Nouveau);
     };
     if (c.Nouveau == octets) {
@@ -317,7 +317,7 @@ TEST(FileTesterRun, StopWritesTheStopLineThenTheCleanUp) {
     TProgression progression;
     if (moment == TMoment::AvantLeRun) progression.Arreter();
     if (moment == TMoment::PendantLaComparaison)
-      progression.Ralenti = [&] { progression.Arreter(); };
+      progression.TEST_Ralenti = [&] { progression.Arreter(); };
     const TTrace trace = journal.Trace();
     const auto arreterALaLigne = [&](const std::string& ligne) {
       trace(ligne);

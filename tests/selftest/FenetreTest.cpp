@@ -415,7 +415,7 @@ TEST_F(FenetreTest, InputDuringARunStartsNothingAndEnterClicks) {
   EXPECT_FALSE(f.Execution().EnCours());
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
   // With the run over, Enter on the focused button starts the next one.
-  f.Execution().Progression().Ralenti = {};
+  f.Execution().Progression().TEST_Ralenti = {};
   Memo1(f)->clear();
   Button1(f)->setFocus();
   QTest::keyClick(Button1(f), Qt::Key_Enter);
@@ -464,7 +464,7 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
     EXPECT_EQ(Memo1(f)->toPlainText().toStdString(), apres.toStdString()) << cliquerLeJournal;
     Button1(f)->setFocus();
   }
-  f.Execution().Progression().Ralenti = {};
+  f.Execution().Progression().TEST_Ralenti = {};
   Memo1(f)->clear();
   Touche(f, Qt::Key_Space);
   EXPECT_TRUE(f.Execution().EnCours());
@@ -617,7 +617,7 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   EXPECT_GE(Bande(f)->value(), rzq::TBandeProgression::kPas / 2);
   EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
   // An error.
-  f.Execution().Progression().Ralenti = {};
+  f.Execution().Progression().TEST_Ralenti = {};
   f.TEST_Autotest().TEST_DefinirCrochet(
       [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
         if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);

@@ -293,7 +293,7 @@ class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCas
     parametres.NbIterations = iterations;
     return cli::Executer(
         "selftest",
-        [&] { return cli::LancerAutotestConsole(parametres, Sortie.Flux, crochet, progression); },
+        [&] { return cli::TEST_LancerAutotestConsole(parametres, Sortie.Flux, crochet, progression); },
         Erreurs.Flux);
   }
   test::TFluxTemporaire Sortie;

@@ -1,4 +1,4 @@
-// The stream loops' vector form (RZQNoyau.h), for processors with AVX-512 VBMI.
+// The stream kernel's vector form (RZQNoyau.h), for processors with AVX-512 VBMI.
 //
 // The 256 cells live in four 64-byte registers, and so does their inverse
 // index. Looking up 64 entries of such a table is two two-register byte
@@ -8,24 +8,21 @@
 //   cells'[p] = cells[t(Source[p])]   index'[v] = Destination[t(index[v])]
 // where t exchanges pa and Echange[b], and Source and Destination are b's
 // composed walk (RZQParcours).
-#include "RZQNoyau.h"
+#if defined(__x86_64__)
+
+#include <immintrin.h>
 
 #include <array>
 #include <cstring>
 
-#include "RZQChiffre.h"
-#include "RZQGrille.h"
+#include "RZQControle.h"
+#include "RZQFormes.h"
 #include "RZQMethodes.h"
 #include "RZQParcours.h"
 #include "RZQReconnaissance.h"
+#include "RZQTools.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-namespace rzq {
-
-#if defined(__x86_64__)
+namespace rzq::formes {
 
 namespace {
 
@@ -105,11 +102,13 @@ struct TGrilleRegistres {
   asm volatile("" : : "m"(copie));
 }
 
-// Secure mode: the state goes back to the grid, whose Verifier then reads it.
-[[RZQ_VBMI_INLINE]] inline void Verifier(const TGrilleRegistres& g, const TEtatNoyau& etat) {
+// Secure mode: the state goes back to the grid's arrays, and the check reads
+// them there.
+[[RZQ_VBMI_INLINE]] inline bool Controler(const TGrilleRegistres& g, const TEtatNoyau& etat,
+                                          TControleGrille controle) {
   Stocker(g.Cellules, etat.Grille);
   Stocker(g.Index, etat.Index);
-  etat.Securisee->Verifier();
+  return controle(etat.Grille, etat.Index);
 }
 
 // The methods' draws, Hasard's bounded draw over a reader of the generator
@@ -125,14 +124,15 @@ struct TTirageLot {
 constexpr int kPasParOctet = 4;
 
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline void ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros,
+[[RZQ_VBMI_INLINE]] inline bool ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros,
                                             uint64_t* comptes, const uint8_t* __restrict clair,
                                             std::size_t n, uint8_t* __restrict chiffre,
                                             TAvancementLot& avancement) {
   // Locals: the cipher bytes written below may alias any byte in memory.
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
-  uint8_t methode[TRZQChiffre::kNbMethodes];
+  const TControleGrille controle = ControleGrille();
+  uint8_t methode[methodes::kNombre];
   std::memcpy(methode, numeros, sizeof methode);
   TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
@@ -141,17 +141,22 @@ template <bool Securise>
   std::size_t ecrits = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const uint8_t b = clair[i];
-    const uint8_t numero = methode[tirage(TRZQChiffre::kNbMethodes)];
+    const uint8_t numero = methode[tirage(methodes::kNombre)];
     // The plain byte's cell in every byte, found without leaving the vector
     // registers: the evolution's chain from one byte to the next stays there.
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
     const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
-    // Methods 1, 2, 3 and 5 without a branch between them, while the batch
-    // holds their two outputs; Methode4 and the end of a batch with draws.
+    // The method without a branch while the batch holds two outputs, as
+    // most methods draw; otherwise, and for a method that may draw more,
+    // with draws.
     TBlocCellules bloc;
-    if (numero != 3 && lecteur.Disponibles() >= 2) [[likely]] {
-      bloc = methodes::SansMethode4(numero, p >> 4, p & 15, lecteur.Apercu(0), lecteur.Apercu(1));
-      lecteur.Sauter(numero == 4 ? 1 : 2);
+    uint8_t tirages = 0;
+    if (lecteur.Disponibles() >= 2) [[likely]] {
+      tirages = methodes::SurDeuxSorties(numero, p >> 4, p & 15, lecteur.Apercu(0),
+                                         lecteur.Apercu(1), bloc);
+    }
+    if (tirages != 0) [[likely]] {
+      lecteur.Sauter(tirages);
     } else {
       bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
     }
@@ -161,12 +166,10 @@ template <bool Securise>
     Evoluer(g, echange, parcours, b, cellule);
     for (int k = 0; k < kPasParOctet; ++k) lecteur.Avancer();
     if constexpr (Securise) {
-      avancement = {i, ecrits};
-      try {
-        Verifier(g, etat);
-      } catch (...) {
+      if (!Controler(g, etat, controle)) [[unlikely]] {
         lecteur.Rendre(generateur);
-        throw;
+        avancement = {i, ecrits};
+        return false;
       }
     }
     ecrits += bloc.Longueur;
@@ -175,15 +178,17 @@ template <bool Securise>
   Stocker(g.Cellules, etat.Grille);
   Stocker(g.Index, etat.Index);
   avancement = {n, ecrits};
+  return true;
 }
 
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline void DechiffrerLot(const TEtatNoyau& etat,
+[[RZQ_VBMI_INLINE]] inline bool DechiffrerLot(const TEtatNoyau& etat,
                                               const uint8_t* __restrict chiffre,
                                               std::size_t disponibles, uint8_t* __restrict clair,
                                               std::size_t place, TAvancementLot& avancement) {
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
+  const TControleGrille controle = ControleGrille();
   TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
   std::size_t lus = 0, decodes = 0;
   // Copies of the state for scalar reads. The cells are those of the
@@ -216,13 +221,11 @@ template <bool Securise>
     pa = p;
     pb = echange[octet];
     if constexpr (Securise) {
-      avancement = {decodes, lus};
-      try {
-        Verifier(g, etat);
-      } catch (...) {
+      if (!Controler(g, etat, controle)) [[unlikely]] {
         EffacerCopie(cellules);  // key material
         EffacerCopie(index);
-        throw;
+        avancement = {decodes, lus};
+        return false;
       }
     }
     clair[decodes++] = octet;
@@ -233,45 +236,28 @@ template <bool Securise>
   Stocker(g.Cellules, etat.Grille);
   Stocker(g.Index, etat.Index);
   avancement = {decodes, lus};
+  return true;
 }
 
 }  // namespace
 
 // One loop without a call for the plain mode, so that the state stays in
-// registers; the secure loop calls Verifier after every byte.
-[[RZQ_VBMI, gnu::flatten]] void ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros,
+// registers; the secure loop calls the grid check after every byte.
+[[RZQ_VBMI, gnu::flatten]] bool ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros,
                                                   uint64_t* comptes, const uint8_t* clair,
                                                   std::size_t n, uint8_t* chiffre,
                                                   TAvancementLot& avancement) {
-  if (etat.Securisee != nullptr) {
-    ChiffrerLot<true>(etat, numeros, comptes, clair, n, chiffre, avancement);
-  } else {
-    ChiffrerLot<false>(etat, numeros, comptes, clair, n, chiffre, avancement);
-  }
+  return etat.Securise ? ChiffrerLot<true>(etat, numeros, comptes, clair, n, chiffre, avancement)
+                       : ChiffrerLot<false>(etat, numeros, comptes, clair, n, chiffre, avancement);
 }
 
-[[RZQ_VBMI, gnu::flatten]] void DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre,
+[[RZQ_VBMI, gnu::flatten]] bool DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre,
                                                     std::size_t disponibles, uint8_t* clair,
                                                     std::size_t place, TAvancementLot& avancement) {
-  if (etat.Securisee != nullptr) {
-    DechiffrerLot<true>(etat, chiffre, disponibles, clair, place, avancement);
-  } else {
-    DechiffrerLot<false>(etat, chiffre, disponibles, clair, place, avancement);
-  }
+  return etat.Securise ? DechiffrerLot<true>(etat, chiffre, disponibles, clair, place, avancement)
+                       : DechiffrerLot<false>(etat, chiffre, disponibles, clair, place, avancement);
 }
 
-#else
-
-// No vector form on this processor: FormesFlux never offers it.
-void ChiffrerLotAvx512(const TEtatNoyau&, const uint8_t*, uint64_t*, const uint8_t*, std::size_t,
-                       uint8_t*, TAvancementLot&) {
-  throw Exception("Forme des boucles de flux indisponible sur ce processeur");
-}
-void DechiffrerLotAvx512(const TEtatNoyau&, const uint8_t*, std::size_t, uint8_t*, std::size_t,
-                         TAvancementLot&) {
-  throw Exception("Forme des boucles de flux indisponible sur ce processeur");
-}
+}  // namespace rzq::formes
 
 #endif
-
-}  // namespace rzq

@@ -1,0 +1,78 @@
+// The stream kernel's portable form (RZQNoyau.h): byte by byte, on the grid's
+// cells and index in memory, with the methods' draws taken by Hasard.
+#include "RZQControle.h"
+#include "RZQFormes.h"
+#include "RZQMethodes.h"
+#include "RZQReconnaissance.h"
+#include "RZQTools.h"
+
+namespace rzq::formes {
+
+namespace {
+
+// Evoluer on a sound grid with plain byte b standing in cell p: the exchange
+// step, then b's walk.
+inline void Evoluer(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
+  uint8_t* const grille = etat.Grille;
+  uint8_t* const index = etat.Index;
+  EchangerCellules(grille, index, p, etat.Echange[b]);
+  Parcourir(etat.Permutations[b],
+            [grille, index](uint8_t x, uint8_t y) { EchangerCellules(grille, index, x, y); });
+}
+
+}  // namespace
+
+bool ChiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
+                         const uint8_t* clair, std::size_t n, uint8_t* chiffre,
+                         TAvancementLot& avancement) {
+  const auto hasard = [](uint16_t borne) { return Hasard(borne); };
+  const TControleGrille controle = ControleGrille();
+  std::size_t ecrits = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint8_t b = clair[i];
+    const uint8_t numero = numeros[Hasard(methodes::kNombre)];
+    const uint8_t p = etat.Index[b];
+    const TBlocCellules bloc = methodes::Methode(hasard, numero, p >> 4, p & 15);
+    for (int k = 0; k < 4; ++k) {  // bytes past the block are overwritten by the next one
+      chiffre[ecrits + k] = etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
+    }
+    ++comptes[numero];
+    Evoluer(etat, b, p);
+    if (etat.Securise && !controle(etat.Grille, etat.Index)) [[unlikely]] {
+      avancement = {i, ecrits};
+      return false;
+    }
+    ecrits += bloc.Longueur;
+  }
+  avancement = {n, ecrits};
+  return true;
+}
+
+bool DechiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles,
+                           uint8_t* clair, std::size_t place, TAvancementLot& avancement) {
+  const TControleGrille controle = ControleGrille();
+  std::size_t lus = 0, decodes = 0;
+  while (disponibles - lus >= 4 && decodes < place) {
+    TFenetre c;
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t p = etat.Index[chiffre[lus + k]];
+      c[k] = {static_cast<uint8_t>(p >> 4), static_cast<uint8_t>(p & 15)};
+    }
+    uint8_t ligne, colonne;
+    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
+    if (longueur == 0) break;
+    const auto p = static_cast<uint8_t>(ligne << 4 | colonne);
+    const uint8_t octet = etat.Grille[p];
+    Evoluer(etat, octet, p);
+    if (etat.Securise && !controle(etat.Grille, etat.Index)) [[unlikely]] {
+      avancement = {decodes, lus};
+      return false;
+    }
+    clair[decodes++] = octet;
+    lus += longueur;
+  }
+  avancement = {decodes, lus};
+  return true;
+}
+
+}  // namespace rzq::formes
