@@ -21,22 +21,19 @@ configure_file(${rzq_donnees}/fr.rzq.RZQ.metainfo.xml.in fr.rzq.RZQ.metainfo.xml
 install(FILES ${PROJECT_BINARY_DIR}/fr.rzq.RZQ.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Files that are gzipped at build time: the version goes into each, then
-# `gzip -n` keeps the archive free of names and dates.
+# Files gzipped when the build is configured, so that any build installs them:
+# the version goes into each, then `gzip -n` keeps the archive free of names
+# and dates. configure_file makes the build configure again when one changes.
 function(rzq_gzip source cible destination)
-  configure_file(${source} ${PROJECT_BINARY_DIR}/installe/${cible} @ONLY)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/installe/${cible}.gz
-    COMMAND gzip -9nf -k ${cible}
-    DEPENDS ${PROJECT_BINARY_DIR}/installe/${cible}
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/installe VERBATIM)
-  list(APPEND rzq_gzips ${PROJECT_BINARY_DIR}/installe/${cible}.gz)
-  set(rzq_gzips ${rzq_gzips} PARENT_SCOPE)
-  install(FILES ${PROJECT_BINARY_DIR}/installe/${cible}.gz DESTINATION ${destination})
+  set(dossier ${PROJECT_BINARY_DIR}/installe)
+  configure_file(${source} ${dossier}/${cible} @ONLY)
+  execute_process(COMMAND gzip -9nfk ${cible} WORKING_DIRECTORY ${dossier}
+    COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${dossier}/${cible}.gz DESTINATION ${destination})
 endfunction()
 
 foreach(page rzq RZQTester RZQFileTester)
   rzq_gzip(${rzq_donnees}/man/${page}.1 ${page}.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 rzq_gzip(${rzq_donnees}/debian/changelog.in changelog ${CMAKE_INSTALL_DOCDIR})
-add_custom_target(rzq_pages ALL DEPENDS ${rzq_gzips})
 install(FILES ${rzq_donnees}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -52,7 +52,7 @@ $(diff <(echo "$attendu") <(echo "$fichiers") || true)"
 extrait="$travail/extrait"
 dpkg-deb -x "$paquet" "$extrait"
 version="$(dpkg-deb -f "$paquet" Version)"
-"$extrait/usr/bin/rzq" --version | grep -q "^rzq $version " ||
+"$extrait/usr/bin/rzq" --version | grep -qE "^rzq ${version//./\\.}( |$)" ||
   echec "la version du paquet ($version) n'est pas celle de rzq --version : $("$extrait/usr/bin/rzq" --version)"
 grep -q "version=\"$version\"" "$extrait/usr/share/metainfo/fr.rzq.RZQ.metainfo.xml" ||
   echec "la métadonnée AppStream ne nomme pas la version $version"
