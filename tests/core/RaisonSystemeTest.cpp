@@ -28,8 +28,12 @@ TEST(RaisonSysteme, TheErrorsAUserMeetsAreInFrench) {
 }
 
 TEST(RaisonSysteme, TheRestFallsBackToTheSystemsText) {
-  EXPECT_EQ(RaisonSysteme(EPROTONOSUPPORT), std::strerror(EPROTONOSUPPORT));
-  EXPECT_EQ(RaisonSysteme(9999), std::strerror(9999));
+  // strerror's text is copied first: for an unknown number its buffer is
+  // freed by the next call, which RaisonSysteme makes.
+  for (const int erreur : {EPROTONOSUPPORT, 9999}) {
+    const std::string attendu = std::strerror(erreur);
+    EXPECT_EQ(RaisonSysteme(erreur), attendu) << erreur;
+  }
 }
 
 }  // namespace
