@@ -150,11 +150,11 @@ unshare --mount --propagation private bash -c '
 echo "installation, vérifications et purge en $((SECONDS - debut)) s"
 
 # Nothing of the package is left: the root holds the files it held before,
-# but for apt's lists and caches, logs and the test's own files.
+# but for apt's lists, caches and records, logs and the test's own files.
 rm -rf "$racine/tmp/"* "$racine/tmp/".[!.]* 2>/dev/null || true
 find "$racine" -xdev -path "$racine/proc" -prune -o -print | sort >"$travail/apres"
 restes="$(comm -13 "$travail/avant" "$travail/apres" |
-  grep -vE "^$racine/(var/lib/apt/lists|var/cache/(apt|man|debconf|ldconfig)|var/log|var/lib/dpkg|etc/resolv.conf|etc/ld.so.cache|usr/share/fonts|etc/fonts|var/cache/fontconfig)" || true)"
+  grep -vE "^$racine/(var/lib/apt/(lists|extended_states)|var/cache/(apt|man|debconf|ldconfig)|var/log|var/lib/dpkg|etc/resolv.conf|etc/ld.so.cache|usr/share/fonts|etc/fonts|var/cache/fontconfig)" || true)"
 rzq_restes="$(find "$racine" -xdev -iname '*rzq*' -not -path "$racine/proc/*" || true)"
 [ -z "$rzq_restes" ] || echec "restes du paquet : $rzq_restes"
 [ -z "$restes" ] || echec "fichiers laissés après la purge :
