@@ -86,10 +86,19 @@ lancer_entree() {
   kill -TERM "$(xprop -id "$fenetre" _NET_WM_PID | awk '{print $3}')"
   wait "$dex" || true
 }
-Xvfb -displayfd 3 -nolisten tcp 3>"$travail/ecran" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$travail/ecran" ] && break; sleep 0.1; done
-DISPLAY=":$(cat "$travail/ecran")" XDG_RUNTIME_DIR="$travail/xdg" && export DISPLAY XDG_RUNTIME_DIR
+# Xvfb picks a free display; another X server started at the same moment may
+# take it first, so a server that cannot be reached is replaced.
+for _ in 1 2 3 4 5; do
+  rm -f "$travail/ecran"
+  Xvfb -displayfd 3 -nolisten tcp 3>"$travail/ecran" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$travail/ecran" ] && break; sleep 0.1; done
+  DISPLAY=":$(cat "$travail/ecran")" && export DISPLAY
+  sleep 0.5
+  kill -0 "$xvfb" 2>/dev/null && xwininfo -root >/dev/null 2>&1 && break
+  kill "$xvfb" 2>/dev/null || true
+done
+XDG_RUNTIME_DIR="$travail/xdg" && export XDG_RUNTIME_DIR
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 lancer_entree rzqtester
 lancer_entree rzqfiletester
