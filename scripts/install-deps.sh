@@ -2,7 +2,9 @@
 # Installs the Debian 12 packages that a job needs, and does nothing when all
 # of them are already there.
 #   main: what building and running RZQTester, RZQFileTester and rzq needs;
-#   test: that, plus the tests, the benchmarks, the fuzzer and the formatter.
+#   test: that, plus the tests, the benchmarks, the fuzzer, the formatter, and
+#         what makes and checks the Debian package (scripts/package.sh,
+#         scripts/test-package.sh).
 set -euo pipefail
 
 mode="${1:-main}"
@@ -17,6 +19,7 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy
   clang libclang-rt-14-dev clang-format
   xvfb xauth
+  dpkg-dev file lintian desktop-file-utils appstream debootstrap dex x11-utils
 )
 
 case "$mode" in
