@@ -83,6 +83,13 @@ lancer_entree() {
   done
   [ -n "$fenetre" ] || echec "$1 : aucune fenêtre de classe $classe dans les 10 s"
   xprop -id "$fenetre" WM_CLASS WM_NAME
+  # The window's own icon, from the program's resources, as the window manager
+  # reads it.
+  for _ in $(seq 50); do
+    xprop -id "$fenetre" _NET_WM_ICON 2>/dev/null | grep -q CARDINAL && break
+    sleep 0.1
+  done
+  xprop -id "$fenetre" _NET_WM_ICON | grep -q CARDINAL || echec "$1 : la fenêtre n'a pas d'icône"
   kill -TERM "$(xprop -id "$fenetre" _NET_WM_PID | awk '{print $3}')"
   wait "$dex" || true
 }
