@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FluxMemoire.h"
+#include "RZQBoucleOctets.h"
 #include "RZQChiffre.h"
 #include "RZQControle.h"
 #include "RZQDechiffre.h"
@@ -224,6 +225,38 @@ BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")
     ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1)
     ->Unit(benchmark::kMillisecond);
+
+// The self-test's byte loop (Test2's drawn bytes), one iteration per item,
+// in each form (forme:0 portable, forme:1 the vector form) and secure mode.
+void BM_BoucleOctets(benchmark::State& state) {
+  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  if (!forme.Disponible) {
+    state.SkipWithError("form not available on this processor");
+    return;
+  }
+  const EFormeFlux avant = FormeFlux();
+  ChoisirFormeFlux(forme.Forme);
+  GenerateurCommun().Ensemencer(9);
+  TRZQChiffre chiffre;
+  TRZQDechiffre dechiffre;
+  dechiffre.Copier(chiffre);
+  chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(1) != 0;
+  constexpr uint32_t kLot = 1024;
+  for (auto _ : state) {
+    TOctetEnSuspens suspens;
+    if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kLot, suspens) !=
+        kLot) {
+      state.SkipWithError("an iteration failed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
+  ChoisirFormeFlux(avant);
+}
+BENCHMARK(BM_BoucleOctets)
+    ->ArgNames({"forme", "securise"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
+                   {0, 1}});
 
 }  // namespace
 }  // namespace rzq

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string_view>
 
 #include "FluxMemoire.h"
+#include "RZQBoucleOctets.h"
 #include "RZQRun.h"
 #include "RZQTools.h"
 
@@ -37,36 +39,38 @@ constexpr uint32_t kLotOctets = 1 << 16;
 // The pattern shared by Test1..Test3: encode the plain byte of each iteration,
 // pad its block to a 4-byte window with random bytes, decode the window and
 // check the byte and the length used; then check that both are still in phase.
-template <typename TClair>
-bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre& chiffre,
+// TBoucleOctets runs the iterations that pass; the one it hands back is
+// decoded and judged here, byte by byte. source(k) gives the plain bytes from
+// iteration k on.
+template <typename TSource>
+bool TestOctets(const TTextesTest& textes, uint32_t n, TSource source, TRZQChiffre& chiffre,
                 TRZQDechiffre& dechiffre, const TTrace& trace, TProgression* progression) {
-  TBlocChiffre bloc;
-  bloc.reserve(4);
   uint32_t lot = 0;  // iterations since the last report
-  for (uint32_t k = 0; k < n; ++k) {
+  for (uint32_t k = 0; k < n;) {
     if (lot == kLotIterations) {
       lot = 0;
       if (progression != nullptr) progression->Avancer(2 * uint64_t{kLotIterations});
     }
+    const uint32_t voulues = std::min(kLotIterations - lot, n - k);
+    TOctetEnSuspens suspens;
+    const uint32_t faites =
+        TBoucleOctets::Executer(chiffre, dechiffre, source(k), voulues, suspens);
+    k += faites;
+    lot += faites;
+    if (faites == voulues) continue;
+    ++k;
     ++lot;
-    const uint8_t p = clair(k);
-    chiffre.ChiffrerOctet(p, bloc);
-    const auto emis = static_cast<uint8_t>(bloc.size());
-    if (emis < 4) {
-      bloc.resize(4);
-      for (uint8_t i = emis; i < 4; ++i) bloc[i] = Hasard(256);
-    }
     uint8_t utilises = 0;
-    const uint8_t d = dechiffre.DechiffrerBloc(bloc, utilises);
-    if (d != p) {
+    const uint8_t d = dechiffre.DechiffrerBloc(suspens.Fenetre, utilises);
+    if (d != suspens.Clair) {
       trace(std::string(textes.MauvaisOctet));
       return false;
     }
-    if (utilises != emis) {
+    if (utilises != suspens.Emis) {
       trace(
           fmt::format("Test {}: ECHEC, le caractère n'a pas été décodé avec la bonne "
                       "méthode {} octets ont été utilisés au lieu de {}",
-                      textes.Numero, int32_t{utilises}, int32_t{emis}));
+                      textes.Numero, int32_t{utilises}, int32_t{suspens.Emis}));
       return false;
     }
   }
@@ -207,7 +211,11 @@ bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
   Prevoir(1, n);
   return TestOctets(
-      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, Sortie, Progression);
+      kTest1, n,
+      [](uint32_t) {
+        return TSourceOctets{ESourceOctets::Constante, 'a'};
+      },
+      chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -215,7 +223,11 @@ bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
   Prevoir(2, n);
   return TestOctets(
-      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, Sortie, Progression);
+      kTest2, n,
+      [](uint32_t) {
+        return TSourceOctets{ESourceOctets::Tiree, 0};
+      },
+      chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -223,8 +235,11 @@ bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
   Prevoir(3, n);
   return TestOctets(
-      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, Sortie,
-      Progression);
+      kTest3, n,
+      [](uint32_t k) {
+        return TSourceOctets{ESourceOctets::Croissante, static_cast<uint8_t>(k + 1)};
+      },
+      chiffre, dechiffre, Sortie, Progression);
 }
 
 // The stream test's lines begin with "Test 3:" like the previous test's.
