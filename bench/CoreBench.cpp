@@ -258,6 +258,35 @@ BENCHMARK(BM_BoucleOctets)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
                    {0, 1}});
 
+// The same loop byte by byte through ChiffrerOctet and DechiffrerBloc, as the
+// self-test ran it before the byte-test kernel.
+void BM_BoucleOctetsParOctet(benchmark::State& state) {
+  GenerateurCommun().Ensemencer(9);
+  TRZQChiffre chiffre;
+  TRZQDechiffre dechiffre;
+  dechiffre.Copier(chiffre);
+  chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(0) != 0;
+  TBlocChiffre bloc;
+  bloc.reserve(4);
+  constexpr uint32_t kLot = 1024;
+  for (auto _ : state) {
+    for (uint32_t k = 0; k < kLot; ++k) {
+      const uint8_t p = Hasard(256);
+      chiffre.ChiffrerOctet(p, bloc);
+      const auto emis = static_cast<uint8_t>(bloc.size());
+      bloc.resize(4);
+      for (uint8_t i = emis; i < 4; ++i) bloc[i] = Hasard(256);
+      uint8_t utilises = 0;
+      if (dechiffre.DechiffrerBloc(bloc, utilises) != p || utilises != emis) {
+        state.SkipWithError("an iteration failed");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
+}
+BENCHMARK(BM_BoucleOctetsParOctet)->ArgName("securise")->Arg(0)->Arg(1);
+
 }  // namespace
 }  // namespace rzq
 

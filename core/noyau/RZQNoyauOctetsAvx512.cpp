@@ -62,21 +62,13 @@ template <bool SecuriseChiffre, bool SecuriseDechiffre>
     const uint8_t clair = tiree ? tirage(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + pas);
 
-    // The encoder, as the stream loop runs it.
+    // The encoder. Its block feeds the decoder's recognition and the checks,
+    // never the next iteration's evolution, so the method is run with a
+    // branch, cheaper here than every method computed side by side.
     const uint8_t numero = methode[tirage(methodes::kNombre)];
     const __m512i cellule = Lire(gc.Index, _mm512_set1_epi8(static_cast<char>(clair)));
     const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
-    TBlocCellules bloc;
-    uint8_t tirages = 0;
-    if (lecteur.Disponibles() >= 2) [[likely]] {
-      tirages = methodes::SurDeuxSorties(numero, p >> 4, p & 15, lecteur.Apercu(0),
-                                         lecteur.Apercu(1), bloc);
-    }
-    if (tirages != 0) [[likely]] {
-      lecteur.Sauter(tirages);
-    } else {
-      bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
-    }
+    const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
     const uint32_t octets = Lire4(gc.Cellules, bloc.Cellules);
     ++comptes[numero];
     Evoluer(gc, echangeC, parcoursC, clair, cellule);
@@ -101,15 +93,18 @@ template <bool SecuriseChiffre, bool SecuriseDechiffre>
       for (unsigned k = emis; k < 4; ++k) fenetre |= uint32_t{tirage(256)} << (8 * k);
     }
 
-    // The decoder, on its own state.
+    // The decoder, on its own state. Its recognition, like the encoder's
+    // block, lies off the chain from one evolution to the next: the chain of
+    // tests with their branches (Reconnaitre) costs less than all of them.
+    const __m512i celluleD = Lire(gd.Index, _mm512_set1_epi8(static_cast<char>(clair)));
     const uint32_t cellules = Lire4(gd.Index, fenetre);
     TFenetre c;
     for (int k = 0; k < 4; ++k) {
       const auto v = static_cast<uint8_t>(cellules >> (8 * k));
       c[k] = {static_cast<uint8_t>(v >> 4), static_cast<uint8_t>(v & 15)};
     }
-    uint8_t ligne, colonne;
-    const uint8_t longueur = reconnaissance::ReconnaitreSansSaut(c, ligne, colonne);
+    uint8_t ligne = 0, colonne = 0;
+    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
     const __m512i q = _mm512_set1_epi8(static_cast<char>(ligne << 4 | colonne));
     const auto octet = static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(gd.Cellules, q)));
     if ((longueur == 0) | (octet != clair) | (longueur != emis)) [[unlikely]] {
@@ -119,7 +114,10 @@ template <bool SecuriseChiffre, bool SecuriseDechiffre>
       std::memcpy(suspens.Fenetre, &fenetre, 4);
       break;
     }
-    Evoluer(gd, echangeD, parcoursD, octet, q);
+    // The decoder read the plain byte at q: its evolution uses the byte and
+    // its cell as found from the plain byte, which are the same values, so
+    // that it need not wait for the recognition.
+    Evoluer(gd, echangeD, parcoursD, clair, celluleD);
     if constexpr (SecuriseDechiffre) {
       if (!Sain(gd)) [[unlikely]] {
         arret = EArretOctets::ControleDechiffre;

@@ -44,8 +44,8 @@ void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, 
       const uint8_t cellule = dechiffre.Index[s.Fenetre[k]];
       c[k] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
     }
-    uint8_t ligne, colonne;
-    const uint8_t longueur = reconnaissance::ReconnaitreSansSaut(c, ligne, colonne);
+    uint8_t ligne = 0, colonne = 0;
+    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
     const auto q = static_cast<uint8_t>(ligne << 4 | colonne);
     const uint8_t octet = dechiffre.Grille[q];
     if (longueur == 0 || octet != s.Clair || longueur != s.Emis) [[unlikely]] {
@@ -53,7 +53,10 @@ void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, 
       avancement.Suspens = s;
       break;
     }
-    Evoluer(dechiffre, octet, q);
+    // The decoder read the plain byte at q: its evolution uses the byte and
+    // its cell as found from the plain byte, which are the same values, so
+    // that it need not wait for the recognition.
+    Evoluer(dechiffre, s.Clair, dechiffre.Index[s.Clair]);
     if (dechiffre.Securise && !controle(dechiffre.Grille, dechiffre.Index)) [[unlikely]] {
       avancement.Arret = EArretOctets::ControleDechiffre;
       break;
