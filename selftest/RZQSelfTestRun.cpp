@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "FluxMemoire.h"
 #include "RZQBoucleOctets.h"
@@ -247,16 +248,25 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace("Test 3: Chiffrage/Dechiffrage de Streams");
   Prevoir(4, n);
+  // The loops below go by runs of bytes that end where a stop check falls:
+  // before the byte at each position k with k % kLotOctets == kLotOctets - 1.
   const auto verifierArret = [this](uint64_t k) {
     if (Progression != nullptr && k % kLotOctets == kLotOctets - 1) Progression->VerifierArret();
   };
+  const auto finDuLot = [](uint64_t k) {
+    return (k + 1) / kLotOctets * kLotOctets + kLotOctets - 1;
+  };
   TFluxTest4 flux;
+  std::vector<char> lot(kLotOctets), lotDecode(kLotOctets);
   std::streambuf& source = *flux.Source->rdbuf();
-  for (uint32_t k = 0; k < n; ++k) {
+  for (uint64_t k = 0; k < n;) {
     verifierArret(k);
-    if (source.sputc(static_cast<char>(Hasard(256))) == std::char_traits<char>::eof()) {
+    const auto m = static_cast<std::streamsize>(std::min<uint64_t>(finDuLot(k), n) - k);
+    for (std::streamsize i = 0; i < m; ++i)
+      lot[static_cast<std::size_t>(i)] = static_cast<char>(Hasard(256));
+    if (source.sputn(lot.data(), m) != m)
       throw Exception("Écriture impossible dans le flux source");
-    }
+    k += static_cast<uint64_t>(m);
   }
   flux.Source->seekg(0);
   chiffre.ChiffrerFlux(*flux.Source, *flux.Chiffre, Progression);
@@ -268,27 +278,28 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   flux.Dechiffre->clear();
   flux.Dechiffre->seekg(0);
 
-  // One byte per read from each stream; the positions are those after the
-  // reads, so counting the bytes read gives them.
+  // The streams compared byte by byte; the positions shown are those after
+  // reading the first byte that differs, or the end of the shorter stream
+  // (which reads nothing).
   std::streambuf& lu = *flux.Source->rdbuf();
   std::streambuf& decode = *flux.Dechiffre->rdbuf();
-  constexpr auto kFin = std::char_traits<char>::eof();
-  int64_t positionSource = 0;
-  int64_t positionDecode = 0;
-  for (;;) {
-    verifierArret(static_cast<uint64_t>(positionSource));
-    const auto a = lu.sbumpc();
-    const auto b = decode.sbumpc();
-    const int ns = a == kFin ? 0 : 1;
-    const int nd = b == kFin ? 0 : 1;
-    positionSource += ns;
-    positionDecode += nd;
-    if (ns != nd || (ns == 1 && a != b)) {
+  for (uint64_t k = 0;;) {
+    verifierArret(k);
+    const auto m = static_cast<std::streamsize>(finDuLot(k) - k);
+    const auto ns = static_cast<std::size_t>(lu.sgetn(lot.data(), m));
+    const auto nd = static_cast<std::size_t>(decode.sgetn(lotDecode.data(), m));
+    const std::size_t commun = std::min(ns, nd);
+    const auto ecart = std::mismatch(lot.begin(), lot.begin() + static_cast<std::ptrdiff_t>(commun),
+                                     lotDecode.begin());
+    const auto i = static_cast<uint64_t>(ecart.first - lot.begin());
+    if (i < commun || ns != nd) {
+      const uint64_t lus = k + i + (i < commun ? 1 : 0);
       Trace(fmt::format("Test 3: ECHEC, les flux ne sont pas identiques à la position {}/{}",
-                        positionSource, positionDecode));
+                        lus + (i == commun && ns > commun), lus + (i == commun && nd > commun)));
       return false;
     }
-    if (ns == 0) break;
+    if (ns < static_cast<std::size_t>(m)) break;
+    k += static_cast<uint64_t>(m);
   }
   Trace("Test 3: OK, les flux sont identiques");
   if (chiffre.EnPhase(dechiffre)) {

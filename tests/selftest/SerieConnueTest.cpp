@@ -72,6 +72,13 @@ void GrilleDecodeur(TRZQChiffre& c, TRZQDechiffre& d) {
   std::swap(cellules[0], cellules[1]);
   d.TEST_DefinirGrille(cellules);
 }
+// The decoder's cells as the encoder's with values x and y exchanged: every
+// block is recognised, and x decodes as y.
+void ValeursDecodeur(TRZQChiffre& c, TRZQDechiffre& d, uint8_t x, uint8_t y) {
+  auto cellules = test::Cellules(c);
+  std::swap(cellules[c.Position(x)], cellules[c.Position(y)]);
+  d.TEST_DefinirGrille(cellules);
+}
 void CaseChiffreur(TRZQChiffre& c, TRZQDechiffre&) {
   c.TEST_EcrireCase(c.Position(0), 1);
 }
@@ -171,6 +178,10 @@ TEST_P(SerieConnueTest, LogStateAndNextDrawsAreKnown) {
             kMessageIndexFaux, 0x7327ed28f9492214u},
            {"IndexDecodeur", 14, 0, false, 1, 3000, TEtapeSerie::AvantTest1, IndexDecodeur, nullptr,
             0x21346ce719e8953au},
+           {"FluxDifferents", 71, 0, false, 1, 41, TEtapeSerie::AvantTest4,
+            [](TRZQChiffre&c, TRZQDechiffre&d) { ValeursDecodeur(c, d, 67, 68); },
+            "Test 3: ECHEC, les flux ne sont pas identiques à la position 30/30",
+            0x35c1a2c299d3717du},
        }) {
     SCOPED_TRACE(c.Nom);
     GenerateurCommun().Ensemencer(c.Graine);
