@@ -43,13 +43,14 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
 void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TTamponSecret chiffre(kTailleLot);
-  TTamponSecret clair(kTailleLot);
+  TLotSecret chiffre(kTailleLot);
+  TLotSecret clair(kTailleLot);
   std::size_t debut = 0, fin = 0;  // cipher bytes read and not yet used
   std::size_t decodes = 0;         // plain bytes not yet written
   bool finDuFlux = false;
 
   auto ecrire = [&] {
+    clair.Utiliser(decodes);
     const auto n = static_cast<std::streamsize>(decodes);
     decodes = 0;
     if (sortie.sputn(reinterpret_cast<const char*>(clair.data()), n) != n) {
@@ -84,6 +85,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
           finDuFlux = true;
         } else {
           fin += static_cast<std::size_t>(lus);
+          chiffre.Utiliser(fin);
         }
         continue;
       }

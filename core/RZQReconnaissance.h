@@ -77,6 +77,11 @@ struct TEssai {
 inline unsigned Cellule(unsigned ligne, unsigned colonne) {
   return ligne << 4 | colonne;
 }
+// 1 when rows or columns a and b are at distance d, else 0: an integer, so
+// that the tests combine without a branch.
+inline unsigned ADistance(unsigned a, unsigned b, unsigned d) {
+  return Distance(a, b) == d;
+}
 inline TEssai Resultat(bool accepte, unsigned cellule) {
   return {accepte, cellule};
 }
@@ -93,7 +98,7 @@ inline TEssai Essai3(const TFenetre& c) {
   const bool ligne = r0 == r1;
   const unsigned milieuC = Suivant(c1 == Suivant(c0, 2) ? c0 : c1, 1);
   const unsigned milieuR = Suivant(r1 == Suivant(r0, 2) ? r0 : r1, 1);
-  return Resultat((ligne & (Distance(c0, c1) == 2)) | ((c0 == c1) & (Distance(r0, r1) == 2)),
+  return Resultat((ligne & ADistance(c0, c1, 2)) | ((c0 == c1) & ADistance(r0, r1, 2)),
                   ligne ? Cellule(r0, milieuC) : Cellule(milieuR, c0));
 }
 
@@ -101,8 +106,8 @@ inline TEssai Essai3(const TFenetre& c) {
 inline TEssai Essai5(const TFenetre& c) {
   const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, r2 = c[2].Ligne;
   const unsigned c0 = c[0].Colonne, c1 = c[1].Colonne, c2 = c[2].Colonne;
-  return Resultat(((r0 == r1) & (r0 == r2) & (Distance(c0, c1) == 1) & (Distance(c1, c2) == 1)) |
-                      ((c0 == c1) & (c0 == c2) & (Distance(r0, r1) == 1) & (Distance(r1, r2) == 1)),
+  return Resultat(((r0 == r1) & (r0 == r2) & ADistance(c0, c1, 1) & ADistance(c1, c2, 1)) |
+                      ((c0 == c1) & (c0 == c2) & ADistance(r0, r1, 1) & ADistance(r1, r2, 1)),
                   Cellule(r0, c0));
 }
 
@@ -111,8 +116,8 @@ inline TEssai Essai5(const TFenetre& c) {
 inline TEssai Essai2(const TFenetre& c) {
   const unsigned r0 = c[0].Ligne, r1 = c[1].Ligne, r2 = c[2].Ligne, r3 = c[3].Ligne;
   const unsigned c0 = c[0].Colonne, c1 = c[1].Colonne, c2 = c[2].Colonne, c3 = c[3].Colonne;
-  const bool a = (r0 == r1) & (c2 == c3) & (Distance(c0, c1) == 1) & (Distance(r2, r3) == 1);
-  const bool b = (c0 == c1) & (r2 == r3) & (Distance(r0, r1) == 1) & (Distance(c2, c3) == 1);
+  const unsigned a = (r0 == r1) & (c2 == c3) & ADistance(c0, c1, 1) & ADistance(r2, r3, 1);
+  const unsigned b = (c0 == c1) & (r2 == r3) & ADistance(r0, r1, 1) & ADistance(c2, c3, 1);
   return Resultat((a | b) & (c0 != c2) & (r0 != r2), r0 == r1 ? Cellule(r0, c2) : Cellule(r2, c0));
 }
 

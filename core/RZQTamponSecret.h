@@ -11,6 +11,7 @@
 // Read only what was written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,5 +58,35 @@ using TVecteurSecret = std::vector<T, TAllocateurEffacant<T>>;
 using TTamponSecret = TVecteurSecret<uint8_t>;
 // The same for the standard streams' char buffers.
 using TTamponFlux = TVecteurSecret<char>;
+
+// A stream call's buffer, of which a call may use only the front: its storage
+// is left as it comes, and only the front that the owner marks as used
+// (Utiliser) is wiped when it goes or grows. A short stream then costs no pass
+// over a whole batch's buffer, whose pages it never touched.
+class TLotSecret {
+ public:
+  explicit TLotSecret(std::size_t taille = 0) : Octets(new uint8_t[taille]), Taille(taille) {}
+  ~TLotSecret() { Effacer(Octets.get(), Utilises); }
+  TLotSecret(const TLotSecret&) = delete;
+  TLotSecret& operator=(const TLotSecret&) = delete;
+
+  uint8_t* data() { return Octets.get(); }
+  uint8_t& operator[](std::size_t i) { return Octets[i]; }
+  // The first n bytes (at most the size) may hold secrets from now on.
+  void Utiliser(std::size_t n) { Utilises = std::max(Utilises, std::min(n, Taille)); }
+  // At least n bytes from now on; what the buffer held is wiped, not kept.
+  void Assurer(std::size_t n) {
+    if (n <= Taille) return;
+    Effacer(Octets.get(), Utilises);
+    Utilises = 0;
+    Octets.reset(new uint8_t[n]);
+    Taille = n;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> Octets;
+  std::size_t Taille;
+  std::size_t Utilises = 0;
+};
 
 }  // namespace rzq

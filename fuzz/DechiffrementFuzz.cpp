@@ -1,14 +1,21 @@
-// Feeds arbitrary bytes to the decoder. The first byte picks the mode:
+// Feeds arbitrary bytes to the decoder. The first byte picks the key: one of
+// 64 encoder states made once from seeds 0 to 63 (building a grid's composed
+// walks is costly, so they are reused). The second byte picks the mode:
 //   bit 0: secure mode; bits 1-2: 0 = DechiffrerFlux on the rest, 1 = the rest
-//   cut into blocks of 0 to 5 bytes for DechiffrerBloc, 2 or 3 = the rest as
-//   plain text, encoded then decoded, which must give it back.
+//   cut into blocks of 0 to 5 bytes for DechiffrerBloc, 2 = the rest as plain
+//   text, encoded by ChiffrerFlux then decoded, 3 = the same encoded byte by
+//   byte by ChiffrerOctet; a round trip must give the plain text back.
+// The stream loops run in the form in use (RZQ_FORM); formes_fuzz runs every
+// form against the others.
 // The only errors allowed are the decoder's own, with their exact messages.
 // Whatever the input, the grids stay sound: the exact check (Verifier reads the
 // cells and the index whole) runs after every input, secure mode or not, and
 // in secure mode after every byte.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -20,10 +27,17 @@ namespace {
 
 using namespace rzq;
 
-// One encoder state, made once; every input starts from it.
+constexpr int kCles = 64;
+
+// The encoder states, made once; every input starts from one of them.
 struct Etat {
-  Etat() : encodeur((GenerateurCommun().Ensemencer(2026), TRZQChiffre())) {}
-  TRZQChiffre encodeur;
+  Etat() {
+    for (int c = 0; c < kCles; ++c) {
+      GenerateurCommun().Ensemencer(static_cast<uint32_t>(c));
+      cles[c] = std::make_unique<TRZQChiffre>();
+    }
+  }
+  std::array<std::unique_ptr<TRZQChiffre>, kCles> cles;
   TRZQChiffre autreEncodeur;
   TRZQDechiffre decodeur;
 };
@@ -43,12 +57,13 @@ bool ErreurPermise(const Exception& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Etat etat;
-  if (size == 0) return 0;
-  const uint8_t mode = data[0];
-  const std::span<const uint8_t> reste(data + 1, size - 1);
+  if (size < 2) return 0;
+  const TRZQChiffre& cle = *etat.cles[data[0] % kCles];
+  const uint8_t mode = data[1];
+  const std::span<const uint8_t> reste(data + 2, size - 2);
 
   TRZQDechiffre& decodeur = etat.decodeur;
-  decodeur.Copier(etat.encodeur);
+  decodeur.Copier(cle);
   decodeur.ModeSecurise = (mode & 1) != 0;
   try {
     switch ((mode >> 1) & 3) {
@@ -71,13 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       default: {
         TRZQChiffre& encodeur = etat.autreEncodeur;
-        encodeur.Copier(etat.encodeur);
+        encodeur.Copier(cle);
         encodeur.ModeSecurise = decodeur.ModeSecurise;
         const std::string clair(reste.begin(), reste.end());
         std::istringstream source(clair);
         std::stringstream chiffre;
         std::ostringstream decode;
-        encodeur.ChiffrerFlux(source, chiffre);
+        if (((mode >> 1) & 3) == 2) {
+          encodeur.ChiffrerFlux(source, chiffre);
+        } else {
+          TBlocChiffre bloc;
+          for (const uint8_t octet : reste) {
+            encodeur.ChiffrerOctet(octet, bloc);
+            chiffre.write(reinterpret_cast<const char*>(bloc.data()),
+                          static_cast<std::streamsize>(bloc.size()));
+          }
+        }
         decodeur.DechiffrerFlux(chiffre, decode);
         if (decode.str() != clair) Echec("round trip lost the plain text");
         if (!encodeur.EnPhase(decodeur)) Echec("round trip ended out of phase");

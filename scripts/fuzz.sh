@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time
-# (seconds, default 60). Any crash or sanitizer report fails the run.
+# (seconds, default 60): the decoder's (dechiffrement_fuzz), then the stream
+# kernel's forms against each other and the per-byte methods (formes_fuzz).
+# Any crash, sanitizer report or mismatch fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secondes="${1:-60}"
@@ -8,8 +10,14 @@ secondes="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus"' EXIT
-build/fuzz/fuzz/dechiffrement_fuzz -max_total_time="$secondes" -max_len=4096 \
-  -print_final_stats=1 "$corpus" 2>&1 | grep -E '^(#|INFO: (Seed|Loaded)|stat::number_of_executed_units|==)|ERROR|SUMMARY' | tail -n 8
-echo "fuzz: no crash in ${secondes} s"
+for cible in dechiffrement_fuzz formes_fuzz; do
+  corpus="$(mktemp -d)"
+  trap 'rm -rf "$corpus"' EXIT
+  echo "fuzz: ${cible}"
+  build/fuzz/fuzz/"$cible" -max_total_time="$secondes" -max_len=4096 \
+    -print_final_stats=1 "$corpus" 2>&1 |
+    grep -E '^(#|INFO: (Seed|Loaded)|stat::(number_of_executed_units|average_exec_per_sec)|==)|ERROR|SUMMARY|form:' |
+    tail -n 8
+  rm -rf "$corpus"
+  echo "fuzz: ${cible}: no crash in ${secondes} s"
+done
