@@ -208,9 +208,10 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same round trip, secure mode off, in each form of the stream loops
-// (forme:0 portable, forme:1 the vector form where the processor runs it).
-void BM_AllerRetourFormes(benchmark::State& state) {
+// Runs mesure in the kernel's form number state.range(0) (0 portable, 1 the
+// vector form where the processor runs it), then in the form it had.
+template <typename TMesure>
+void DansLaForme(benchmark::State& state, TMesure mesure) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
   if (!forme.Disponible) {
     state.SkipWithError("form not available on this processor");
@@ -218,8 +219,13 @@ void BM_AllerRetourFormes(benchmark::State& state) {
   }
   const EFormeFlux avant = FormeFlux();
   ChoisirFormeFlux(forme.Forme);
-  AllerRetour(state, false, false);
+  mesure();
   ChoisirFormeFlux(avant);
+}
+
+// The same round trip, secure mode off, in each form of the stream loops.
+void BM_AllerRetourFormes(benchmark::State& state) {
+  DansLaForme(state, [&] { AllerRetour(state, false, false); });
 }
 BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")
@@ -227,31 +233,25 @@ BENCHMARK(BM_AllerRetourFormes)
     ->Unit(benchmark::kMillisecond);
 
 // The self-test's byte loop (Test2's drawn bytes), one iteration per item,
-// in each form (forme:0 portable, forme:1 the vector form) and secure mode.
+// in each form and secure mode.
 void BM_BoucleOctets(benchmark::State& state) {
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
-  if (!forme.Disponible) {
-    state.SkipWithError("form not available on this processor");
-    return;
-  }
-  const EFormeFlux avant = FormeFlux();
-  ChoisirFormeFlux(forme.Forme);
-  GenerateurCommun().Ensemencer(9);
-  TRZQChiffre chiffre;
-  TRZQDechiffre dechiffre;
-  dechiffre.Copier(chiffre);
-  chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(1) != 0;
-  constexpr uint32_t kLot = 1024;
-  for (auto _ : state) {
-    TOctetEnSuspens suspens;
-    if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kLot, suspens) !=
-        kLot) {
-      state.SkipWithError("an iteration failed");
-      break;
+  DansLaForme(state, [&] {
+    GenerateurCommun().Ensemencer(9);
+    TRZQChiffre chiffre;
+    TRZQDechiffre dechiffre;
+    dechiffre.Copier(chiffre);
+    chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(1) != 0;
+    constexpr uint32_t kLot = 1024;
+    for (auto _ : state) {
+      TOctetEnSuspens suspens;
+      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kLot, suspens) !=
+          kLot) {
+        state.SkipWithError("an iteration failed");
+        break;
+      }
     }
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
-  ChoisirFormeFlux(avant);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
+  });
 }
 BENCHMARK(BM_BoucleOctets)
     ->ArgNames({"forme", "securise"})
