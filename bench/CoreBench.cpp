@@ -223,7 +223,7 @@ void DansLaForme(benchmark::State& state, TMesure mesure) {
   ChoisirFormeFlux(avant);
 }
 
-// The same round trip, secure mode off, in each form of the stream loops.
+// The same round trip, secure mode off, in each form of the stream kernel.
 void BM_AllerRetourFormes(benchmark::State& state) {
   DansLaForme(state, [&] { AllerRetour(state, false, false); });
 }

@@ -20,7 +20,7 @@ class TRZQEchange {
   // 256 random swaps: a := Hasard(256), b := Hasard(256) redrawn while b = a.
   void Melanger();
   uint8_t Valeur(uint8_t index) const { return Table[index]; }
-  // The 256 entries, for the stream loops' vector form.
+  // The 256 entries, for the stream kernel (noyau/).
   const uint8_t* Donnees() const { return Table; }
   void Copier(const TRZQEchange& source);
   bool Comparer(const TRZQEchange& autre) const;

@@ -77,10 +77,12 @@ struct TEssai {
 inline unsigned Cellule(unsigned ligne, unsigned colonne) {
   return ligne << 4 | colonne;
 }
-// 1 when rows or columns a and b are at distance d, else 0: an integer, so
-// that the tests combine without a branch.
+// 1 when rows or columns a and b are at distance d (0 to 8), else 0: an
+// integer, so that the tests combine without a branch. The offset from b to a
+// is then d one way or the other.
 inline unsigned ADistance(unsigned a, unsigned b, unsigned d) {
-  return Distance(a, b) == d;
+  const unsigned e = Ecart(a, b);
+  return (e == d) | (e == ((16 - d) & 15));
 }
 inline TEssai Resultat(bool accepte, unsigned cellule) {
   return {accepte, cellule};
@@ -200,23 +202,32 @@ inline bool EstMethode5(const TFenetre& c, uint8_t& l, uint8_t& k) {
   return 0;
 }
 
-// The same recognition without a branch on the window, for the stream
-// kernel: there the next window's cells depend on this block's plain byte
-// anyway, so a predicted branch gains nothing and a mispredicted one, which
-// the random methods make frequent, costs the loop's whole chain. Every test
-// runs, then the first that fits in kOrdre is kept, by masks. Same results
-// as Reconnaitre.
+// The same recognition without a branch on the window's shallow tests, for
+// the stream kernel: there the next window's cells depend on this block's
+// plain byte anyway, so a predicted branch gains nothing and a mispredicted
+// one, which the random methods make frequent, costs the loop's whole chain.
+// Every test but the last in kOrdre runs, then the first that fits is kept,
+// by masks; only the last, the deepest (Methode4's), is asked in a branch,
+// when no other fits. Same results as Reconnaitre.
 [[gnu::always_inline]] inline uint8_t ReconnaitreSansSaut(const TFenetre& c, uint8_t& ligne,
                                                           uint8_t& colonne) {
   auto choisir = [](bool m, unsigned si, unsigned sinon) {
     return sinon ^ ((si ^ sinon) & (0u - m));
   };
+  constexpr int kDernier = kOrdre[methodes::kNombre - 1];
   unsigned longueur = 0, cellule = 0;
-#pragma GCC unroll 5
-  for (int k = methodes::kNombre - 1; k >= 0; --k) {  // the first in kOrdre chosen last
+  bool trouve = false;
+#pragma GCC unroll 4
+  for (int k = methodes::kNombre - 2; k >= 0; --k) {  // the first in kOrdre chosen last
     const TEssai e = Essayer(kOrdre[k], c);
     longueur = choisir(e.Accepte, Longueur(kOrdre[k]), longueur);
     cellule = choisir(e.Accepte, e.Cellule, cellule);
+    trouve |= e.Accepte;
+  }
+  if (!trouve) [[unlikely]] {
+    const TEssai e = Essayer(kDernier, c);
+    longueur = e.Accepte ? Longueur(kDernier) : 0;
+    cellule = e.Cellule;
   }
   ligne = static_cast<uint8_t>(cellule >> 4);
   colonne = static_cast<uint8_t>(cellule & 15);

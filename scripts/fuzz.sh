@@ -10,11 +10,16 @@ secondes="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for cible in dechiffrement_fuzz formes_fuzz; do
+# Each target with its longest input: the differential one runs every form and
+# the per-byte methods on each input, so its plain texts stay shorter (they
+# still cross many of the generator's 256-output batches).
+for cible in dechiffrement_fuzz:4096 formes_fuzz:1024; do
+  longueur="${cible#*:}"
+  cible="${cible%:*}"
   corpus="$(mktemp -d)"
   trap 'rm -rf "$corpus"' EXIT
   echo "fuzz: ${cible}"
-  build/fuzz/fuzz/"$cible" -max_total_time="$secondes" -max_len=4096 \
+  build/fuzz/fuzz/"$cible" -max_total_time="$secondes" -max_len="$longueur" \
     -print_final_stats=1 "$corpus" 2>&1 |
     grep -E '^(#|INFO: (Seed|Loaded)|stat::(number_of_executed_units|average_exec_per_sec)|==)|ERROR|SUMMARY|form:' |
     tail -n 8

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace rzq {
@@ -28,8 +29,12 @@ TEST(RaisonSysteme, TheErrorsAUserMeetsAreInFrench) {
 }
 
 TEST(RaisonSysteme, TheRestFallsBackToTheSystemsText) {
-  EXPECT_EQ(RaisonSysteme(EPROTONOSUPPORT), std::strerror(EPROTONOSUPPORT));
-  EXPECT_EQ(RaisonSysteme(9999), std::strerror(9999));
+  // Copied at once: the text of an unknown number lives only until the next
+  // strerror call, which RaisonSysteme makes.
+  for (const int erreur : {EPROTONOSUPPORT, 9999}) {
+    const std::string systeme = std::strerror(erreur);
+    EXPECT_EQ(RaisonSysteme(erreur), systeme) << erreur;
+  }
 }
 
 }  // namespace
