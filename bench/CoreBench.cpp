@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FluxMemoire.h"
+#include "RZQBoucleOctets.h"
 #include "RZQChiffre.h"
 #include "RZQControle.h"
 #include "RZQDechiffre.h"
@@ -207,9 +208,10 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same round trip, secure mode off, in each form of the stream kernel
-// (forme:0 portable, forme:1 the vector form where the processor runs it).
-void BM_AllerRetourFormes(benchmark::State& state) {
+// Runs mesure in the kernel's form number state.range(0) (0 portable, 1 the
+// vector form where the processor runs it), then in the form it had.
+template <typename TMesure>
+void DansLaForme(benchmark::State& state, TMesure mesure) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
   if (!forme.Disponible) {
     state.SkipWithError("form not available on this processor");
@@ -217,13 +219,73 @@ void BM_AllerRetourFormes(benchmark::State& state) {
   }
   const EFormeFlux avant = FormeFlux();
   ChoisirFormeFlux(forme.Forme);
-  AllerRetour(state, false, false);
+  mesure();
   ChoisirFormeFlux(avant);
+}
+
+// The same round trip, secure mode off, in each form of the stream kernel.
+void BM_AllerRetourFormes(benchmark::State& state) {
+  DansLaForme(state, [&] { AllerRetour(state, false, false); });
 }
 BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")
     ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1)
     ->Unit(benchmark::kMillisecond);
+
+// The self-test's byte loop (Test2's drawn bytes), one iteration per item,
+// in each form and secure mode.
+void BM_BoucleOctets(benchmark::State& state) {
+  DansLaForme(state, [&] {
+    GenerateurCommun().Ensemencer(9);
+    TRZQChiffre chiffre;
+    TRZQDechiffre dechiffre;
+    dechiffre.Copier(chiffre);
+    chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(1) != 0;
+    constexpr uint32_t kLot = 1024;
+    for (auto _ : state) {
+      TOctetEnSuspens suspens;
+      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kLot, suspens) !=
+          kLot) {
+        state.SkipWithError("an iteration failed");
+        break;
+      }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
+  });
+}
+BENCHMARK(BM_BoucleOctets)
+    ->ArgNames({"forme", "securise"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
+                   {0, 1}});
+
+// The same loop byte by byte through ChiffrerOctet and DechiffrerBloc, as the
+// self-test ran it before the byte-test kernel.
+void BM_BoucleOctetsParOctet(benchmark::State& state) {
+  GenerateurCommun().Ensemencer(9);
+  TRZQChiffre chiffre;
+  TRZQDechiffre dechiffre;
+  dechiffre.Copier(chiffre);
+  chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(0) != 0;
+  TBlocChiffre bloc;
+  bloc.reserve(4);
+  constexpr uint32_t kLot = 1024;
+  for (auto _ : state) {
+    for (uint32_t k = 0; k < kLot; ++k) {
+      const uint8_t p = Hasard(256);
+      chiffre.ChiffrerOctet(p, bloc);
+      const auto emis = static_cast<uint8_t>(bloc.size());
+      bloc.resize(4);
+      for (uint8_t i = emis; i < 4; ++i) bloc[i] = Hasard(256);
+      uint8_t utilises = 0;
+      if (dechiffre.DechiffrerBloc(bloc, utilises) != p || utilises != emis) {
+        state.SkipWithError("an iteration failed");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
+}
+BENCHMARK(BM_BoucleOctetsParOctet)->ArgName("securise")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace rzq

@@ -60,6 +60,7 @@ class TRZQChiffre : public TRZQGrille {
   void Methode5(uint8_t b, TBlocChiffre& bloc);
 
  private:
+  friend class TBoucleOctets;  // runs the kernel on the slots and counts
   // Fills bloc with the values of the cells of c.
   void Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const;
 

@@ -96,6 +96,8 @@ class TRZQGrille {
   void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Cases.Index[valeur] = cellule; }
 
  protected:
+  // The self-test's byte loop runs the kernel on an encoder and a decoder.
+  friend class TBoucleOctets;
   // The stream kernel (noyau/RZQNoyau.h) may run on the grid: true when it is
   // sound.
   bool NoyauPossible() const;

@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "FluxMemoire.h"
+#include "RZQBoucleOctets.h"
 #include "RZQRun.h"
 #include "RZQTools.h"
 
@@ -37,36 +40,38 @@ constexpr uint32_t kLotOctets = 1 << 16;
 // The pattern shared by Test1..Test3: encode the plain byte of each iteration,
 // pad its block to a 4-byte window with random bytes, decode the window and
 // check the byte and the length used; then check that both are still in phase.
-template <typename TClair>
-bool TestOctets(const TTextesTest& textes, uint32_t n, TClair clair, TRZQChiffre& chiffre,
+// TBoucleOctets runs the iterations that pass; the one it hands back is
+// decoded and judged here, byte by byte. source(k) gives the plain bytes from
+// iteration k on.
+template <typename TSource>
+bool TestOctets(const TTextesTest& textes, uint32_t n, TSource source, TRZQChiffre& chiffre,
                 TRZQDechiffre& dechiffre, const TTrace& trace, TProgression* progression) {
-  TBlocChiffre bloc;
-  bloc.reserve(4);
   uint32_t lot = 0;  // iterations since the last report
-  for (uint32_t k = 0; k < n; ++k) {
+  for (uint32_t k = 0; k < n;) {
     if (lot == kLotIterations) {
       lot = 0;
       if (progression != nullptr) progression->Avancer(2 * uint64_t{kLotIterations});
     }
+    const uint32_t voulues = std::min(kLotIterations - lot, n - k);
+    TOctetEnSuspens suspens;
+    const uint32_t faites =
+        TBoucleOctets::Executer(chiffre, dechiffre, source(k), voulues, suspens);
+    k += faites;
+    lot += faites;
+    if (faites == voulues) continue;
+    ++k;
     ++lot;
-    const uint8_t p = clair(k);
-    chiffre.ChiffrerOctet(p, bloc);
-    const auto emis = static_cast<uint8_t>(bloc.size());
-    if (emis < 4) {
-      bloc.resize(4);
-      for (uint8_t i = emis; i < 4; ++i) bloc[i] = Hasard(256);
-    }
     uint8_t utilises = 0;
-    const uint8_t d = dechiffre.DechiffrerBloc(bloc, utilises);
-    if (d != p) {
+    const uint8_t d = dechiffre.DechiffrerBloc(suspens.Fenetre, utilises);
+    if (d != suspens.Clair) {
       trace(std::string(textes.MauvaisOctet));
       return false;
     }
-    if (utilises != emis) {
+    if (utilises != suspens.Emis) {
       trace(
           fmt::format("Test {}: ECHEC, le caractère n'a pas été décodé avec la bonne "
                       "méthode {} octets ont été utilisés au lieu de {}",
-                      textes.Numero, int32_t{utilises}, int32_t{emis}));
+                      textes.Numero, int32_t{utilises}, int32_t{suspens.Emis}));
       return false;
     }
   }
@@ -207,7 +212,11 @@ bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
   Prevoir(1, n);
   return TestOctets(
-      kTest1, n, [](uint32_t) -> uint8_t { return 'a'; }, chiffre, dechiffre, Sortie, Progression);
+      kTest1, n,
+      [](uint32_t) {
+        return TSourceOctets{ESourceOctets::Constante, 'a'};
+      },
+      chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -215,7 +224,11 @@ bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
   Prevoir(2, n);
   return TestOctets(
-      kTest2, n, [](uint32_t) { return Hasard(256); }, chiffre, dechiffre, Sortie, Progression);
+      kTest2, n,
+      [](uint32_t) {
+        return TSourceOctets{ESourceOctets::Tiree, 0};
+      },
+      chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -223,8 +236,11 @@ bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
   Prevoir(3, n);
   return TestOctets(
-      kTest3, n, [](uint32_t k) { return static_cast<uint8_t>(k + 1); }, chiffre, dechiffre, Sortie,
-      Progression);
+      kTest3, n,
+      [](uint32_t k) {
+        return TSourceOctets{ESourceOctets::Croissante, static_cast<uint8_t>(k + 1)};
+      },
+      chiffre, dechiffre, Sortie, Progression);
 }
 
 // The stream test's lines begin with "Test 3:" like the previous test's.
@@ -232,16 +248,25 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace("Test 3: Chiffrage/Dechiffrage de Streams");
   Prevoir(4, n);
+  // The loops below go by runs of bytes that end where a stop check falls:
+  // before the byte at each position k with k % kLotOctets == kLotOctets - 1.
   const auto verifierArret = [this](uint64_t k) {
     if (Progression != nullptr && k % kLotOctets == kLotOctets - 1) Progression->VerifierArret();
   };
+  const auto finDuLot = [](uint64_t k) {
+    return (k + 1) / kLotOctets * kLotOctets + kLotOctets - 1;
+  };
   TFluxTest4 flux;
+  std::vector<char> lot(kLotOctets), lotDecode(kLotOctets);
   std::streambuf& source = *flux.Source->rdbuf();
-  for (uint32_t k = 0; k < n; ++k) {
+  for (uint64_t k = 0; k < n;) {
     verifierArret(k);
-    if (source.sputc(static_cast<char>(Hasard(256))) == std::char_traits<char>::eof()) {
+    const auto m = static_cast<std::streamsize>(std::min<uint64_t>(finDuLot(k), n) - k);
+    for (std::streamsize i = 0; i < m; ++i)
+      lot[static_cast<std::size_t>(i)] = static_cast<char>(Hasard(256));
+    if (source.sputn(lot.data(), m) != m)
       throw Exception("Écriture impossible dans le flux source");
-    }
+    k += static_cast<uint64_t>(m);
   }
   flux.Source->seekg(0);
   chiffre.ChiffrerFlux(*flux.Source, *flux.Chiffre, Progression);
@@ -253,27 +278,28 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   flux.Dechiffre->clear();
   flux.Dechiffre->seekg(0);
 
-  // One byte per read from each stream; the positions are those after the
-  // reads, so counting the bytes read gives them.
+  // The streams compared byte by byte; the positions shown are those after
+  // reading the first byte that differs, or the end of the shorter stream
+  // (which reads nothing).
   std::streambuf& lu = *flux.Source->rdbuf();
   std::streambuf& decode = *flux.Dechiffre->rdbuf();
-  constexpr auto kFin = std::char_traits<char>::eof();
-  int64_t positionSource = 0;
-  int64_t positionDecode = 0;
-  for (;;) {
-    verifierArret(static_cast<uint64_t>(positionSource));
-    const auto a = lu.sbumpc();
-    const auto b = decode.sbumpc();
-    const int ns = a == kFin ? 0 : 1;
-    const int nd = b == kFin ? 0 : 1;
-    positionSource += ns;
-    positionDecode += nd;
-    if (ns != nd || (ns == 1 && a != b)) {
+  for (uint64_t k = 0;;) {
+    verifierArret(k);
+    const auto m = static_cast<std::streamsize>(finDuLot(k) - k);
+    const auto ns = static_cast<std::size_t>(lu.sgetn(lot.data(), m));
+    const auto nd = static_cast<std::size_t>(decode.sgetn(lotDecode.data(), m));
+    const std::size_t commun = std::min(ns, nd);
+    const auto ecart = std::mismatch(lot.begin(), lot.begin() + static_cast<std::ptrdiff_t>(commun),
+                                     lotDecode.begin());
+    const auto i = static_cast<uint64_t>(ecart.first - lot.begin());
+    if (i < commun || ns != nd) {
+      const uint64_t lus = k + i + (i < commun ? 1 : 0);
       Trace(fmt::format("Test 3: ECHEC, les flux ne sont pas identiques à la position {}/{}",
-                        positionSource, positionDecode));
+                        lus + (i == commun && ns > commun), lus + (i == commun && nd > commun)));
       return false;
     }
-    if (ns == 0) break;
+    if (ns < static_cast<std::size_t>(m)) break;
+    k += static_cast<uint64_t>(m);
   }
   Trace("Test 3: OK, les flux sont identiques");
   if (chiffre.EnPhase(dechiffre)) {

@@ -1,26 +1,13 @@
 // The stream kernel's portable form (RZQNoyau.h): byte by byte, on the grid's
 // cells and index in memory, with the methods' draws taken by Hasard.
 #include "RZQControle.h"
+#include "RZQEvolutionScalaire.h"
 #include "RZQFormes.h"
 #include "RZQMethodes.h"
 #include "RZQReconnaissance.h"
 #include "RZQTools.h"
 
 namespace rzq::formes {
-
-namespace {
-
-// Evoluer on a sound grid with plain byte b standing in cell p: the exchange
-// step, then b's walk.
-inline void Evoluer(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
-  uint8_t* const grille = etat.Grille;
-  uint8_t* const index = etat.Index;
-  EchangerCellules(grille, index, p, etat.Echange[b]);
-  Parcourir(etat.Permutations[b],
-            [grille, index](uint8_t x, uint8_t y) { EchangerCellules(grille, index, x, y); });
-}
-
-}  // namespace
 
 bool ChiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
                          const uint8_t* clair, std::size_t n, uint8_t* chiffre,

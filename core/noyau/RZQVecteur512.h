@@ -1,0 +1,93 @@
+// What the kernel's vector forms share, for processors with AVX-512 VBMI:
+// a table of 256 bytes held in four registers, looked up by byte
+// permutations, and a grid's evolution as two whole permutations (the cells
+// by the composed walk, RZQParcours; the index by its inverse).
+#pragma once
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "RZQNoyau.h"
+#include "RZQTools.h"
+
+namespace rzq::formes {
+
+#define RZQ_VBMI gnu::target("avx512f,avx512bw,avx512vbmi")
+#define RZQ_VBMI_INLINE gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline
+
+// A table of 256 bytes in four registers.
+struct TTable {
+  __m512i T[4];
+};
+
+[[RZQ_VBMI_INLINE]] inline TTable Charger(const uint8_t* p) {
+  return {{_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64), _mm512_loadu_si512(p + 128),
+           _mm512_loadu_si512(p + 192)}};
+}
+
+[[RZQ_VBMI_INLINE]] inline void Stocker(const TTable& t, uint8_t* p) {
+  for (int k = 0; k < 4; ++k) _mm512_storeu_si512(p + 64 * k, t.T[k]);
+}
+
+// table[i] for each byte i of indices.
+[[RZQ_VBMI_INLINE]] inline __m512i Lire(const TTable& table, __m512i indices) {
+  const __m512i bas = _mm512_permutex2var_epi8(table.T[0], indices, table.T[1]);
+  const __m512i haut = _mm512_permutex2var_epi8(table.T[2], indices, table.T[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), bas, haut);
+}
+
+// The four entries named by the four bytes of indices, in the same order.
+[[RZQ_VBMI_INLINE]] inline uint32_t Lire4(const TTable& table, uint32_t indices) {
+  const __m512i i = _mm512_set1_epi32(static_cast<int>(indices));  // the low lane matters
+  return static_cast<uint32_t>(_mm512_cvtsi512_si32(Lire(table, i)));
+}
+
+// The cell numbers of v with a and b exchanged.
+[[RZQ_VBMI_INLINE]] inline __m512i Echanger(__m512i v, __m512i a, __m512i b) {
+  const __mmask64 sontA = _mm512_cmpeq_epi8_mask(v, a);
+  const __mmask64 sontB = _mm512_cmpeq_epi8_mask(v, b);
+  return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(v, sontA, b), sontB, a);
+}
+
+// The cell numbers in order: a walk that moves nothing.
+inline constexpr auto kIdentite = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i);
+  return t;
+}();
+
+// The grid as the vector loops hold it.
+struct TGrilleRegistres {
+  TTable Cellules, Index;
+};
+
+// Evoluer with plain byte b standing in cell pa, given in every byte of a:
+// exchange step, then walk.
+[[RZQ_VBMI_INLINE]] inline void Evoluer(TGrilleRegistres& g, const uint8_t* echange,
+                                        const TParcoursCompose* parcours, uint8_t b, __m512i a) {
+  const __m512i e = _mm512_set1_epi8(static_cast<char>(echange[b]));
+  const TParcoursCompose& w = parcours[b];
+  const TTable destination = Charger(w.Destination);
+  TTable cellules, index;
+  for (int k = 0; k < 4; ++k) {
+    const __m512i source = _mm512_load_si512(w.Source + 64 * k);
+    cellules.T[k] = Lire(g.Cellules, Echanger(source, a, e));
+    index.T[k] = Lire(destination, Echanger(g.Index.T[k], a, e));
+  }
+  g.Cellules = cellules;
+  g.Index = index;
+}
+
+// The methods' draws, Hasard's bounded draw over a reader of the generator
+// that makes no call.
+struct TTirageLot {
+  TIARand::TLecteurLots& Lecteur;
+  [[gnu::always_inline]] uint8_t operator()(uint16_t n) { return Borner(Lecteur.Next(), n); }
+};
+
+}  // namespace rzq::formes
+
+#endif

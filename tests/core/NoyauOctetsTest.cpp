@@ -1,0 +1,99 @@
+// The byte-test kernel's secure check, in the forms that evolve a grid by its
+// composed walks: a walk whose two halves disagree (Destination no longer the
+// inverse of Source) leaves cells and index that do not match, and the check
+// on that side must stop the loop at once, with that state written back. The
+// per-byte path cannot reach this (its walks are swaps), so the known answers
+// of the self-test do not cover it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "Aides.h"
+#include "RZQControle.h"
+#include "RZQMethodes.h"
+#include "noyau/RZQNoyauOctets.h"
+
+namespace rzq {
+namespace {
+
+// A grid of identity cells, index and exchange table whose walks move
+// nothing: every block decodes, and no evolution changes anything, unless a
+// walk is damaged.
+struct TEtatIdentite {
+  std::array<uint8_t, 256> Grille = test::Identite();
+  std::array<uint8_t, 256> Index = test::Identite();
+  std::array<uint8_t, 256> Echange = test::Identite();
+  std::array<TPermutation, 256> Permutations{};
+  std::vector<TParcoursCompose> Parcours = std::vector<TParcoursCompose>(256);
+
+  TEtatIdentite() {
+    for (TParcoursCompose& w : Parcours) {
+      std::iota(std::begin(w.Source), std::end(w.Source), uint8_t{0});
+      std::iota(std::begin(w.Destination), std::end(w.Destination), uint8_t{0});
+    }
+  }
+  // The walk of plain byte b sends cells 0 and 1 where the other goes, on
+  // the index's side only.
+  void Endommager(uint8_t b) { std::swap(Parcours[b].Destination[0], Parcours[b].Destination[1]); }
+  TEtatNoyau Etat(bool securise) {
+    return {Grille.data(),       Index.data(),    Echange.data(),
+            Permutations.data(), Parcours.data(), securise};
+  }
+  bool Sain() const { return ControleGrille()(Grille.data(), Index.data()); }
+};
+
+class NoyauOctetsTest : public test::ParForme {
+ protected:
+  void SetUp() override {
+    test::ParForme::SetUp();
+    if (IsSkipped()) return;
+    if (!FormeFluxEnUsage().ParcoursComposes) {
+      GTEST_SKIP() << "this form evolves a grid by swaps: it has no composed walk to damage";
+    }
+    GenerateurCommun().Ensemencer(5);
+  }
+
+  TAvancementOctets Lancer(TEtatIdentite& chiffre, TEtatIdentite& dechiffre, bool securise) {
+    const uint8_t numeros[methodes::kNombre] = {0, 1, 2, 3, 4};
+    TAvancementOctets avancement;
+    TesterOctetsLot(FormeFlux())(chiffre.Etat(securise), numeros, Comptes.data(),
+                                 dechiffre.Etat(securise), {ESourceOctets::Constante, 'a'}, 50,
+                                 avancement);
+    return avancement;
+  }
+  std::array<uint64_t, methodes::kNombre> Comptes{};
+};
+
+TEST_P(NoyauOctetsTest, SecureCheckStopsAtTheSideWhoseGridWentWrong) {
+  for (const bool cote : {true, false}) {  // true: the encoder's walk
+    SCOPED_TRACE(cote ? "chiffre" : "dechiffre");
+    TEtatIdentite chiffre, dechiffre;
+    (cote ? chiffre : dechiffre).Endommager('a');
+    Comptes = {};
+    const TAvancementOctets avancement = Lancer(chiffre, dechiffre, true);
+    EXPECT_EQ(avancement.Faites, 0u);
+    EXPECT_EQ(avancement.Arret,
+              cote ? EArretOctets::ControleChiffre : EArretOctets::ControleDechiffre);
+    EXPECT_EQ(std::accumulate(Comptes.begin(), Comptes.end(), uint64_t{0}), 1u);
+    EXPECT_FALSE((cote ? chiffre : dechiffre).Sain());  // the state that failed, written back
+    EXPECT_TRUE((cote ? dechiffre : chiffre).Sain());
+  }
+}
+
+TEST_P(NoyauOctetsTest, WithoutSecureModeTheDamageGoesUnchecked) {
+  TEtatIdentite chiffre, dechiffre;
+  chiffre.Endommager('a');
+  dechiffre.Endommager('a');
+  const TAvancementOctets avancement = Lancer(chiffre, dechiffre, false);
+  EXPECT_NE(avancement.Arret, EArretOctets::ControleChiffre);
+  EXPECT_NE(avancement.Arret, EArretOctets::ControleDechiffre);
+  EXPECT_GT(avancement.Faites, 0u);
+}
+
+RZQ_PAR_FORME(NoyauOctetsTest);
+
+}  // namespace
+}  // namespace rzq
