@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the release
-# build, the decoder's fuzzer for a bounded time, the sanitizer build, then the
+# build, the fuzzers for a bounded time, the sanitizer build, then the
 # Debian package and its install in a fresh root. One line per phase; the
 # tools' output is in build/journaux/.
 set -euo pipefail
@@ -23,16 +23,21 @@ sans_privileges() {
   grep -q '^\[  PASSED  \] 1 test' <<<"$sortie" && ! grep -q '\[  SKIPPED \]' <<<"$sortie"
 }
 
+# CTest's closing line of a test phase, under its phase's line.
+bilan() { grep -E '^[0-9]+% tests passed' "$journaux/$1.log" || true; }
+
 etape paquets "Paquets Debian" bash scripts/install-deps.sh test
 etape construction "Construction (release)" \
   bash -c 'cmake --preset default && cmake --build --preset default'
 etape tests "Tests (release)" ctest --preset default
+bilan tests
 if [ "$(id -u)" -eq 0 ]; then
   etape sans-privileges "Test sans privilèges (fichier illisible)" sans_privileges
 fi
-etape fuzz "Fuzz du déchiffrement (60 s)" bash scripts/fuzz.sh 60
+etape fuzz "Fuzz du déchiffrement et des formes du noyau (60 s chacun)" bash scripts/fuzz.sh 60
 etape construction-asan "Construction (asan)" \
   bash -c 'cmake --preset asan && cmake --build --preset asan'
 etape tests-asan "Tests (asan)" ctest --preset asan
+bilan tests-asan
 etape paquet "Paquet Debian" bash scripts/package.sh
 etape test-paquet "Test du paquet (debootstrap, installation, purge)" bash scripts/test-package.sh
