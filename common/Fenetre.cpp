@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPalette>
 #include <QTranslator>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
+
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -29,6 +33,16 @@ bool TraduireQt(QCoreApplication& application) {
     return false;
   }
   return QCoreApplication::installTranslator(traducteur);
+}
+
+bool FormeFluxAcceptee(const QString& titre) {
+  try {
+    FormeFluxEnUsage();
+    return true;
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, titre, QString::fromUtf8(e.what()));
+    return false;
+  }
 }
 
 void TAncrages::Placer(QWidget* controle, const QRect& cadre, int ancres) {

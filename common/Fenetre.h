@@ -26,6 +26,12 @@ void PreparerFenetre(QWidget& fenetre, const QString& titre);
 // the program then goes on with Qt's English texts.
 bool TraduireQt(QCoreApplication& application);
 
+// Picks the stream kernel's form before the window opens, as every program
+// does at its start. A form that RZQ_FORM names and that is unknown or that
+// this processor cannot run is shown in an error box titled titre; the program
+// then ends with status 2 (returns false), never falling back to another form.
+bool FormeFluxAcceptee(const QString& titre);
+
 class TAncrages {
  public:
   // Window edges a control keeps its distance from.

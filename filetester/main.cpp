@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("RZQFileTester"));
   rzq::TraduireQt(application);
+  if (!rzq::FormeFluxAcceptee(QStringLiteral("RZQFileTester"))) return 2;
   TForm3 fenetre;
   Form3 = &fenetre;
   QApplication::setWindowIcon(fenetre.windowIcon());  // its dialogs' too

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   rzq::GenerateurCommun();  // the core's start-up: the generator is seeded first
   QApplication application(argc, argv);
   rzq::TraduireQt(application);
+  if (!rzq::FormeFluxAcceptee(QStringLiteral("RZQTester"))) return 2;
   auto fenetre = std::make_unique<TForm2>();
   Form2 = fenetre.get();
   QApplication::setWindowIcon(Form2->windowIcon());  // its dialogs' too
