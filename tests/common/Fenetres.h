@@ -76,12 +76,21 @@ void RetenirAMiChemin(TFenetre& fenetre, TMiChemin& etat) {
   };
 }
 
+// Waits until the run is held at mid-run, then delivers what it sent the
+// window before it stopped there (its log lines travel as queued events), so
+// that the window shows all it will show while the run is held.
+inline void AttendreMiChemin(const TMiChemin& etat) {
+  while (!etat.Atteint) QTest::qWait(1);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
 // Once the run is held at mid-run, the strip shows the share done as the run
 // counts it, in its bar and in its words.
 template <typename TFenetre>
 void VerifierBandeAMiChemin(TFenetre& fenetre, const TBandeProgression& bande,
                             const TMiChemin& etat) {
-  while (!etat.Atteint) QTest::qWait(1);
+  AttendreMiChemin(etat);
   QTest::qWait(300);  // a few of the strip's ticks
   const TProgression& p = fenetre.Execution().Progression();
   EXPECT_EQ(bande.Etat(), TBandeProgression::TEtat::EnCours);

@@ -436,7 +436,7 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
     Button1(f)->setFocus();
     Touche(f, Qt::Key_Return);
     ASSERT_TRUE(f.Execution().EnCours());
-    while (!miChemin.Atteint) QTest::qWait(1);
+    rzq::test::AttendreMiChemin(miChemin);
     EXPECT_FALSE(Button1(f)->isEnabled());
     EXPECT_FALSE(Memo1(f)->hasFocus()) << cliquerLeJournal;
     if (cliquerLeJournal) {
