@@ -234,7 +234,7 @@ BENCHMARK(BM_AllerRetourFormes)
 
 // The self-test's byte loop (Test2's drawn bytes), one iteration per item,
 // in each form and secure mode, the decoder's pass on the calling thread
-// (fils:1) or on a second one (fils:2).
+// (fils:1) or on a second one (fils:2). Real time: two threads work.
 void BM_BoucleOctets(benchmark::State& state) {
   DansLaForme(state, [&] {
     GenerateurCommun().Ensemencer(9);
@@ -243,11 +243,11 @@ void BM_BoucleOctets(benchmark::State& state) {
     dechiffre.Copier(chiffre);
     chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(1) != 0;
     const TReglageBoucle reglage{.DeuxFils = state.range(2) == 2};
-    constexpr uint32_t kTour = 1 << 16;
+    constexpr uint32_t kTour = 1 << 20;
     for (auto _ : state) {
       TOctetEnSuspens suspens;
-      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kTour, suspens,
-                                  {}, reglage) != kTour) {
+      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kTour, suspens, {},
+                                  reglage) != kTour) {
         state.SkipWithError("an iteration failed");
         break;
       }
@@ -260,6 +260,7 @@ BENCHMARK(BM_BoucleOctets)
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
                    {0, 1},
                    {1, 2}})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The same loop byte by byte through ChiffrerOctet and DechiffrerBloc, as the

@@ -99,7 +99,7 @@ struct TIssue {
 };
 
 // The lots of a loop: one when the passes run one after the other.
-constexpr uint32_t kLots = 4;
+constexpr uint32_t kLots = 8;
 using TLots = std::unique_ptr<TLot>[kLots];
 
 TIssue SurUnFil(const TPasses& p, uint32_t n, const TBoucleOctets::TApresLot& apresLot,
@@ -115,24 +115,56 @@ TIssue SurUnFil(const TPasses& p, uint32_t n, const TBoucleOctets::TApresLot& ap
   return issue;
 }
 
-// The decoder's pass on a thread of its own, up to kLots lots behind the
-// encoder's. Handed over through two counters: the lots the encoder handed
-// over (with the end and the abandon in its top bits) and the lots the
-// decoder finished.
-constexpr uint32_t kFin = 1u << 31;       // the encoder hands over no more lots
-constexpr uint32_t kAbandon = 1u << 30;   // the decoder leaves at once
-constexpr uint32_t kCompte = kAbandon - 1;
+// A count of lots that one thread raises and the other waits on. The waiter
+// names the count it waits for, and is woken only once it is reached (or
+// once the count ends), so that the two threads wake each other about once
+// every kLots / 2 lots rather than at every lot.
+class TCompte {
+ public:
+  static constexpr uint32_t kFin = 1u << 31;  // no more lots: the count is final
 
+  uint32_t Lire() const { return Valeur.load(std::memory_order_acquire) & ~kFin; }
+
+  // Raiser.
+  void Publier(uint32_t n) {
+    Valeur.store(n, std::memory_order_seq_cst);
+    if (n >= Cible.load(std::memory_order_seq_cst)) Valeur.notify_one();
+  }
+  // Either thread: the count is final.
+  void Finir() {
+    Valeur.fetch_or(kFin, std::memory_order_seq_cst);
+    Valeur.notify_one();
+  }
+  // Waiter: returns the count once it is at least cible or final.
+  uint32_t Attendre(uint32_t cible) {
+    Cible.store(cible, std::memory_order_seq_cst);
+    uint32_t v = Valeur.load(std::memory_order_seq_cst);
+    while (v < cible) {  // a final count (kFin) is above any cible
+      Valeur.wait(v, std::memory_order_seq_cst);
+      v = Valeur.load(std::memory_order_seq_cst);
+    }
+    Cible.store(kFin, std::memory_order_relaxed);
+    return v & ~kFin;
+  }
+
+ private:
+  std::atomic<uint32_t> Valeur{0};
+  std::atomic<uint32_t> Cible{kFin};
+};
+
+// The decoder's pass on a thread of its own, up to kLots lots behind the
+// encoder's, through two counts: the lots the encoder handed over, and the
+// lots the decoder finished (final when it stops).
 class TDeuxFils {
  public:
   TDeuxFils(const TPasses& p, uint32_t taille, TLots& lots) : Passes(p), Lots(lots) {
     for (auto& lot : Lots) lot = std::make_unique<TLot>(taille);
     Decodeur = std::thread([this] { Decoder(); });
   }
-  // Also after an error: the decoder leaves, and its thread is joined.
+  // Also after an error: the decoder leaves after its lot, and is joined.
   ~TDeuxFils() {
-    Remis.fetch_or(kFin | kAbandon, std::memory_order_release);
-    Remis.notify_one();
+    Abandon.store(true, std::memory_order_relaxed);
+    Remis.Finir();
     Decodeur.join();
   }
   TDeuxFils(const TDeuxFils&) = delete;
@@ -147,55 +179,39 @@ class TDeuxFils {
       for (; suite && pris < finis; ++pris) suite = issue.Prendre(*Lots[pris % kLots], apresLot);
     };
     for (uint32_t k = 0; k < n;) {
-      // A free lot: the decoder finished the one that used it last.
-      for (;;) {
-        const uint32_t finis = Finis.load(std::memory_order_acquire);
-        prendre(finis);
-        if (!suite || remis - finis < kLots) break;
-        Finis.wait(finis, std::memory_order_acquire);
-      }
+      uint32_t finis = Finis.Lire();
+      if (remis - finis == kLots) finis = Finis.Attendre(remis - kLots / 2);
+      prendre(finis);
       if (!suite) break;
       TLot& lot = *Lots[remis % kLots];
       Chiffrer(Passes, lot, k, std::min(taille, n - k));
       k += lot.Chiffre.Faites;
-      Remis.store(++remis, std::memory_order_release);
-      Remis.notify_one();
+      Remis.Publier(++remis);
       if (lot.Chiffre.Arret != EArretOctets::Aucun) break;
     }
-    Remis.fetch_or(kFin, std::memory_order_release);
-    Remis.notify_one();
-    while (suite && pris < remis) {
-      const uint32_t finis = Finis.load(std::memory_order_acquire);
-      if (finis == pris) {
-        Finis.wait(finis, std::memory_order_acquire);
-      } else {
-        prendre(finis);
-      }
-    }
+    Remis.Finir();
+    if (suite) prendre(Finis.Attendre(remis));
     return issue;
   }
 
  private:
   void Decoder() {
     for (uint32_t c = 0;; ++c) {
-      uint32_t remis = Remis.load(std::memory_order_acquire);
-      while ((remis & kCompte) == c && (remis & kFin) == 0) {
-        Remis.wait(remis, std::memory_order_acquire);
-        remis = Remis.load(std::memory_order_acquire);
-      }
-      if ((remis & kAbandon) != 0 || (remis & kCompte) == c) return;
+      if (Remis.Lire() == c && Remis.Attendre(c + kLots / 2) == c) break;
+      if (Abandon.load(std::memory_order_relaxed)) break;
       TLot& lot = *Lots[c % kLots];
       Dechiffrer(Passes, lot);
-      Finis.store(c + 1, std::memory_order_release);
-      Finis.notify_one();
-      if (lot.Dechiffre.Arret != EArretOctets::Aucun) return;
+      Finis.Publier(c + 1);
+      if (lot.Dechiffre.Arret != EArretOctets::Aucun) break;
     }
+    Finis.Finir();
   }
 
   const TPasses& Passes;
   TLots& Lots;
-  std::atomic<uint32_t> Remis{0};
-  std::atomic<uint32_t> Finis{0};
+  TCompte Remis;
+  TCompte Finis;
+  std::atomic<bool> Abandon{false};
   std::thread Decodeur;  // last: started once the rest is built
 };
 
@@ -223,9 +239,12 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
     return 0;
   }
   const TFormeFlux& forme = FormeFluxEnUsage();
-  const TPasses passes{FormeOctets(forme.Forme), chiffre.EtatNoyau(forme.ParcoursComposes),
-                       dechiffre.EtatNoyau(forme.ParcoursComposes), chiffre.Numeros,
-                       chiffre.Comptes.data(), source};
+  const TPasses passes{FormeOctets(forme.Forme),
+                       chiffre.EtatNoyau(forme.ParcoursComposes),
+                       dechiffre.EtatNoyau(forme.ParcoursComposes),
+                       chiffre.Numeros,
+                       chiffre.Comptes.data(),
+                       source};
   const uint32_t taille = std::clamp(reglage.Lot, 1u, n);
   TLots lots;
   std::unique_ptr<TDeuxFils> deux;

@@ -208,8 +208,7 @@ bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
   Prevoir(2, n);
-  return TestOctets(kTest2, n, {ESourceOctets::Tiree, 0}, chiffre, dechiffre, Sortie,
-                    Progression);
+  return TestOctets(kTest2, n, {ESourceOctets::Tiree, 0}, chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {

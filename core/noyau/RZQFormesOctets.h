@@ -5,9 +5,9 @@
 
 namespace rzq::formes {
 
-void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros,
-                               uint64_t* comptes, TSourceOctets source, uint32_t n,
-                               TOctetEnSuspens* iterations, TAvancementOctets& avancement);
+void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                               TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                               TAvancementOctets& avancement);
 void DechiffrerOctetsLotPortable(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
                                  uint32_t n, TAvancementOctets& avancement);
 #if defined(__x86_64__)

@@ -38,8 +38,8 @@ constexpr int kPasParIteration = 5;
 
 template <bool Securise>
 [[RZQ_VBMI_INLINE]] inline void ChiffrerOctets(const TEtatNoyau& ce, const uint8_t* numeros,
-                                               uint64_t* comptes, TSourceOctets source,
-                                               uint32_t n, TOctetEnSuspens* __restrict iterations,
+                                               uint64_t* comptes, TSourceOctets source, uint32_t n,
+                                               TOctetEnSuspens* __restrict iterations,
                                                TAvancementOctets& avancement) {
   const uint8_t* const echange = ce.Echange;
   const TParcoursCompose* const parcours = ce.Parcours;

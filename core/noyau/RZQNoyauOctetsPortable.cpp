@@ -10,9 +10,9 @@
 
 namespace rzq::formes {
 
-void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros,
-                               uint64_t* comptes, TSourceOctets source, uint32_t n,
-                               TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
+void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                               TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                               TAvancementOctets& avancement) {
   TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
   const auto tirer = [&lecteur](uint16_t borne) { return Borner(lecteur.Next(), borne); };
