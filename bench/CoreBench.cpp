@@ -233,7 +233,8 @@ BENCHMARK(BM_AllerRetourFormes)
     ->Unit(benchmark::kMillisecond);
 
 // The self-test's byte loop (Test2's drawn bytes), one iteration per item,
-// in each form and secure mode.
+// in each form and secure mode, the decoder's pass on the calling thread
+// (fils:1) or on a second one (fils:2). Real time: two threads work.
 void BM_BoucleOctets(benchmark::State& state) {
   DansLaForme(state, [&] {
     GenerateurCommun().Ensemencer(9);
@@ -241,22 +242,26 @@ void BM_BoucleOctets(benchmark::State& state) {
     TRZQDechiffre dechiffre;
     dechiffre.Copier(chiffre);
     chiffre.ModeSecurise = dechiffre.ModeSecurise = state.range(1) != 0;
-    constexpr uint32_t kLot = 1024;
+    const TReglageBoucle reglage{.DeuxFils = state.range(2) == 2};
+    constexpr uint32_t kTour = 1 << 20;
     for (auto _ : state) {
       TOctetEnSuspens suspens;
-      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kLot, suspens) !=
-          kLot) {
+      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kTour, suspens, {},
+                                  reglage) != kTour) {
         state.SkipWithError("an iteration failed");
         break;
       }
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLot);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTour);
   });
 }
 BENCHMARK(BM_BoucleOctets)
-    ->ArgNames({"forme", "securise"})
+    ->ArgNames({"forme", "securise", "fils"})
     ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
-                   {0, 1}});
+                   {0, 1},
+                   {1, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same loop byte by byte through ChiffrerOctet and DechiffrerBloc, as the
 // self-test ran it before the byte-test kernel.

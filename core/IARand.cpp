@@ -1,6 +1,7 @@
 #include "IARand.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "RZQTools.h"
 
@@ -139,6 +140,30 @@ void TIARand::TLecteurLots::Rendre(TIARand& generateur) const {
     generateur.Carry = ReportCourant;
   }
   generateur.Remaining = Reste;
+}
+
+TIARand::TSauvegarde::~TSauvegarde() {
+  Effacer(Results, sizeof Results);
+  Effacer(Memory, sizeof Memory);
+  Effacer(&Remaining, sizeof Remaining);
+  Effacer(&Carry, sizeof Carry);
+  Effacer(&SeedIndex, sizeof SeedIndex);
+}
+
+void TIARand::TSauvegarde::Prendre(const TIARand& generateur) {
+  std::memcpy(Results, generateur.Results, sizeof Results);
+  std::memcpy(Memory, generateur.Memory, sizeof Memory);
+  Remaining = generateur.Remaining;
+  Carry = generateur.Carry;
+  SeedIndex = generateur.SeedIndex;
+}
+
+void TIARand::TSauvegarde::Restaurer(TIARand& generateur) const {
+  std::memcpy(generateur.Results, Results, sizeof Results);
+  std::memcpy(generateur.Memory, Memory, sizeof Memory);
+  generateur.Remaining = Remaining;
+  generateur.Carry = Carry;
+  generateur.SeedIndex = SeedIndex;
 }
 
 }  // namespace rzq

@@ -119,6 +119,27 @@ class TIARand {
     bool Bascule = false;    // a batch was installed since the start
   };
 
+  // The whole state set aside, to come back to it later: the self-test's
+  // byte loop replays its encoder from one. Key material: wiped on
+  // destruction.
+  class TSauvegarde {
+   public:
+    TSauvegarde() = default;
+    ~TSauvegarde();
+    TSauvegarde(const TSauvegarde&) = delete;
+    TSauvegarde& operator=(const TSauvegarde&) = delete;
+
+    void Prendre(const TIARand& generateur);
+    void Restaurer(TIARand& generateur) const;
+
+   private:
+    uint32_t Results[kTaille];
+    uint32_t Memory[kTaille];
+    int32_t Remaining = 0;
+    uint32_t Carry = 0;
+    int32_t SeedIndex = 0;
+  };
+
   // For tests only; the programs never call the TEST_ members.
   // Loads the next outputs (at most 256): Next hands them out in order, then
   // goes on from the memory as usual, so that a test scripts the draws.

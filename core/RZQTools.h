@@ -36,6 +36,12 @@ inline uint8_t Borner(uint32_t sortie, uint16_t n) {
 inline uint8_t Hasard(uint16_t n) {
   return Borner(GenerateurCommun().Next(), n);
 }
+// Hasard's draw over a reader of the generator's batches, for the loops that
+// must make no call.
+struct TTirageLot {
+  TIARand::TLecteurLots& Lecteur;
+  [[gnu::always_inline]] uint8_t operator()(uint16_t n) { return Borner(Lecteur.Next(), n); }
+};
 
 // The shuffle of the grid and of the exchange table: 256 swaps (not 255) of
 // two distinct indexes, a := Hasard(256), then b := Hasard(256) drawn again

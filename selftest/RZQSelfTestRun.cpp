@@ -30,9 +30,6 @@ constexpr TTextesTest kTest2{
 constexpr TTextesTest kTest3{
     3, "Test 3: ECHEC, le dernier caractère n'a pas été correctement déchiffré"};
 
-// Iterations of Test1..Test3 between two progress reports and stop checks:
-// a few milliseconds of work, a negligible share of it spent on the check.
-constexpr uint32_t kLotIterations = 1024;
 // Bytes of Test4's own loops (the draw of the source, the comparison) between
 // two stop checks.
 constexpr uint32_t kLotOctets = 1 << 16;
@@ -40,27 +37,19 @@ constexpr uint32_t kLotOctets = 1 << 16;
 // The pattern shared by Test1..Test3: encode the plain byte of each iteration,
 // pad its block to a 4-byte window with random bytes, decode the window and
 // check the byte and the length used; then check that both are still in phase.
-// TBoucleOctets runs the iterations that pass; the one it hands back is
-// decoded and judged here, byte by byte. source(k) gives the plain bytes from
-// iteration k on.
-template <typename TSource>
-bool TestOctets(const TTextesTest& textes, uint32_t n, TSource source, TRZQChiffre& chiffre,
+// TBoucleOctets runs the iterations that pass, reporting each lot of them;
+// the one it hands back is decoded and judged here, byte by byte.
+bool TestOctets(const TTextesTest& textes, uint32_t n, TSourceOctets source, TRZQChiffre& chiffre,
                 TRZQDechiffre& dechiffre, const TTrace& trace, TProgression* progression) {
-  uint32_t lot = 0;  // iterations since the last report
+  TBoucleOctets::TApresLot avancer;
+  if (progression != nullptr) {
+    avancer = [progression](uint32_t faites) { progression->Avancer(2 * uint64_t{faites}); };
+  }
   for (uint32_t k = 0; k < n;) {
-    if (lot == kLotIterations) {
-      lot = 0;
-      if (progression != nullptr) progression->Avancer(2 * uint64_t{kLotIterations});
-    }
-    const uint32_t voulues = std::min(kLotIterations - lot, n - k);
     TOctetEnSuspens suspens;
-    const uint32_t faites =
-        TBoucleOctets::Executer(chiffre, dechiffre, source(k), voulues, suspens);
-    k += faites;
-    lot += faites;
-    if (faites == voulues) continue;
+    k += TBoucleOctets::Executer(chiffre, dechiffre, Decaler(source, k), n - k, suspens, avancer);
+    if (k == n) break;
     ++k;
-    ++lot;
     uint8_t utilises = 0;
     const uint8_t d = dechiffre.DechiffrerBloc(suspens.Fenetre, utilises);
     if (d != suspens.Clair) {
@@ -74,8 +63,8 @@ bool TestOctets(const TTextesTest& textes, uint32_t n, TSource source, TRZQChiff
                       textes.Numero, int32_t{utilises}, int32_t{suspens.Emis}));
       return false;
     }
+    if (avancer) avancer(1);
   }
-  if (progression != nullptr) progression->Avancer(2 * uint64_t{lot});
   if (chiffre.EnPhase(dechiffre)) {
     trace(fmt::format("Test {}: OK, les grilles sont en phase", textes.Numero));
     return true;
@@ -211,36 +200,23 @@ bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
   Prevoir(1, n);
-  return TestOctets(
-      kTest1, n,
-      [](uint32_t) {
-        return TSourceOctets{ESourceOctets::Constante, 'a'};
-      },
-      chiffre, dechiffre, Sortie, Progression);
+  return TestOctets(kTest1, n, {ESourceOctets::Constante, 'a'}, chiffre, dechiffre, Sortie,
+                    Progression);
 }
 
 bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
   Prevoir(2, n);
-  return TestOctets(
-      kTest2, n,
-      [](uint32_t) {
-        return TSourceOctets{ESourceOctets::Tiree, 0};
-      },
-      chiffre, dechiffre, Sortie, Progression);
+  return TestOctets(kTest2, n, {ESourceOctets::Tiree, 0}, chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
   Prevoir(3, n);
-  return TestOctets(
-      kTest3, n,
-      [](uint32_t k) {
-        return TSourceOctets{ESourceOctets::Croissante, static_cast<uint8_t>(k + 1)};
-      },
-      chiffre, dechiffre, Sortie, Progression);
+  return TestOctets(kTest3, n, {ESourceOctets::Croissante, 1}, chiffre, dechiffre, Sortie,
+                    Progression);
 }
 
 // The stream test's lines begin with "Test 3:" like the previous test's.

@@ -17,8 +17,8 @@
 //
 // Progress and stop: given a TProgression, a run states its total and reports
 // its work in units of one byte encoded or one byte decoded (each iteration of
-// Test1..Test3 is two units, reported every 1024 iterations; Test4's stream
-// loops report through the core's hook), and checks for a stop there and
+// Test1..Test3 is two units, reported after each lot of the byte loop; Test4's
+// stream loops report through the core's hook), and checks for a stop there and
 // before each series. A stop writes « Test interrompu à la demande de
 // l'utilisateur » where the run stood, then the clean-up lines an error raised
 // at that point writes (the stopped series is not counted as passed), and

@@ -5,13 +5,17 @@
 
 namespace rzq::formes {
 
-void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
-                             const TEtatNoyau& dechiffre, TSourceOctets source, uint32_t n,
-                             TAvancementOctets& avancement);
+void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                               TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                               TAvancementOctets& avancement);
+void DechiffrerOctetsLotPortable(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
+                                 uint32_t n, TAvancementOctets& avancement);
 #if defined(__x86_64__)
-void TesterOctetsLotAvx512(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
-                           const TEtatNoyau& dechiffre, TSourceOctets source, uint32_t n,
-                           TAvancementOctets& avancement);
+void ChiffrerOctetsLotAvx512(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                             TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                             TAvancementOctets& avancement);
+void DechiffrerOctetsLotAvx512(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
+                               uint32_t n, TAvancementOctets& avancement);
 #endif
 
 }  // namespace rzq::formes

@@ -4,12 +4,14 @@
 
 namespace rzq {
 
-TTesterOctetsLot TesterOctetsLot(EFormeFlux forme) {
+TFormeOctets FormeOctets(EFormeFlux forme) {
 #if defined(__x86_64__)
-  if (forme == EFormeFlux::Avx512Vbmi) return formes::TesterOctetsLotAvx512;
+  if (forme == EFormeFlux::Avx512Vbmi) {
+    return {formes::ChiffrerOctetsLotAvx512, formes::DechiffrerOctetsLotAvx512};
+  }
 #endif
   (void)forme;
-  return formes::TesterOctetsLotPortable;
+  return {formes::ChiffrerOctetsLotPortable, formes::DechiffrerOctetsLotPortable};
 }
 
 }  // namespace rzq

@@ -1,6 +1,6 @@
-// The byte-test kernel's portable form (RZQNoyauOctets.h): both grids in
+// The byte-test kernel's portable form (RZQNoyauOctets.h): each grid in
 // memory, evolved swap by swap; the draws read from the generator's batch
-// reader, so that the loop makes no call but the secure check.
+// reader, so that the encoder's pass makes no call but the secure check.
 #include "RZQControle.h"
 #include "RZQEvolutionScalaire.h"
 #include "RZQFormesOctets.h"
@@ -10,9 +10,9 @@
 
 namespace rzq::formes {
 
-void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
-                             const TEtatNoyau& dechiffre, TSourceOctets source, uint32_t n,
-                             TAvancementOctets& avancement) {
+void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                               TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                               TAvancementOctets& avancement) {
   TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
   const auto tirer = [&lecteur](uint16_t borne) { return Borner(lecteur.Next(), borne); };
@@ -20,7 +20,7 @@ void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, 
   avancement = {};
   uint8_t suivant = source.Premier;
   for (uint32_t i = 0; i < n; ++i) {
-    TOctetEnSuspens s;
+    TOctetEnSuspens& s = iterations[i];
     s.Clair = source.Sorte == ESourceOctets::Tiree ? tirer(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + (source.Sorte == ESourceOctets::Croissante));
 
@@ -38,7 +38,17 @@ void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, 
       break;
     }
     for (int k = s.Emis; k < 4; ++k) s.Fenetre[k] = tirer(256);
+    ++avancement.Faites;
+  }
+  lecteur.Rendre(generateur);
+}
 
+void DechiffrerOctetsLotPortable(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
+                                 uint32_t n, TAvancementOctets& avancement) {
+  const TControleGrille controle = ControleGrille();
+  avancement = {};
+  for (uint32_t i = 0; i < n; ++i) {
+    const TOctetEnSuspens& s = iterations[i];
     TFenetre c;
     for (int k = 0; k < 4; ++k) {
       const uint8_t cellule = dechiffre.Index[s.Fenetre[k]];
@@ -50,7 +60,6 @@ void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, 
     const uint8_t octet = dechiffre.Grille[q];
     if (longueur == 0 || octet != s.Clair || longueur != s.Emis) [[unlikely]] {
       avancement.Arret = EArretOctets::Fenetre;
-      avancement.Suspens = s;
       break;
     }
     // The decoder read the plain byte at q: its evolution uses the byte and
@@ -63,7 +72,6 @@ void TesterOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros, 
     }
     ++avancement.Faites;
   }
-  lecteur.Rendre(generateur);
 }
 
 }  // namespace rzq::formes

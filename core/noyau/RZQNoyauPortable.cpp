@@ -1,5 +1,10 @@
 // The stream kernel's portable form (RZQNoyau.h): byte by byte, on the grid's
-// cells and index in memory, with the methods' draws taken by Hasard.
+// cells and index in memory. The loops make no call but the secure check:
+// the encoder's draws are read from the generator's batch reader, whose next
+// batch is computed a few outputs per byte beside the loop. Unlike the vector
+// form, the method and the recognition keep their branches: here, where the
+// evolution's swaps are the longer chain, computing every method and every
+// test costs more than the branches that the random methods mispredict.
 #include "RZQControle.h"
 #include "RZQEvolutionScalaire.h"
 #include "RZQFormes.h"
@@ -9,28 +14,41 @@
 
 namespace rzq::formes {
 
+namespace {
+
+// Outputs of the generator's next batch computed per plain byte: more than
+// the 3.2 draws an average byte makes.
+constexpr int kPasParOctet = 4;
+
+}  // namespace
+
 bool ChiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
                          const uint8_t* clair, std::size_t n, uint8_t* chiffre,
                          TAvancementLot& avancement) {
-  const auto hasard = [](uint16_t borne) { return Hasard(borne); };
   const TControleGrille controle = ControleGrille();
+  TIARand& generateur = GenerateurCommun();
+  TIARand::TLecteurLots lecteur(generateur);
+  TTirageLot tirage{lecteur};
   std::size_t ecrits = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const uint8_t b = clair[i];
-    const uint8_t numero = numeros[Hasard(methodes::kNombre)];
+    const uint8_t numero = numeros[tirage(methodes::kNombre)];
     const uint8_t p = etat.Index[b];
-    const TBlocCellules bloc = methodes::Methode(hasard, numero, p >> 4, p & 15);
+    const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
     for (int k = 0; k < 4; ++k) {  // bytes past the block are overwritten by the next one
       chiffre[ecrits + k] = etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
     }
     ++comptes[numero];
     Evoluer(etat, b, p);
+    for (int k = 0; k < kPasParOctet; ++k) lecteur.Avancer();
     if (etat.Securise && !controle(etat.Grille, etat.Index)) [[unlikely]] {
+      lecteur.Rendre(generateur);
       avancement = {i, ecrits};
       return false;
     }
     ecrits += bloc.Longueur;
   }
+  lecteur.Rendre(generateur);
   avancement = {n, ecrits};
   return true;
 }

@@ -81,13 +81,6 @@ struct TGrilleRegistres {
   g.Index = index;
 }
 
-// The methods' draws, Hasard's bounded draw over a reader of the generator
-// that makes no call.
-struct TTirageLot {
-  TIARand::TLecteurLots& Lecteur;
-  [[gnu::always_inline]] uint8_t operator()(uint16_t n) { return Borner(Lecteur.Next(), n); }
-};
-
 }  // namespace rzq::formes
 
 #endif

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "Aides.h"
@@ -56,13 +57,18 @@ class NoyauOctetsTest : public test::ParForme {
     GenerateurCommun().Ensemencer(5);
   }
 
-  TAvancementOctets Lancer(TEtatIdentite& chiffre, TEtatIdentite& dechiffre, bool securise) {
+  // The encoder's pass over 50 iterations, then the decoder's pass over
+  // those it did whole.
+  std::pair<TAvancementOctets, TAvancementOctets> Lancer(TEtatIdentite& chiffre,
+                                                         TEtatIdentite& dechiffre, bool securise) {
     const uint8_t numeros[methodes::kNombre] = {0, 1, 2, 3, 4};
-    TAvancementOctets avancement;
-    TesterOctetsLot(FormeFlux())(chiffre.Etat(securise), numeros, Comptes.data(),
-                                 dechiffre.Etat(securise), {ESourceOctets::Constante, 'a'}, 50,
-                                 avancement);
-    return avancement;
+    const TFormeOctets noyau = FormeOctets(FormeFlux());
+    TOctetEnSuspens iterations[50];
+    TAvancementOctets c, d;
+    noyau.Chiffrer(chiffre.Etat(securise), numeros, Comptes.data(), {ESourceOctets::Constante, 'a'},
+                   50, iterations, c);
+    noyau.Dechiffrer(dechiffre.Etat(securise), iterations, c.Faites, d);
+    return {c, d};
   }
   std::array<uint64_t, methodes::kNombre> Comptes{};
 };
@@ -73,11 +79,12 @@ TEST_P(NoyauOctetsTest, SecureCheckStopsAtTheSideWhoseGridWentWrong) {
     TEtatIdentite chiffre, dechiffre;
     (cote ? chiffre : dechiffre).Endommager('a');
     Comptes = {};
-    const TAvancementOctets avancement = Lancer(chiffre, dechiffre, true);
-    EXPECT_EQ(avancement.Faites, 0u);
-    EXPECT_EQ(avancement.Arret,
-              cote ? EArretOctets::ControleChiffre : EArretOctets::ControleDechiffre);
-    EXPECT_EQ(std::accumulate(Comptes.begin(), Comptes.end(), uint64_t{0}), 1u);
+    const auto [c, d] = Lancer(chiffre, dechiffre, true);
+    EXPECT_EQ(c.Arret, cote ? EArretOctets::ControleChiffre : EArretOctets::Aucun);
+    EXPECT_EQ(c.Faites, cote ? 0u : 50u);
+    EXPECT_EQ(d.Arret, cote ? EArretOctets::Aucun : EArretOctets::ControleDechiffre);
+    EXPECT_EQ(d.Faites, 0u);
+    EXPECT_EQ(std::accumulate(Comptes.begin(), Comptes.end(), uint64_t{0}), cote ? 1u : 50u);
     EXPECT_FALSE((cote ? chiffre : dechiffre).Sain());  // the state that failed, written back
     EXPECT_TRUE((cote ? dechiffre : chiffre).Sain());
   }
@@ -87,10 +94,11 @@ TEST_P(NoyauOctetsTest, WithoutSecureModeTheDamageGoesUnchecked) {
   TEtatIdentite chiffre, dechiffre;
   chiffre.Endommager('a');
   dechiffre.Endommager('a');
-  const TAvancementOctets avancement = Lancer(chiffre, dechiffre, false);
-  EXPECT_NE(avancement.Arret, EArretOctets::ControleChiffre);
-  EXPECT_NE(avancement.Arret, EArretOctets::ControleDechiffre);
-  EXPECT_GT(avancement.Faites, 0u);
+  const auto [c, d] = Lancer(chiffre, dechiffre, false);
+  EXPECT_EQ(c.Arret, EArretOctets::Aucun);
+  EXPECT_EQ(c.Faites, 50u);
+  EXPECT_NE(d.Arret, EArretOctets::ControleDechiffre);
+  EXPECT_GT(d.Faites, 0u);
 }
 
 RZQ_PAR_FORME(NoyauOctetsTest);
