@@ -33,8 +33,6 @@
 #include <istream>
 #include <string>
 
-#include "RZQChiffre.h"
-#include "RZQDechiffre.h"
 #include "RZQProgression.h"
 #include "RZQRun.h"
 
@@ -50,20 +48,7 @@ struct TEtapesRun {
   std::function<void()> ApresLiberation;
 };
 
-// The round trip over bounded memory: encodeur encrypts source (from its
-// current position to its end) on the calling thread into a bounded stream
-// that decodeur, on a thread of its own, decodes into destination. Then
-// finChiffrement, when given, runs on the calling thread once the encoder has
-// read its source to the end, before the decoder sees the end of the cipher
-// stream. A failure on either thread (an error, or a stop through progression,
-// which the encoder checks between batches and either side while it waits on
-// the other) ends the other one, and the first of them leaves here once the
-// decoder's thread has ended.
-void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::istream& source,
-                        std::ostream& destination, TProgression* progression,
-                        const std::function<void()>& finChiffrement = {});
-
-// The capacity of the bounded cipher stream, in bytes.
+// The capacity of the ring between the encoder and the decoder, in bytes.
 inline constexpr std::size_t kCapaciteFluxChiffre = std::size_t{4} << 20;
 
 // True when the bytes of a and b from their current positions to their ends are

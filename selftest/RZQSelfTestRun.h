@@ -18,14 +18,16 @@
 // Progress and stop: given a TProgression, a run states its total and reports
 // its work in units of one byte encoded or one byte decoded (each iteration of
 // Test1..Test3 is two units, reported every 1024 iterations; Test4's stream
-// loops report through the core's hook), and checks for a stop there and
-// before each series. A stop writes « Test interrompu à la demande de
-// l'utilisateur » where the run stood, then the clean-up lines an error raised
-// at that point writes (the stopped series is not counted as passed), and
-// leaves as EInterruption: the front end shows no error for it.
+// loops report through the core's hook, its decoder from a thread of its
+// own), and checks for a stop there and before each series. A stop writes « Test interrompu à la
+// demande de l'utilisateur » where the run stood, then the clean-up lines an error raised at that
+// point writes (the stopped series is not counted as passed), and leaves as EInterruption: the
+// front end shows no error for it.
 //
 // The run works on one thread, which need not be the caller of the
-// constructor: the options and the trace are called on it. An instance may run
+// constructor: the options, the trace and the hook are called on it. Only
+// Test4's decoder works on a second thread (ChiffrerDechiffrer), which has
+// ended when Test4 returns or raises. An instance may run
 // any number of times, one run at a time.
 #pragma once
 
