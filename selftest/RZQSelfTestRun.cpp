@@ -37,8 +37,11 @@ constexpr uint32_t kLotIterations = 1024;
 // Bytes of Test4's own loops (the draw of the source, the comparison) between
 // two stop checks.
 constexpr uint32_t kLotOctets = 1 << 16;
-// The capacity of the ring between Test4's encoder and decoder, in bytes.
-constexpr std::size_t kCapaciteFluxTest4 = std::size_t{1} << 20;
+// The capacity of the ring between Test4's encoder and decoder, in bytes: the
+// blocks of one batch of the encoder (64 KiB of plain bytes, 4 cipher bytes at
+// most each). Measured as fast as rings up to 16 times larger, it keeps the
+// decoder and its progress within about a batch of the encoder.
+constexpr std::size_t kCapaciteFluxTest4 = std::size_t{256} << 10;
 
 // The pattern shared by Test1..Test3: encode the plain byte of each iteration,
 // pad its block to a 4-byte window with random bytes, decode the window and
