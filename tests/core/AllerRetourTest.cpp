@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "Aides.h"
 #include "AllerRetour.h"
 #include "FluxMemoire.h"
 #include "RZQTools.h"
@@ -52,17 +53,6 @@ TAllerRetour Options(std::size_t capacite, ESiDecodeurEchoue si) {
       .Capacite = capacite, .SiDecodeurEchoue = si, .CompterOctets = false, .FinChiffrement = {}};
 }
 const TAllerRetour kArreter = Options(std::size_t{4} << 20, ESiDecodeurEchoue::ArreterEncodeur);
-
-// The error that leaves, or "" for none.
-template <typename TAction>
-std::string Erreur(TAction action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // A decoder out of phase fails on its own thread: its message leaves once, and
 // the encoder, held by the bounded stream, stops long before the end of a
@@ -136,7 +126,7 @@ TEST(AllerRetour, DecoderFailurePolicy) {
       TSource tampon(octets, c.SourceEchoue);
       std::istream source(&tampon);
       TFluxMemoire chiffre;
-      EXPECT_EQ(Erreur([&] { encodeur.ChiffrerFlux(source, chiffre); }),
+      EXPECT_EQ(test::Erreur<Exception>([&] { encodeur.ChiffrerFlux(source, chiffre); }),
                 c.SourceEchoue ? "lecture" : "");
     }
     const uint32_t apresEncodeurSeul = GenerateurCommun().Next();
@@ -147,7 +137,7 @@ TEST(AllerRetour, DecoderFailurePolicy) {
     TSource tampon(octets, c.SourceEchoue);
     std::istream source(&tampon);
     TFluxMemoire destination;
-    EXPECT_EQ(Erreur([&] {
+    EXPECT_EQ(test::Erreur<Exception>([&] {
                 ChiffrerDechiffrer(encodeur, decodeur, source, destination, nullptr,
                                    Options(4096, c.Si));
               }),
