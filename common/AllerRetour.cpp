@@ -44,12 +44,11 @@ class TArretEntreLots final : public TSuivi {
 // (returns) or abandons it (EFluxAbandonne). A stop seen while waiting is left
 // to the encoder, which still runs and sees it between its own batches.
 void Vider(TFluxBorne& chiffre) {
-  TTamponFlux poubelle(std::size_t{1} << 16);  // cipher bytes: wiped when released
+  constexpr std::streamsize kMorceau = std::streamsize{1} << 16;
+  TTamponFlux poubelle(kMorceau);  // cipher bytes: wiped when released
   for (;;) {
     try {
-      if (chiffre.rdbuf()->sgetn(poubelle.data(), static_cast<std::streamsize>(poubelle.size())) <=
-          0)
-        return;
+      if (chiffre.rdbuf()->sgetn(poubelle.data(), kMorceau) <= 0) return;
     } catch (const EInterruption&) {
     }
   }
@@ -72,20 +71,25 @@ void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::ist
     premier.Noter(std::current_exception());
     chiffre.Abandonner();
   };
+  // The decoder's side. A stop ends the exchange at once, as does any failure
+  // when the encoder is to stop with the decoder; else the failure is noted
+  // and the rest of the cipher stream drained.
+  const auto decoder = [&] {
+    try {
+      decodeur.DechiffrerFlux(chiffre, destination, options.CompterOctets ? progression : nullptr);
+    } catch (const EFluxAbandonne&) {
+      throw;
+    } catch (const EInterruption&) {
+      throw;
+    } catch (...) {
+      if (!poursuivre) throw;
+      premier.Noter(std::current_exception());
+      Vider(chiffre);
+    }
+  };
   std::thread decodage([&] {
     try {
-      try {
-        decodeur.DechiffrerFlux(chiffre, destination,
-                                options.CompterOctets ? progression : nullptr);
-      } catch (const EFluxAbandonne&) {
-        throw;
-      } catch (const EInterruption&) {
-        throw;
-      } catch (...) {
-        if (!poursuivre) throw;
-        premier.Noter(std::current_exception());
-        Vider(chiffre);
-      }
+      decoder();
     } catch (const EFluxAbandonne&) {
     } catch (...) {
       abandonner();
