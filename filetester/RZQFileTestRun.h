@@ -2,14 +2,13 @@
 // result and compares it with the file. RZQFileTester's window and `rzq
 // filetest` both run it, so their logs are the same line for line.
 //
-// The three steps overlap over bounded memory, on two threads: the encoder, on
-// the thread that calls the run, reads the file and hands the cipher stream to
-// the decoder through a bounded in-memory stream (TFluxBorne); the decoder, on
-// a thread of its own, decodes it piece by piece, and each decoded piece is
-// compared at once with a second, independent read of the file. Only the
-// encoder draws from the generator, so the draws and the cipher stream are
-// those of the three steps one after the other. The memory is the same
-// whatever the file's size.
+// The three steps overlap over bounded memory, on two threads
+// (ChiffrerDechiffrer): the encoder, on the thread that calls the run, reads
+// the file and hands the cipher stream to the decoder through a bounded
+// in-memory stream; the decoder, on a thread of its own, decodes it piece by
+// piece, and each decoded piece is compared at once with a second, independent
+// read of the file. A decoder failure stops the encoder at once. The memory is
+// the same whatever the file's size.
 //
 // A run owns five objects from its start to its clean-up: the file (its two
 // reads), the cipher stream, the decoded stream (the comparison), the encoder
