@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
 
+#include "AllerRetour.h"
 #include "FichierTeste.h"
-#include "FluxMemoire.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 #include "TexteOctets.h"
@@ -20,35 +17,6 @@
 namespace rzq {
 
 namespace {
-
-// The first failure of either thread: the one the run reports.
-class TPremierEchec {
- public:
-  void Noter(std::exception_ptr echec) {
-    const std::lock_guard<std::mutex> garde(Verrou);
-    if (!Echec) Echec = std::move(echec);
-  }
-  void Relancer() {
-    if (Echec) std::rethrow_exception(Echec);
-  }
-
- private:
-  std::mutex Verrou;
-  std::exception_ptr Echec;
-};
-
-// The encoder's hook between two batches: the stop check only, since the
-// progress counts the bytes compared.
-class TArretEntreLots final : public TSuivi {
- public:
-  explicit TArretEntreLots(const TProgression* progression) : Progression(progression) {}
-  void Avancer(std::uint64_t) override {
-    if (Progression != nullptr) Progression->VerifierArret();
-  }
-
- private:
-  const TProgression* Progression;
-};
 
 // The decoded stream: each piece the decoder writes is compared at once with
 // the same number of bytes of the comparison's read of the file, and counted
@@ -153,10 +121,14 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
   const TTamponFichier& lecture = o.Fichier->Lecture.Tampon;
   const TTamponFichier& relecture = o.Fichier->Relecture.Tampon;
   ChiffrerDechiffrer(*o.Encodeur, *o.Decodeur, o.Fichier->Lecture.Flux, o.FluxDecode->Flux,
-                     progression, [&] {
-                       VerifierLecture(lecture, nom);
-                       if (lecture.Deborde()) SignalerChangement(nom);
-                     });
+                     progression,
+                     {.Capacite = kCapaciteFluxChiffre,
+                      .SiDecodeurEchoue = ESiDecodeurEchoue::ArreterEncodeur,
+                      .CompterOctets = false,
+                      .FinChiffrement = [&] {
+                        VerifierLecture(lecture, nom);
+                        if (lecture.Deborde()) SignalerChangement(nom);
+                      }});
   o.FluxDecode->Comparaison.Terminer();
   // The decoded stream can only be judged against the bytes that were
   // encrypted: a file that changed in between says nothing of the cipher.
@@ -170,40 +142,6 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
 }
 
 }  // namespace
-
-void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::istream& source,
-                        std::ostream& destination, TProgression* progression,
-                        const std::function<void()>& finChiffrement) {
-  TFluxBorne chiffre(kCapaciteFluxChiffre, [progression] {
-    if (progression != nullptr) progression->VerifierArret();
-  });
-  TPremierEchec echec;
-  // Whichever side fails first ends the exchange for the other, which then
-  // leaves through EFluxAbandonne and reports nothing of its own.
-  const auto echouer = [&] {
-    echec.Noter(std::current_exception());
-    chiffre.Abandonner();
-  };
-  std::thread decodage([&] {
-    try {
-      decodeur.DechiffrerFlux(chiffre, destination);
-    } catch (const EFluxAbandonne&) {
-    } catch (...) {
-      echouer();
-    }
-  });
-  try {
-    TArretEntreLots arret(progression);
-    encodeur.ChiffrerFlux(source, chiffre, &arret);
-    if (finChiffrement) finChiffrement();
-    chiffre.Fermer();
-  } catch (const EFluxAbandonne&) {
-  } catch (...) {
-    echouer();
-  }
-  decodage.join();
-  echec.Relancer();
-}
 
 bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
   constexpr std::streamsize kMorceau = std::streamsize{1} << 18;

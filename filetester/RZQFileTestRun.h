@@ -2,14 +2,13 @@
 // result and compares it with the file. RZQFileTester's window and `rzq
 // filetest` both run it, so their logs are the same line for line.
 //
-// The three steps overlap over bounded memory, on two threads: the encoder, on
-// the thread that calls the run, reads the file and hands the cipher stream to
-// the decoder through a bounded in-memory stream (TFluxBorne); the decoder, on
-// a thread of its own, decodes it piece by piece, and each decoded piece is
-// compared at once with a second, independent read of the file. Only the
-// encoder draws from the generator, so the draws and the cipher stream are
-// those of the three steps one after the other. The memory is the same
-// whatever the file's size.
+// The three steps overlap over bounded memory, on two threads
+// (ChiffrerDechiffrer): the encoder, on the thread that calls the run, reads
+// the file and hands the cipher stream to the decoder through a bounded
+// in-memory stream; the decoder, on a thread of its own, decodes it piece by
+// piece, and each decoded piece is compared at once with a second, independent
+// read of the file. A decoder failure stops the encoder at once. The memory is
+// the same whatever the file's size.
 //
 // A run owns five objects from its start to its clean-up: the file (its two
 // reads), the cipher stream, the decoded stream (the comparison), the encoder
@@ -33,8 +32,6 @@
 #include <istream>
 #include <string>
 
-#include "RZQChiffre.h"
-#include "RZQDechiffre.h"
 #include "RZQProgression.h"
 #include "RZQRun.h"
 
@@ -50,20 +47,7 @@ struct TEtapesRun {
   std::function<void()> ApresLiberation;
 };
 
-// The round trip over bounded memory: encodeur encrypts source (from its
-// current position to its end) on the calling thread into a bounded stream
-// that decodeur, on a thread of its own, decodes into destination. Then
-// finChiffrement, when given, runs on the calling thread once the encoder has
-// read its source to the end, before the decoder sees the end of the cipher
-// stream. A failure on either thread (an error, or a stop through progression,
-// which the encoder checks between batches and either side while it waits on
-// the other) ends the other one, and the first of them leaves here once the
-// decoder's thread has ended.
-void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::istream& source,
-                        std::ostream& destination, TProgression* progression,
-                        const std::function<void()>& finChiffrement = {});
-
-// The capacity of the bounded cipher stream, in bytes.
+// The capacity of the ring between the encoder and the decoder, in bytes.
 inline constexpr std::size_t kCapaciteFluxChiffre = std::size_t{4} << 20;
 
 // True when the bytes of a and b from their current positions to their ends are

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AllerRetour.h"
 #include "FluxMemoire.h"
 #include "RZQBoucleOctets.h"
 #include "RZQRun.h"
@@ -33,6 +34,11 @@ constexpr TTextesTest kTest3{
 // Bytes of Test4's own loops (the draw of the source, the comparison) between
 // two stop checks.
 constexpr uint32_t kLotOctets = 1 << 16;
+// The capacity of the ring between Test4's encoder and decoder, in bytes: the
+// blocks of one batch of the encoder (64 KiB of plain bytes, 4 cipher bytes at
+// most each). Measured as fast as rings up to 16 times larger, it keeps the
+// decoder and its progress within about a batch of the encoder.
+constexpr std::size_t kCapaciteFluxTest4 = std::size_t{256} << 10;
 
 // The pattern shared by Test1..Test3: encode the plain byte of each iteration,
 // pad its block to a 4-byte window with random bytes, decode the window and
@@ -73,16 +79,15 @@ bool TestOctets(const TTextesTest& textes, uint32_t n, TSourceOctets source, TRZ
   return false;
 }
 
-// Test4's three streams, released in the order they were created whatever
-// way the test ends. A failing stream raises instead of failing silently.
+// Test4's source and decoded streams, released in the order they were created
+// whatever way the test ends. A failing stream raises instead of failing
+// silently.
 struct TFluxTest4 {
   std::unique_ptr<TFluxMemoire> Source = NouveauFlux();
-  std::unique_ptr<TFluxMemoire> Chiffre = NouveauFlux();
   std::unique_ptr<TFluxMemoire> Dechiffre = NouveauFlux();
 
   ~TFluxTest4() {
     Source.reset();
-    Chiffre.reset();
     Dechiffre.reset();
   }
 
@@ -245,10 +250,13 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
     k += static_cast<uint64_t>(m);
   }
   flux.Source->seekg(0);
-  chiffre.ChiffrerFlux(*flux.Source, *flux.Chiffre, Progression);
-  flux.Chiffre->clear();
-  flux.Chiffre->seekg(0);
-  dechiffre.DechiffrerFlux(*flux.Chiffre, *flux.Dechiffre, Progression);
+  // A decoder failure lets the encoder finish its source: its draws, and the
+  // error reported, are those of encrypting everything, then decrypting.
+  ChiffrerDechiffrer(chiffre, dechiffre, *flux.Source, *flux.Dechiffre, Progression,
+                     {.Capacite = kCapaciteFluxTest4,
+                      .SiDecodeurEchoue = ESiDecodeurEchoue::PoursuivreEncodeur,
+                      .CompterOctets = true,
+                      .FinChiffrement = {}});
   flux.Source->clear();
   flux.Source->seekg(0);
   flux.Dechiffre->clear();

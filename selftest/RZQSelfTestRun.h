@@ -18,15 +18,19 @@
 // Progress and stop: given a TProgression, a run states its total and reports
 // its work in units of one byte encoded or one byte decoded (each iteration of
 // Test1..Test3 is two units, reported after each lot of the byte loop; Test4's
-// stream loops report through the core's hook), and checks for a stop there and
-// before each series. A stop writes « Test interrompu à la demande de
-// l'utilisateur » where the run stood, then the clean-up lines an error raised
-// at that point writes (the stopped series is not counted as passed), and
-// leaves as EInterruption: the front end shows no error for it.
+// stream loops report through the core's hook, its decoder from a thread of
+// its own), and checks for a stop there and before each series. A stop writes
+// « Test interrompu à la demande de l'utilisateur » where the run stood, then
+// the clean-up lines an error raised at that point writes (the stopped series
+// is not counted as passed), and leaves as EInterruption: the front end shows
+// no error for it.
 //
 // The run works on one thread, which need not be the caller of the
-// constructor: the options and the trace are called on it. An instance may run
-// any number of times, one run at a time.
+// constructor: the options, the trace and the hook are called on it. Only the
+// decoders work on a second thread (the byte tests' decoding pass in
+// TBoucleOctets, Test4's in ChiffrerDechiffrer), which has ended when its test
+// returns or raises. An instance may run any number of times, one run at a
+// time.
 #pragma once
 
 #include <cstdint>

@@ -50,6 +50,18 @@ inline uint32_t SortieApres(uint64_t n, uint32_t graine) {
   return g.Next();
 }
 
+// The message of the error of type E that the action raises, or "" when it
+// raises none.
+template <typename E, typename TAction>
+std::string Erreur(TAction&& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // The stream loops run in the given form for the life of the object, then in
 // the form they had.
 class FormeImposee {

@@ -105,14 +105,8 @@ std::string Rapport(uint8_t manquant, uint8_t double_) {
   return r;
 }
 
-// The message of the error that the action raises, or "" when it raises none.
 std::string Erreur(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERZQException& e) {
-    return e.what();
-  }
-  return "";
+  return test::Erreur<ERZQException>(action);
 }
 
 TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {

@@ -1,6 +1,6 @@
 // The file tester's run without a window: the comparison, the log and its
-// order against the window's hooks, the verdicts, the error paths, the round
-// trip on two threads and its bounded stream.
+// order against the window's hooks, the verdicts, the error paths and the
+// bounded stream between its two threads.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,8 +18,6 @@
 #include "AidesTest.h"
 #include "FichierTeste.h"
 #include "FluxMemoire.h"
-#include "RZQChiffre.h"
-#include "RZQDechiffre.h"
 #include "RZQFileTestRun.h"
 #include "RZQTools.h"
 
@@ -360,49 +358,6 @@ TEST(FileTesterRun, ProgressCountsTheBytesCompared) {
     EXPECT_EQ((std::vector<uint64_t>(faits.begin() + 2, faits.begin() + 5)),
               (std::vector<uint64_t>{0, 0, 0}));
   }
-}
-
-// The round trip ------------------------------------------------------------------
-
-// A decoder out of phase fails on its own thread: its message leaves once, and
-// the encoder, held by the bounded stream, stops long before the end of a
-// large source.
-TEST(FileTesterAllerRetour, DecoderFailureStopsTheEncoderAndIsReportedOnce) {
-  const std::string octets = test::OctetsAleatoires(20'000'000);
-  std::istringstream source(octets);
-  std::ostringstream destination;
-  TRZQChiffre encodeur;
-  TRZQDechiffre decodeur;  // its own grid: not in phase
-  try {
-    ChiffrerDechiffrer(encodeur, decodeur, source, destination, nullptr);
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), kMessagePhasePerdue);
-  }
-  EXPECT_LT(static_cast<std::size_t>(source.tellg()), octets.size() / 2);
-}
-
-// A failure on the encoder's side (here at its end) ends the decoder's wait,
-// and only that failure leaves.
-TEST(FileTesterAllerRetour, EncoderSideFailureEndsTheDecoder) {
-  const std::string octets = test::OctetsAleatoires(100'000);
-  std::istringstream source(octets);
-  std::ostringstream destination;
-  TRZQChiffre encodeur;
-  TRZQDechiffre decodeur;
-  decodeur.Copier(encodeur);
-  EXPECT_THROW(ChiffrerDechiffrer(encodeur, decodeur, source, destination, nullptr,
-                                  [] { throw Exception("fin"); }),
-               Exception);
-  // In phase, the same pair gives the bytes back.
-  source.clear();
-  source.seekg(0);
-  TRZQChiffre e2;
-  TRZQDechiffre d2;
-  d2.Copier(e2);
-  std::ostringstream decode;
-  ChiffrerDechiffrer(e2, d2, source, decode, nullptr);
-  EXPECT_EQ(decode.str(), octets);
 }
 
 // TFluxBorne ------------------------------------------------------------------------

@@ -228,6 +228,62 @@ TEST_P(SerieConnueTest, LogStateAndNextDrawsAreKnown) {
   }
 }
 
+// A failure in the stream test, then a further run on the same generator. The
+// failing test still makes every draw of its encoder, to the end of its
+// source, whatever the decoder does meanwhile; the error it leaves with is the
+// encoder's when both sides fail. The further run's log and the generator's
+// next outputs pin those draws.
+struct TCasFluxEchoue {
+  const char* Nom;
+  uint32_t Graine;
+  bool Securise;
+  TFaute Faute;        // injected before the stream test of the first run
+  const char* Erreur;  // what the first run leaves with
+  uint64_t Empreinte;
+};
+
+TEST_P(SerieConnueTest, StreamTestFailureThenFurtherRunAreKnown) {
+  for (const TCasFluxEchoue& c : std::vector<TCasFluxEchoue>{
+           {"DecodeurSansMethode", 31, false,
+            [](TRZQChiffre&ch, TRZQDechiffre&de) { EchangeDecodeur(ch, de, 111); },
+            kMessagePhasePerdue, 0x2c96beb2b03ede21u},
+           {"DecodeurSecurise", 32, true, IndexDecodeur, kMessageIndexFaux, 0xe2b1dc3582c92a5fu},
+           {"ChiffreurSecurise", 33, true, CaseChiffreur,
+            "La grille n'est plus valide\r\n\r\nManquent = 00\r\nDoublons = 01",
+            0x54d9a38418d5f78cu},
+           // The encoder fails at the first 0 of its source.
+           {"Chiffreur", 34, false, CaseChiffreur, "La valeur cherchée n'est pas dans la grille",
+            0x714649b34109138bu},
+       }) {
+    SCOPED_TRACE(c.Nom);
+    GenerateurCommun().Ensemencer(c.Graine);
+    TLignes lignes;
+    TEmpreinte empreinte;
+    bool fauteInjectee = false;
+    TSeriesAutotest autotest({[] { return 1; }, [] { return 0; }, [&] { return c.Securise; },
+                              [] { return uint32_t{150000}; }},
+                             [&](const std::string& ligne) {
+                               lignes.push_back(Masquer(ligne));
+                               empreinte.Ajouter(lignes.back());
+                             });
+    autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& ch, TRZQDechiffre& de) {
+      if (etape != TEtapeSerie::AvantTest4 || fauteInjectee) return;
+      fauteInjectee = true;
+      c.Faute(ch, de);
+    });
+    std::string erreur;
+    try {
+      autotest.Lancer();
+    } catch (const Exception& e) {
+      erreur = e.what();
+    }
+    EXPECT_EQ(erreur, c.Erreur);
+    EXPECT_TRUE(autotest.Lancer().ToutReussi());
+    for (int k = 0; k < 4; ++k) empreinte.Ajouter(uint64_t{GenerateurCommun().Next()});
+    EXPECT_EQ(empreinte.Valeur, c.Empreinte) << ::testing::PrintToString(lignes);
+  }
+}
+
 RZQ_PAR_FORME(SerieConnueTest);
 
 }  // namespace
