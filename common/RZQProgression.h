@@ -42,13 +42,15 @@ class TProgression final : public TSuivi {
   void DefinirReste(std::uint64_t reste) {
     Total.store(Fait.load(std::memory_order_relaxed) + reste, std::memory_order_relaxed);
   }
-  // Working thread: n more units done, then the stop check.
+  // Working thread, or a thread that does part of its work (the decoder of a
+  // round trip on two threads): n more units done, then the stop check.
   void Avancer(std::uint64_t n) override {
     Fait.fetch_add(n, std::memory_order_relaxed);
     if (TEST_Ralenti) TEST_Ralenti();
     VerifierArret();
   }
-  // Working thread: raises EInterruption when a stop was asked.
+  // Working thread, or a thread that does part of its work: raises
+  // EInterruption when a stop was asked.
   void VerifierArret() const {
     if (ArretDemande()) throw EInterruption();
   }
@@ -74,7 +76,7 @@ class TProgression final : public TSuivi {
     return static_cast<double>(MaintenantNs() - DebutNs.load(std::memory_order_relaxed)) * 1e-9;
   }
 
-  // For tests only: called on the working thread at each Avancer, before the
+  // For tests only: called on the thread of each Avancer, before the
   // stop check, to make a small run last. Set it while no run works.
   std::function<void()> TEST_Ralenti;
 
