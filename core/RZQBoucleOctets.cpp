@@ -49,13 +49,29 @@ struct TLot {
   TAvancementOctets Dechiffre;
 };
 
+enum class ESens : bool { MettreDeCote, Rendre };
+
+// The encoder's state and the generator's set aside in the lot, or given
+// back from it.
+void Sauvegarde(const TPasses& p, TLot& lot, ESens sens) {
+  const bool vers = sens == ESens::MettreDeCote;
+  const auto copier = [vers](void* chez, void* lot, std::size_t taille) {
+    std::memcpy(vers ? lot : chez, vers ? chez : lot, taille);
+  };
+  copier(p.Chiffre.Grille, lot.Grille, sizeof lot.Grille);
+  copier(p.Chiffre.Index, lot.Index, sizeof lot.Index);
+  copier(p.Comptes, lot.Comptes, sizeof lot.Comptes);
+  if (vers) {
+    lot.Generateur.Prendre(GenerateurCommun());
+  } else {
+    lot.Generateur.Restaurer(GenerateurCommun());
+  }
+}
+
 // The encoder's pass over the lot of taille iterations from debut, its
 // state set aside first.
 void Chiffrer(const TPasses& p, TLot& lot, uint32_t debut, uint32_t taille) {
-  std::memcpy(lot.Grille, p.Chiffre.Grille, sizeof lot.Grille);
-  std::memcpy(lot.Index, p.Chiffre.Index, sizeof lot.Index);
-  std::memcpy(lot.Comptes, p.Comptes, sizeof lot.Comptes);
-  lot.Generateur.Prendre(GenerateurCommun());
+  Sauvegarde(p, lot, ESens::MettreDeCote);
   lot.Debut = debut;
   p.Noyau.Chiffrer(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, debut), taille,
                    lot.Iterations.data(), lot.Chiffre);
@@ -66,16 +82,16 @@ void Dechiffrer(const TPasses& p, TLot& lot) {
   p.Noyau.Dechiffrer(p.Dechiffre, lot.Iterations.data(), lot.Chiffre.Faites, lot.Dechiffre);
 }
 
-// The encoder back at the lot's start, then through its iterations up to
-// and including iteration k, which are those it ran before.
-void Rejouer(const TPasses& p, TLot& lot, uint32_t k) {
-  std::memcpy(p.Chiffre.Grille, lot.Grille, sizeof lot.Grille);
-  std::memcpy(p.Chiffre.Index, lot.Index, sizeof lot.Index);
-  std::memcpy(p.Comptes, lot.Comptes, sizeof lot.Comptes);
-  lot.Generateur.Restaurer(GenerateurCommun());
+// The encoder back at the start of the lot where the decoder stopped, then
+// through the iterations it ran before, up to and including the one that
+// stopped the decoder; returns that one.
+const TOctetEnSuspens& Rejouer(const TPasses& p, TLot& lot) {
+  Sauvegarde(p, lot, ESens::Rendre);
+  const uint32_t k = lot.Dechiffre.Faites;
   TAvancementOctets avancement;
   p.Noyau.Chiffrer(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, lot.Debut), k + 1,
                    lot.Iterations.data(), avancement);
+  return lot.Iterations[k];
 }
 
 // Where the loop ended: the lots that both passes finished, taken in order.
@@ -258,18 +274,10 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
   const TIssue issue =
       deux ? deux->Executer(n, apresLot, taille) : SurUnFil(passes, n, apresLot, taille, lots);
   deux.reset();  // the decoder's thread joined; the lots stay
-  switch (issue.Arret) {
-    case EArretOctets::Aucun:
-      break;
-    case EArretOctets::ControleChiffre:
-      chiffre.SignalerGrilleInvalide();
-    case EArretOctets::Fenetre:
-      Rejouer(passes, *issue.Lot, issue.Lot->Dechiffre.Faites);
-      suspens = issue.Lot->Iterations[issue.Lot->Dechiffre.Faites];
-      break;
-    case EArretOctets::ControleDechiffre:
-      Rejouer(passes, *issue.Lot, issue.Lot->Dechiffre.Faites);
-      dechiffre.SignalerGrilleInvalide();
+  if (issue.Arret == EArretOctets::ControleChiffre) chiffre.SignalerGrilleInvalide();
+  if (issue.Lot != nullptr) {  // the decoder stopped
+    suspens = Rejouer(passes, *issue.Lot);
+    if (issue.Arret == EArretOctets::ControleDechiffre) dechiffre.SignalerGrilleInvalide();
   }
   return issue.Faites;
 }
