@@ -12,6 +12,7 @@
 // Ensemencer is the one way to seed it from a number (`rzq --seed`).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -81,13 +82,19 @@ class TIARand {
     int32_t Disponibles() const { return Reste; }
     uint32_t Apercu(int k) const { return Courant[Reste - 1 - k]; }
     void Sauter(int k) { Reste -= k; }
-    // One more output of the next batch, unless it is complete.
-    void Avancer() {
-      if (Etape < kTaille) {
-        Ancien[Etape] = Memoire[Etape];
-        Pas(Memoire, Prepares[Prepare], Etape, Report);
-        ++Etape;
+    // k more outputs of the next batch, fewer when it completes. The step
+    // and the carry are kept in locals meanwhile: the batch's words are
+    // uint32_t, which the compiler must assume may alias them.
+    void Avancer(int k = 1) {
+      int etape = Etape;
+      uint32_t report = Report;
+      uint32_t* const prepare = Prepares[Prepare];
+      for (const int fin = std::min(etape + k, kTaille); etape < fin; ++etape) {
+        Ancien[etape] = Memoire[etape];
+        Pas(Memoire, prepare, etape, report);
       }
+      Etape = etape;
+      Report = report;
     }
     // Writes the state reached back to the generator.
     void Rendre(TIARand& generateur) const;
@@ -95,7 +102,7 @@ class TIARand {
    private:
     // The next batch becomes the current one, with every output left.
     void Basculer() {
-      while (Etape < kTaille) Avancer();
+      Avancer(kTaille);
       Courant = Prepares[Prepare];
       Prepare ^= 1;
       ReportCourant = Report;

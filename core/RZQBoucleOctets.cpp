@@ -256,8 +256,8 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
   }
   const TFormeFlux& forme = FormeFluxEnUsage();
   const TPasses passes{FormeOctets(forme.Forme),
-                       chiffre.EtatNoyau(forme.ParcoursComposes),
-                       dechiffre.EtatNoyau(forme.ParcoursComposes),
+                       chiffre.EtatNoyau(forme.Parcours),
+                       dechiffre.EtatNoyau(forme.Parcours),
                        chiffre.Numeros,
                        chiffre.Comptes.data(),
                        source};

@@ -118,9 +118,9 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
     if (NoyauPossible()) {
       const TFormeFlux& forme = FormeFluxEnUsage();
       TAvancementLot avancement;
-      const bool sain = forme.ChiffrerLot(
-          EtatNoyau(forme.ParcoursComposes), Numeros, Comptes.data(), clair.data(),
-          static_cast<std::size_t>(lus), chiffre.data(), avancement);
+      const bool sain =
+          forme.ChiffrerLot(EtatNoyau(forme.Parcours), Numeros, Comptes.data(), clair.data(),
+                            static_cast<std::size_t>(lus), chiffre.data(), avancement);
       if (!sain) {
         echouer(lus, avancement.Clairs, avancement.Chiffres);
         SignalerGrilleInvalide();

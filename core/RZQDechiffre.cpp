@@ -93,9 +93,9 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
 
       if (noyau && disponibles >= 4) {
         TAvancementLot avancement;
-        const bool sain = forme.DechiffrerLot(
-            EtatNoyau(forme.ParcoursComposes), chiffre.data() + debut, disponibles,
-            clair.data() + decodes, kTailleLot - decodes, avancement);
+        const bool sain =
+            forme.DechiffrerLot(EtatNoyau(forme.Parcours), chiffre.data() + debut, disponibles,
+                                clair.data() + decodes, kTailleLot - decodes, avancement);
         debut += avancement.Chiffres;
         decodes += avancement.Clairs;
         if (!sain) SignalerGrilleInvalide();

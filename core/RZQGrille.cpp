@@ -52,8 +52,8 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
   std::memcpy(Cases.Grille, source.Cases.Grille, sizeof Cases.Grille);
   std::memcpy(Cases.Index, source.Cases.Index, sizeof Cases.Index);
   Echange.Copier(source.Echange);
-  // The composed walks stay valid when the walk table does not change.
-  if (!Permutations.Comparer(source.Permutations)) ParcoursComposes = TTableParcours();
+  // The walks' derived forms stay valid when the walk table does not change.
+  if (!Permutations.Comparer(source.Permutations)) OublierParcours();
   Permutations.Copier(source.Permutations);
 }
 
@@ -61,15 +61,16 @@ bool TRZQGrille::NoyauPossible() const {
   return ControleGrille()(Cases.Grille, Cases.Index);
 }
 
-TEtatNoyau TRZQGrille::EtatNoyau(bool parcoursComposes) {
-  if (parcoursComposes && ParcoursComposes.empty()) {
-    ComposerParcours(Permutations, ParcoursComposes);
-  }
+TEtatNoyau TRZQGrille::EtatNoyau(EParcours parcours) {
+  const bool composes = parcours == EParcours::Composes;
+  if (composes && ParcoursComposes.empty()) ComposerParcours(Permutations, ParcoursComposes);
+  if (!composes && ParcoursCouples.empty()) ApparierParcours(Permutations, ParcoursCouples);
   return {Cases.Grille,
           Cases.Index,
           Echange.Donnees(),
           &Permutations.Lire(0),
-          parcoursComposes ? ParcoursComposes.data() : nullptr,
+          composes ? ParcoursComposes.data() : nullptr,
+          composes ? nullptr : ParcoursCouples.data(),
           ModeSecurise};
 }
 

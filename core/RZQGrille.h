@@ -25,6 +25,7 @@
 namespace rzq {
 
 struct TEtatNoyau;
+enum class EParcours : uint8_t;
 
 // Raised by Verifier when the cells still hold every value once but the
 // inverse index no longer names their cells.
@@ -88,7 +89,7 @@ class TRZQGrille {
   void TEST_EcrireEchange(uint8_t index, uint8_t valeur) { Echange.TEST_Ecrire(index, valeur); }
   void TEST_EcrirePermutation(uint8_t index, const TPermutation& d) {
     Permutations.TEST_Ecrire(index, d);
-    ParcoursComposes = TTableParcours();
+    OublierParcours();
   }
   // Stray writes: they change one cell, or one entry of the index, as a write
   // that bypassed every method would, without telling the grid.
@@ -101,10 +102,10 @@ class TRZQGrille {
   // The stream kernel (noyau/RZQNoyau.h) may run on the grid: true when it is
   // sound.
   bool NoyauPossible() const;
-  // The state and tables the kernel's form works on for one batch; the
-  // composed walks, for a form that uses them, are built at the first call
-  // after a change of the walk table.
-  TEtatNoyau EtatNoyau(bool parcoursComposes);
+  // The state and tables the kernel's form works on for one batch; the walk
+  // table as the form reads it is built at the first call after a change of
+  // the walk table.
+  TEtatNoyau EtatNoyau(EParcours parcours);
   // Raises the report of a grid that failed the check: its missing and
   // duplicate values, or the index's message.
   [[noreturn]] void SignalerGrilleInvalide() const;
@@ -116,6 +117,11 @@ class TRZQGrille {
   }
 
   uint8_t PositionParBalayage(uint8_t valeur) const;
+  // Drops the walk table's derived forms after a change of the walk table.
+  void OublierParcours() {
+    ParcoursComposes = TTableParcours();
+    ParcoursCouples = TTableCouples();
+  }
   // Rebuilds the inverse index after a test writer: each value to the lowest
   // cell that holds it.
   void Reindexer();
@@ -135,9 +141,10 @@ class TRZQGrille {
   TCases Cases;
   TRZQEchange Echange;
   TRZQPermutations Permutations;
-  // The walk table's composed walks, for the kernel's forms that use them;
-  // empty until used.
+  // The walk table's composed walks and its swaps, for the kernel's forms that
+  // read them; each empty until used.
   TTableParcours ParcoursComposes;
+  TTableCouples ParcoursCouples;
 };
 
 }  // namespace rzq

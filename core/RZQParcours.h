@@ -4,8 +4,10 @@
 // other; which cells end where depends on the descriptor only, never on what
 // the cells hold. TParcoursCompose is that net effect for one descriptor, so
 // that a vector loop applies a walk as one byte permutation of the 256 cells
-// and one of the inverse index instead of a chain of dependent swaps.
-// Derived from the walk table, so key material: TTableParcours wipes itself.
+// and one of the inverse index instead of a chain of dependent swaps;
+// TParcoursCouples is the same chain as a fixed number of swaps, for a scalar
+// loop. Derived from the walk table, so key material: both tables wipe
+// themselves.
 #pragma once
 
 #include <cstdint>
@@ -64,5 +66,22 @@ using TTableParcours = TVecteurSecret<TParcoursCompose>;
 
 // Fills table (resized to 256) from the walk table.
 void ComposerParcours(const TRZQPermutations& permutations, TTableParcours& table);
+
+// One walk as 16 swaps, for the scalar loops: swap i exchanges cells X[i] and
+// Y[i]. The walk's own Longueur swaps come first; each swap past them names
+// one cell twice, a different cell each time, and so changes nothing on a
+// sound grid (the cell gets its value back, the index its entry). The loop
+// then runs 16 swaps for every plain byte and never branches on the length,
+// which the plain bytes make random.
+struct TParcoursCouples {
+  uint8_t X[16];
+  uint8_t Y[16];
+};
+
+// The 256 walks of a walk table as swaps, indexed by plain byte.
+using TTableCouples = TVecteurSecret<TParcoursCouples>;
+
+// Fills table (resized to 256) from the walk table.
+void ApparierParcours(const TRZQPermutations& permutations, TTableCouples& table);
 
 }  // namespace rzq

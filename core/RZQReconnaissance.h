@@ -5,9 +5,10 @@
 // alone. Each method's test and cell are written once (Essai), and so is the
 // order in which the decoder asks them (kOrdre); the chain that stops at the
 // first test that fits (Reconnaitre) and the decision without a branch
-// (ReconnaitreSansSaut) are both built from them. Inline, so that the per-byte
-// decoder (TRZQDechiffre) and the stream kernel's forms (noyau/) share them on
-// their hot path.
+// (ReconnaitreSansSaut) are both built from them; ReconnaitreCellules asks
+// the same tests on the cells' pair relations, read from a table, for the
+// scalar loops. Inline, so that the per-byte decoder (TRZQDechiffre) and the
+// stream kernel's forms (noyau/) share them on their hot path.
 #pragma once
 
 #include <algorithm>
@@ -28,7 +29,7 @@ inline uint8_t Suivant(uint8_t x, uint8_t pas) {
 }
 
 // (a - b) mod 16, the circular offset from b to a.
-inline unsigned Ecart(unsigned a, unsigned b) {
+constexpr unsigned Ecart(unsigned a, unsigned b) {
   return (a - b) & 15;
 }
 
@@ -80,7 +81,7 @@ inline unsigned Cellule(unsigned ligne, unsigned colonne) {
 // 1 when rows or columns a and b are at distance d (0 to 8), else 0: an
 // integer, so that the tests combine without a branch. The offset from b to a
 // is then d one way or the other.
-inline unsigned ADistance(unsigned a, unsigned b, unsigned d) {
+constexpr unsigned ADistance(unsigned a, unsigned b, unsigned d) {
   const unsigned e = Ecart(a, b);
   return (e == d) | (e == ((16 - d) & 15));
 }
@@ -232,6 +233,90 @@ inline bool EstMethode5(const TFenetre& c, uint8_t& l, uint8_t& k) {
   ligne = static_cast<uint8_t>(cellule >> 4);
   colonne = static_cast<uint8_t>(cellule & 15);
   return static_cast<uint8_t>(longueur);
+}
+
+// The relation of two cells a and b (row * 16 + column), as bits: whether
+// they share a row or a column, and whether they are neighbours, or two
+// apart, along it. For two cells two apart, the high byte is the offset from
+// a to the cell between them, row and column each modulo 16. Read from a
+// table indexed by the offset from a to b, so that a test costs a load
+// instead of its comparisons.
+namespace relations {
+
+inline constexpr unsigned kMemeLigne = 1, kMemeColonne = 2;
+inline constexpr unsigned kVoisinsLigne = 4, kVoisinsColonne = 8;  // at distance 1
+inline constexpr unsigned kEcartLigne = 16, kEcartColonne = 32;    // at distance 2
+
+// The relation of the cells 0 and (dr, dc).
+constexpr uint16_t Calculer(unsigned dr, unsigned dc) {
+  unsigned r = 0, milieu = 0;
+  if (dr == 0) r |= kMemeLigne | (ADistance(dc, 0, 1) ? kVoisinsLigne : 0);
+  if (dc == 0) r |= kMemeColonne | (ADistance(dr, 0, 1) ? kVoisinsColonne : 0);
+  if (dr == 0 && ADistance(dc, 0, 2)) r |= kEcartLigne, milieu = dc == 2 ? 0x01 : 0x0F;
+  if (dc == 0 && ADistance(dr, 0, 2)) r |= kEcartColonne, milieu = dr == 2 ? 0x10 : 0xF0;
+  return static_cast<uint16_t>(r | milieu << 8);
+}
+
+struct TTable {
+  uint16_t Relations[256];
+};
+inline constexpr TTable kTable = [] {
+  TTable t{};
+  for (unsigned d = 0; d < 256; ++d) t.Relations[d] = Calculer(d >> 4, d & 15);
+  return t;
+}();
+
+// Cell a moved by offset d, row and column each modulo 16.
+inline unsigned Decaler(unsigned a, unsigned d) {
+  return (((a & 0xF0) + (d & 0xF0)) & 0xF0) | ((a + d) & 0x0F);
+}
+
+inline unsigned Relation(unsigned a, unsigned b) {
+  return kTable.Relations[(((b & 0xF0) - (a & 0xF0)) & 0xF0) | ((b - a) & 0x0F)];
+}
+
+}  // namespace relations
+
+// Reconnaitre on the window's four cells as cell numbers (row * 16 + column),
+// for the kernel's scalar loops: the same tests in the same order (kOrdre),
+// those of Methode1, 3, 5 and 2 on the cells' relations, and Methode4's, the
+// deepest, as Essai4 when none of them fits. Same results as Reconnaitre; the
+// plain byte's cell goes to cellule.
+[[gnu::always_inline]] inline uint8_t ReconnaitreCellules(unsigned a0, unsigned a1, unsigned a2,
+                                                          unsigned a3, unsigned& cellule) {
+  using namespace relations;
+  static_assert(kOrdre[0] == 1 && kOrdre[1] == 3 && kOrdre[2] == 5 && kOrdre[3] == 2 &&
+                kOrdre[4] == 4);
+  const unsigned r01 = Relation(a0, a1);
+  if ((r01 & (kMemeLigne | kMemeColonne)) == 0) {  // Essai1
+    cellule = (a0 & 0xF0) | (a1 & 0x0F);
+    return Longueur(1);
+  }
+  if (r01 & (kEcartLigne | kEcartColonne)) {  // Essai3
+    cellule = Decaler(a0, r01 >> 8);
+    return Longueur(3);
+  }
+  const unsigned r12 = Relation(a1, a2);
+  if (r01 & r12 & (kVoisinsLigne | kVoisinsColonne)) {  // Essai5
+    cellule = a0;
+    return Longueur(5);
+  }
+  // Essai2: neighbours along a row then down a column, or the other way, the
+  // third cell off the first one's row and column.
+  const unsigned r23 = Relation(a2, a3), r02 = Relation(a0, a2);
+  const unsigned croises = ((r01 & kVoisinsLigne) && (r23 & kVoisinsColonne)) ||
+                           ((r01 & kVoisinsColonne) && (r23 & kVoisinsLigne));
+  if (croises && (r02 & (kMemeLigne | kMemeColonne)) == 0) {
+    cellule = (r01 & kMemeLigne) ? (a0 & 0xF0) | (a2 & 0x0F) : (a2 & 0xF0) | (a0 & 0x0F);
+    return Longueur(2);
+  }
+  const auto coordonnees = [](unsigned a) {
+    return TCoordonnees{static_cast<uint8_t>(a >> 4), static_cast<uint8_t>(a & 15)};
+  };
+  const TFenetre c = {coordonnees(a0), coordonnees(a1), coordonnees(a2), coordonnees(a3)};
+  const TEssai e = Essai4(c);
+  cellule = e.Cellule;
+  return e.Accepte ? Longueur(4) : 0;
 }
 
 }  // namespace reconnaissance

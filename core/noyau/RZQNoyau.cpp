@@ -15,11 +15,11 @@ namespace {
 // Built at first use, after the processor's features are read.
 std::span<const TFormeFlux> Formes() {
   static const TFormeFlux formes[] = {
-    {EFormeFlux::Portable, "portable", true, false, formes::ChiffrerLotPortable,
+    {EFormeFlux::Portable, "portable", true, EParcours::Couples, formes::ChiffrerLotPortable,
      formes::DechiffrerLotPortable},
 #if defined(__x86_64__)
-    {EFormeFlux::Avx512Vbmi, "avx512vbmi", Processeur().Avx512Vbmi, true, formes::ChiffrerLotAvx512,
-     formes::DechiffrerLotAvx512},
+    {EFormeFlux::Avx512Vbmi, "avx512vbmi", Processeur().Avx512Vbmi, EParcours::Composes,
+     formes::ChiffrerLotAvx512, formes::DechiffrerLotAvx512},
 #endif
   };
   return formes;

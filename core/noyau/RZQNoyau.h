@@ -4,7 +4,8 @@
 // ChiffrerFlux and DechiffrerFlux hand their bytes to the kernel a batch at a
 // time. Each form gives the same cipher streams, the same draws in the same
 // order, the same state and the same outcomes:
-// - "portable" (RZQNoyauPortable.cpp): byte by byte, in plain C++;
+// - "portable" (RZQNoyauPortable.cpp): byte by byte, in plain C++, each walk
+//   as its 16 swaps (RZQParcours);
 // - "avx512vbmi" (RZQNoyauAvx512.cpp): the grid and its index held in eight
 //   vector registers for the whole batch; a look-up is a byte permutation in
 //   registers, and an evolution is two whole permutations (the cells by the
@@ -35,13 +36,20 @@
 
 namespace rzq {
 
+// The walk table as a form reads it (RZQParcours.h).
+enum class EParcours : uint8_t {
+  Couples,   // TEtatNoyau::Couples: each walk as 16 swaps
+  Composes,  // TEtatNoyau::Parcours: each walk as its two composed permutations
+};
+
 // What a form reads and changes of a grid, for one batch.
 struct TEtatNoyau {
   uint8_t* Grille;                   // the 256 cells: read at the start, written back at the end
   uint8_t* Index;                    // their inverse index, likewise
   const uint8_t* Echange;            // the exchange table
   const TPermutation* Permutations;  // the 256 walk descriptors
-  const TParcoursCompose* Parcours;  // their composed walks, for the forms that use them
+  const TParcoursCompose* Parcours;  // their composed walks, for the forms that read them
+  const TParcoursCouples* Couples;   // their swaps, for the forms that read them
   bool Securise;                     // the grid check after every byte
 };
 
@@ -75,8 +83,8 @@ enum class EFormeFlux { Portable, Avx512Vbmi };
 struct TFormeFlux {
   EFormeFlux Forme;
   const char* Nom;
-  bool Disponible;        // the processor runs it
-  bool ParcoursComposes;  // it reads TEtatNoyau::Parcours
+  bool Disponible;     // the processor runs it
+  EParcours Parcours;  // how it reads the walk table
   TChiffrerLot ChiffrerLot;
   TDechiffrerLot DechiffrerLot;
 };

@@ -92,7 +92,7 @@ template <bool Securise>
     std::memcpy(chiffre + ecrits, &octets, 4);
     ++comptes[numero];
     Evoluer(g, echange, parcours, b, cellule);
-    for (int k = 0; k < kPasParOctet; ++k) lecteur.Avancer();
+    lecteur.Avancer(kPasParOctet);
     if constexpr (Securise) {
       if (!Controler(g, etat, controle)) [[unlikely]] {
         lecteur.Rendre(generateur);

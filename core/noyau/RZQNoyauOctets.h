@@ -86,8 +86,8 @@ struct TFormeOctets {
   TDechiffrerOctetsLot Dechiffrer;
 };
 
-// The byte-test kernel of a form; the form's ParcoursComposes says whether
-// both states need their composed walks.
+// The byte-test kernel of a form; the form's Parcours says how both states
+// must hold their walk tables.
 TFormeOctets FormeOctets(EFormeFlux forme);
 
 }  // namespace rzq

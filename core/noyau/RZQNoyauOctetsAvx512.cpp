@@ -92,7 +92,7 @@ template <bool Securise>
     s.Clair = clair;
     s.Emis = static_cast<uint8_t>(emis);
     std::memcpy(s.Fenetre, &fenetre, 4);
-    for (int k = 0; k < kPasParIteration; ++k) lecteur.Avancer();
+    lecteur.Avancer(kPasParIteration);
   }
   lecteur.Rendre(generateur);
   Stocker(g.Cellules, ce.Grille);

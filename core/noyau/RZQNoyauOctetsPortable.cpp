@@ -1,6 +1,7 @@
 // The byte-test kernel's portable form (RZQNoyauOctets.h): each grid in
-// memory, evolved swap by swap; the draws read from the generator's batch
-// reader, so that the encoder's pass makes no call but the secure check.
+// memory, evolved by its walks' 16 swaps; the draws read from the generator's
+// batch reader, so that the encoder's pass makes no call but the secure
+// check; the recognition on the cells' relations (ReconnaitreCellules).
 #include "RZQControle.h"
 #include "RZQEvolutionScalaire.h"
 #include "RZQFormesOctets.h"
@@ -49,22 +50,20 @@ void DechiffrerOctetsLotPortable(const TEtatNoyau& dechiffre, const TOctetEnSusp
   avancement = {};
   for (uint32_t i = 0; i < n; ++i) {
     const TOctetEnSuspens& s = iterations[i];
-    TFenetre c;
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t cellule = dechiffre.Index[s.Fenetre[k]];
-      c[k] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
-    }
-    uint8_t ligne = 0, colonne = 0;
-    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
-    const auto q = static_cast<uint8_t>(ligne << 4 | colonne);
-    const uint8_t octet = dechiffre.Grille[q];
+    const uint8_t* const index = dechiffre.Index;
+    unsigned cellule;
+    const uint8_t longueur =
+        reconnaissance::ReconnaitreCellules(index[s.Fenetre[0]], index[s.Fenetre[1]],
+                                            index[s.Fenetre[2]], index[s.Fenetre[3]], cellule);
+    const uint8_t octet = dechiffre.Grille[static_cast<uint8_t>(cellule)];
     if (longueur == 0 || octet != s.Clair || longueur != s.Emis) [[unlikely]] {
       avancement.Arret = EArretOctets::Fenetre;
       break;
     }
-    // The decoder read the plain byte at q: its evolution uses the byte and
-    // its cell as found from the plain byte, which are the same values, so
-    // that it need not wait for the recognition.
+    // The decoder read the plain byte at the cell it recognised: its
+    // evolution uses the byte and its cell as found from the plain byte,
+    // which are the same values, so that it need not wait for the
+    // recognition.
     Evoluer(dechiffre, s.Clair, dechiffre.Index[s.Clair]);
     if (dechiffre.Securise && !controle(dechiffre.Grille, dechiffre.Index)) [[unlikely]] {
       avancement.Arret = EArretOctets::ControleDechiffre;

@@ -1,10 +1,12 @@
 // The stream kernel's portable form (RZQNoyau.h): byte by byte, on the grid's
 // cells and index in memory. The loops make no call but the secure check:
 // the encoder's draws are read from the generator's batch reader, whose next
-// batch is computed a few outputs per byte beside the loop. Unlike the vector
-// form, the method and the recognition keep their branches: here, where the
-// evolution's swaps are the longer chain, computing every method and every
-// test costs more than the branches that the random methods mispredict.
+// batch is computed a few outputs per byte beside the loop; each walk is its
+// 16 swaps, with no branch on its length. Unlike the vector form, the method
+// and the recognition keep their branches: measured here, computing every
+// method, or every test, costs more than the branches that the random
+// methods mispredict. The recognition reads the cells' relations from a
+// table (ReconnaitreCellules).
 #include "RZQControle.h"
 #include "RZQEvolutionScalaire.h"
 #include "RZQFormes.h"
@@ -58,15 +60,13 @@ bool DechiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* chiffre, std::
   const TControleGrille controle = ControleGrille();
   std::size_t lus = 0, decodes = 0;
   while (disponibles - lus >= 4 && decodes < place) {
-    TFenetre c;
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t p = etat.Index[chiffre[lus + k]];
-      c[k] = {static_cast<uint8_t>(p >> 4), static_cast<uint8_t>(p & 15)};
-    }
-    uint8_t ligne, colonne;
-    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
+    const uint8_t* const fenetre = chiffre + lus;
+    unsigned cellule;
+    const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+        etat.Index[fenetre[0]], etat.Index[fenetre[1]], etat.Index[fenetre[2]],
+        etat.Index[fenetre[3]], cellule);
     if (longueur == 0) break;
-    const auto p = static_cast<uint8_t>(ligne << 4 | colonne);
+    const auto p = static_cast<uint8_t>(cellule);
     const uint8_t octet = etat.Grille[p];
     Evoluer(etat, octet, p);
     if (etat.Securise && !controle(etat.Grille, etat.Index)) [[unlikely]] {

@@ -40,8 +40,8 @@ struct TEtatIdentite {
   // the index's side only.
   void Endommager(uint8_t b) { std::swap(Parcours[b].Destination[0], Parcours[b].Destination[1]); }
   TEtatNoyau Etat(bool securise) {
-    return {Grille.data(),       Index.data(),    Echange.data(),
-            Permutations.data(), Parcours.data(), securise};
+    return {Grille.data(),   Index.data(), Echange.data(), Permutations.data(),
+            Parcours.data(), nullptr,      securise};
   }
   bool Sain() const { return ControleGrille()(Grille.data(), Index.data()); }
 };
@@ -51,7 +51,7 @@ class NoyauOctetsTest : public test::ParForme {
   void SetUp() override {
     test::ParForme::SetUp();
     if (IsSkipped()) return;
-    if (!FormeFluxEnUsage().ParcoursComposes) {
+    if (FormeFluxEnUsage().Parcours != EParcours::Composes) {
       GTEST_SKIP() << "this form evolves a grid by swaps: it has no composed walk to damage";
     }
     GenerateurCommun().Ensemencer(5);
