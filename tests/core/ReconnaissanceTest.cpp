@@ -86,38 +86,62 @@ TEST(Reconnaissance, ShapesInTheDecodersOrder) {
   }
 }
 
-// The recognition without a branch decides as Reconnaitre does
-// on every window: all those whose four cells share a row or a column (where
-// the methods' tests differ by one step), and a large sample of the others.
-TEST(Reconnaissance, WithoutABranchDecidesAsTheChain) {
-  auto comparer = [](const TFenetre& c) {
-    uint8_t l1 = 0, c1 = 0, l2 = 0, c2 = 0;
-    const uint8_t n1 = reconnaissance::Reconnaitre(c, l1, c1);
-    const uint8_t n2 = reconnaissance::ReconnaitreSansSaut(c, l2, c2);
-    const bool pareil = n1 == n2 && (n1 == 0 || (l1 == l2 && c1 == c2));
-    if (!pareil) {
-      ADD_FAILURE() << "window " << +c[0].Ligne << "," << +c[0].Colonne << " " << +c[1].Ligne << ","
-                    << +c[1].Colonne << " " << +c[2].Ligne << "," << +c[2].Colonne << " "
-                    << +c[3].Ligne << "," << +c[3].Colonne << ": " << +n1 << " vs " << +n2;
-    }
-    return pareil;
-  };
+// The chain's decision on window c, and whether the other recognitions
+// (without a branch, and on the cells' relations) decide the same: the same
+// length and, when a method fits, the same cell.
+bool DecidentCommeLaChaine(const TFenetre& c) {
+  uint8_t ligne = 0, colonne = 0;
+  const uint8_t n = reconnaissance::Reconnaitre(c, ligne, colonne);
+  const unsigned attendue = ligne * 16u + colonne;
+  uint8_t l2 = 0, c2 = 0;
+  const uint8_t n2 = reconnaissance::ReconnaitreSansSaut(c, l2, c2);
+  unsigned cellule = 0;
+  const uint8_t n3 = reconnaissance::ReconnaitreCellules(
+      c[0].Ligne * 16u + c[0].Colonne, c[1].Ligne * 16u + c[1].Colonne,
+      c[2].Ligne * 16u + c[2].Colonne, c[3].Ligne * 16u + c[3].Colonne, cellule);
+  const bool sansSaut = n2 == n && (n == 0 || l2 * 16u + c2 == attendue);
+  const bool cellules = n3 == n && (n == 0 || cellule == attendue);
+  if (!sansSaut || !cellules) {
+    ADD_FAILURE() << "window " << +c[0].Ligne << "," << +c[0].Colonne << " " << +c[1].Ligne << ","
+                  << +c[1].Colonne << " " << +c[2].Ligne << "," << +c[2].Colonne << " "
+                  << +c[3].Ligne << "," << +c[3].Colonne << ": chain " << +n
+                  << ", without a branch " << +n2 << ", on relations " << +n3;
+  }
+  return sansSaut && cellules;
+}
+
+// The window whose cell k is byte k of cellules (row * 16 + column).
+bool DecidentCommeLaChaine(uint32_t cellules) {
+  TFenetre c;
+  for (int k = 0; k < 4; ++k) {
+    c[k] = {static_cast<uint8_t>(cellules >> (8 * k + 4) & 15),
+            static_cast<uint8_t>(cellules >> (8 * k) & 15)};
+  }
+  return DecidentCommeLaChaine(c);
+}
+
+// The other recognitions decide as Reconnaitre does on every window whose four
+// cells share a row or a column (where the methods' tests differ by one step),
+// on every window from two first cells, and on a large sample of the others.
+TEST(Reconnaissance, EveryRecognitionDecidesAsTheChain) {
   for (uint8_t fixe = 0; fixe < 16; ++fixe) {
     for (unsigned v = 0; v < 65536; ++v) {
       const auto a = [&](int i) { return static_cast<uint8_t>(v >> (4 * i) & 15); };
       const TFenetre ligne = {{fixe, a(0)}, {fixe, a(1)}, {fixe, a(2)}, {fixe, a(3)}};
       const TFenetre colonne = {{a(0), fixe}, {a(1), fixe}, {a(2), fixe}, {a(3), fixe}};
-      if (!comparer(ligne) || !comparer(colonne)) return;
+      if (!DecidentCommeLaChaine(ligne) || !DecidentCommeLaChaine(colonne)) return;
+    }
+  }
+  // The relations wrap around the grid's edges: a first cell in a corner and
+  // one inside.
+  for (const uint32_t premiere : {0x00u, 0xE7u}) {
+    for (uint32_t suite = 0; suite < (1u << 24); ++suite) {
+      if (!DecidentCommeLaChaine(premiere | suite << 8)) return;
     }
   }
   std::mt19937 g(11);
   for (int i = 0; i < 2000000; ++i) {
-    const uint32_t v = g();
-    TFenetre c;
-    for (int k = 0; k < 4; ++k) {
-      c[k] = {static_cast<uint8_t>(v >> (8 * k + 4) & 15), static_cast<uint8_t>(v >> (8 * k) & 15)};
-    }
-    if (!comparer(c)) return;
+    if (!DecidentCommeLaChaine(static_cast<uint32_t>(g()))) return;
   }
 }
 
