@@ -30,13 +30,13 @@ inline constexpr int kNombre = 5;
 // Block length of each method.
 inline constexpr uint8_t kLongueurs[kNombre] = {2, 4, 2, 4, 3};
 
-inline uint32_t Cellule(unsigned ligne, unsigned colonne) {
+constexpr uint32_t Cellule(unsigned ligne, unsigned colonne) {
   return ((ligne & 15) << 4) | (colonne & 15);
 }
 
 // The cell at offset d from (L, C) along the row when leLongDeLaLigne, down
 // the column otherwise; computed without a branch on the random choice.
-inline uint32_t Decalee(unsigned L, unsigned C, unsigned d, bool leLongDeLaLigne) {
+constexpr uint32_t Decalee(unsigned L, unsigned C, unsigned d, bool leLongDeLaLigne) {
   return Cellule(L + d * !leLongDeLaLigne, C + d * leLongDeLaLigne);
 }
 
@@ -47,7 +47,7 @@ inline constexpr uint8_t kPartenaires[4] = {2, 1, 15, 14};
 
 // Two cells: k columns along the row, j rows down the column (k, j in 1..14).
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode1(TTirer& tirer, unsigned L, unsigned C) {
+[[gnu::always_inline]] constexpr TBlocCellules Methode1(TTirer& tirer, unsigned L, unsigned C) {
   const unsigned k = tirer(14) + 1u;
   const unsigned j = tirer(14) + 1u;
   return {Cellule(L, C + k) | Cellule(L + j, C) << 8, kLongueurs[0]};
@@ -56,7 +56,7 @@ template <typename TTirer>
 // Four cells: two neighbours k along the row, two neighbours j down the
 // column (k, j in 1..13).
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode2(TTirer& tirer, unsigned L, unsigned C) {
+[[gnu::always_inline]] constexpr TBlocCellules Methode2(TTirer& tirer, unsigned L, unsigned C) {
   const unsigned k = tirer(13) + 1u;
   const unsigned j = tirer(13) + 1u;
   return {Cellule(L, C + k) | Cellule(L, C + k + 1) << 8 | Cellule(L + j, C) << 16 |
@@ -67,7 +67,7 @@ template <typename TTirer>
 // Two cells: the plain cell's neighbours on either side, along the row or
 // down the column, in a random order.
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode3(TTirer& tirer, unsigned L, unsigned C) {
+[[gnu::always_inline]] constexpr TBlocCellules Methode3(TTirer& tirer, unsigned L, unsigned C) {
   const bool leLongDeLaLigne = tirer(2) == 1;  // else down the column
   const unsigned e = tirer(2) == 1 ? 1 : 15;
   return {Decalee(L, C, e, leLongDeLaLigne) | Decalee(L, C, 16 - e, leLongDeLaLigne) << 8,
@@ -77,7 +77,7 @@ template <typename TTirer>
 // Four cells: two neighbours on one side (offsets 1, 2) and two on the other
 // (14, 15), each pair in a random order, along the row or down the column.
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode4(TTirer& tirer, unsigned L, unsigned C) {
+[[gnu::always_inline]] constexpr TBlocCellules Methode4(TTirer& tirer, unsigned L, unsigned C) {
   // The first pick takes one side; the second draws until it lands on the
   // other (entries 0, 1 lie on one side of the table, 2, 3 on the other).
   const uint8_t premier = tirer(4);
@@ -96,7 +96,7 @@ template <typename TTirer>
 // Three cells: the plain cell and its next two, along the row or down the
 // column.
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode5(TTirer& tirer, unsigned L, unsigned C) {
+[[gnu::always_inline]] constexpr TBlocCellules Methode5(TTirer& tirer, unsigned L, unsigned C) {
   const bool leLongDeLaLigne = tirer(2) == 1;
   return {Decalee(L, C, 0, leLongDeLaLigne) | Decalee(L, C, 1, leLongDeLaLigne) << 8 |
               Decalee(L, C, 2, leLongDeLaLigne) << 16,
@@ -105,8 +105,8 @@ template <typename TTirer>
 
 // Method numero + 1 (numero 0 to 4) on the plain cell (L, C).
 template <typename TTirer>
-[[gnu::always_inline]] inline TBlocCellules Methode(TTirer& tirer, uint8_t numero, unsigned L,
-                                                    unsigned C) {
+[[gnu::always_inline]] constexpr TBlocCellules Methode(TTirer& tirer, uint8_t numero, unsigned L,
+                                                       unsigned C) {
   switch (numero) {
     case 0:
       return Methode1(tirer, L, C);
@@ -143,6 +143,95 @@ template <typename TTirer>
   bloc = blocs[numero];
   return tirages[numero];
 }
+
+// The methods as a table, for the scalar loops (noyau/), where a mispredicted
+// branch on the random method costs more than a look-up: each method's cells
+// as offsets from the plain byte's cell, row and column each modulo 16, by
+// the values of its draws. Built at compile time by running the methods
+// themselves from cell 0, which also checks the draws' bounds and counts
+// stated here against theirs.
+class TTableMethodes {
+ public:
+  consteval TTableMethodes();
+
+  // Method numero + 1 on the plain byte's cell from the three generator
+  // outputs u0, u1, u2 that its draws would take next, without a branch on
+  // the method. Returns the number of outputs the method drew (bloc is then
+  // its block), or 0 when Methode4's second pick lands on the first one's
+  // side and so would draw again: the caller then runs Methode with its draws.
+  [[gnu::always_inline]] uint8_t Lire(uint8_t numero, unsigned cellule, uint32_t u0, uint32_t u1,
+                                      uint32_t u2, TBlocCellules& bloc) const {
+    const unsigned premier4 = u0 % kBornes[3], second4 = u1 % kBornes[3];
+    const unsigned rang[kNombre] = {Rang2(0, u0, u1), Rang2(1, u0, u1), Rang2(2, u0, u1),
+                                    Rang2(3, u0, u1) * kSens4 + u2 % kSens4, u0 % kBornes[4]};
+    const uint32_t d = Decalages[kDebut[numero] + rang[numero]];
+    const uint32_t c = cellule * 0x01010101u;  // the plain byte's cell in each byte
+    bloc = {(((c & 0xF0F0F0F0u) + (d & 0xF0F0F0F0u)) & 0xF0F0F0F0u) |
+                (((c & 0x0F0F0F0Fu) + (d & 0x0F0F0F0Fu)) & 0x0F0F0F0Fu),
+            kLongueurs[numero]};
+    const bool repioche = numero == 3 && ((premier4 ^ second4) & 2) == 0;
+    return repioche ? 0 : kTirages[numero];
+  }
+
+ private:
+  // The bound of each method's draws (each of its draws has it, but the
+  // last of Methode4, kSens4), their number (Methode4's when its second pick
+  // lands on the other side at once), and each method's first entry in the
+  // table, which holds every combination of their values.
+  static constexpr uint16_t kBornes[kNombre] = {14, 13, 2, 4, 2};
+  static constexpr uint16_t kSens4 = 2;
+  static constexpr uint8_t kTirages[kNombre] = {2, 2, 2, 3, 1};
+  static constexpr unsigned kTailles[kNombre] = {kBornes[0] * kBornes[0], kBornes[1] * kBornes[1],
+                                                 kBornes[2] * kBornes[2],
+                                                 kBornes[3] * kBornes[3] * kSens4, kBornes[4]};
+  static constexpr unsigned kDebut[kNombre] = {
+      0, kTailles[0], kTailles[0] + kTailles[1], kTailles[0] + kTailles[1] + kTailles[2],
+      kTailles[0] + kTailles[1] + kTailles[2] + kTailles[3]};
+
+  // The rank of the first two draws' values of method m + 1.
+  static constexpr unsigned Rang2(int m, uint32_t u0, uint32_t u1) {
+    return (u0 % kBornes[m]) * kBornes[m] + u1 % kBornes[m];
+  }
+
+  uint32_t Decalages[kDebut[kNombre - 1] + kTailles[kNombre - 1]] = {};
+};
+
+consteval TTableMethodes::TTableMethodes() {
+  // Draws the values V in order, checking each bound against the method's.
+  struct TValeurs {
+    unsigned V[3];
+    uint16_t Bornes[3];
+    uint8_t Tirees = 0;
+    constexpr uint8_t operator()(uint16_t n) {
+      if (Tirees == 3 || n != Bornes[Tirees]) throw "a bound differs from the method's";
+      return static_cast<uint8_t>(V[Tirees++]);
+    }
+  };
+  // Runs method m + 1 from cell 0 on the values v and files its offsets.
+  const auto ranger = [this](int m, unsigned rang, TValeurs v) {
+    const TBlocCellules bloc = Methode(v, static_cast<uint8_t>(m), 0, 0);
+    if (v.Tirees != kTirages[m] || bloc.Longueur != kLongueurs[m]) throw "a count differs";
+    Decalages[kDebut[m] + rang] = bloc.Cellules;
+  };
+  for (int m = 0; m < 3; ++m) {
+    for (unsigned a = 0; a < kBornes[m]; ++a) {
+      for (unsigned b = 0; b < kBornes[m]; ++b) {
+        ranger(m, Rang2(m, a, b), {{a, b, 0}, {kBornes[m], kBornes[m], 0}});
+      }
+    }
+  }
+  for (unsigned a = 0; a < kBornes[3]; ++a) {
+    for (unsigned b = 0; b < kBornes[3]; ++b) {
+      if (((a ^ b) & 2) == 0) continue;  // a second pick on the first one's side: drawn again
+      for (unsigned c = 0; c < kSens4; ++c) {
+        ranger(3, Rang2(3, a, b) * kSens4 + c, {{a, b, c}, {kBornes[3], kBornes[3], kSens4}});
+      }
+    }
+  }
+  for (unsigned a = 0; a < kBornes[4]; ++a) ranger(4, a, {{a, 0, 0}, {kBornes[4], 0, 0}});
+}
+
+inline constexpr TTableMethodes kTableMethodes;
 
 }  // namespace methodes
 }  // namespace rzq

@@ -1,12 +1,12 @@
 // The stream kernel's portable form (RZQNoyau.h): byte by byte, on the grid's
 // cells and index in memory. The loops make no call but the secure check:
 // the encoder's draws are read from the generator's batch reader, whose next
-// batch is computed a few outputs per byte beside the loop; each walk is its
-// 16 swaps, with no branch on its length. Unlike the vector form, the method
-// and the recognition keep their branches: measured here, computing every
-// method, or every test, costs more than the branches that the random
-// methods mispredict. The recognition reads the cells' relations from a
-// table (ReconnaitreCellules).
+// batch is computed a few outputs per byte beside the loop. The random
+// choices that a branch would mispredict are looked up instead: each walk is
+// its 16 swaps, with no branch on its length, and the method's cells are read
+// from the methods' table. The recognition keeps its chain of tests, on the
+// cells' relations read from a table (ReconnaitreCellules): measured here,
+// asking every test costs more than the branches it mispredicts.
 #include "RZQControle.h"
 #include "RZQEvolutionScalaire.h"
 #include "RZQFormes.h"
@@ -36,7 +36,7 @@ bool ChiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* numeros, uint64_
     const uint8_t b = clair[i];
     const uint8_t numero = numeros[tirage(methodes::kNombre)];
     const uint8_t p = etat.Index[b];
-    const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
+    const TBlocCellules bloc = MethodeSansSaut(lecteur, numero, p);
     for (int k = 0; k < 4; ++k) {  // bytes past the block are overwritten by the next one
       chiffre[ecrits + k] = etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
     }
