@@ -6,7 +6,8 @@
 // in block order. Filling the block from those cells is left to the caller,
 // so that the per-byte encoder (TRZQChiffre) and every form of the stream
 // kernel (noyau/) share the methods and their draws, which are part of the
-// cipher stream. The block lengths are stated here too, for the decoder's
+// cipher stream; the kernel's loops read them from a table built from them
+// (TTableMethodes). The block lengths are stated here too, for the decoder's
 // recognition (RZQReconnaissance.h).
 #pragma once
 
@@ -121,33 +122,10 @@ template <typename TTirer>
   }
 }
 
-// Method numero + 1 from the two generator outputs u0 and u1 that its draws
-// would take next, without a branch on the method: a vector stream loop, where
-// a mispredicted branch also throws away the evolution in flight, runs every
-// method on its own replay of the two outputs and keeps one. Returns the
-// number of outputs the method drew (bloc is then its block), or 0 for
-// Methode4, whose second pick draws until it lands on the other side and so
-// may need more than two outputs: the caller then runs Methode with its draws.
-[[gnu::always_inline]] inline uint8_t SurDeuxSorties(uint8_t numero, unsigned L, unsigned C,
-                                                     uint32_t u0, uint32_t u1,
-                                                     TBlocCellules& bloc) {
-  struct TRejeu {  // the draws u0 then u1, as Hasard would bound them
-    uint32_t Sorties[2];
-    uint8_t Suivante = 0;
-    uint8_t operator()(uint16_t n) { return Borner(Sorties[Suivante++], n); }
-  };
-  TRejeu r1{{u0, u1}}, r2{{u0, u1}}, r3{{u0, u1}}, r5{{u0, u1}};
-  const TBlocCellules blocs[kNombre] = {
-      Methode1(r1, L, C), Methode2(r2, L, C), Methode3(r3, L, C), {0, 0}, Methode5(r5, L, C)};
-  const uint8_t tirages[kNombre] = {r1.Suivante, r2.Suivante, r3.Suivante, 0, r5.Suivante};
-  bloc = blocs[numero];
-  return tirages[numero];
-}
-
-// The methods as a table, for the scalar loops (noyau/), where a mispredicted
-// branch on the random method costs more than a look-up: each method's cells
-// as offsets from the plain byte's cell, row and column each modulo 16, by
-// the values of its draws. Built at compile time by running the methods
+// The methods as a table, for the stream kernel's loops (noyau/), where a
+// mispredicted branch on the random method costs more than a look-up: each
+// method's cells as offsets from the plain byte's cell, row and column each
+// modulo 16, by the values of its draws. Built at compile time by running the methods
 // themselves from cell 0, which also checks the draws' bounds and counts
 // stated here against theirs.
 class TTableMethodes {
@@ -232,6 +210,25 @@ consteval TTableMethodes::TTableMethodes() {
 }
 
 inline constexpr TTableMethodes kTableMethodes;
+
+// Method numero + 1 on the plain byte's cell, its draws read by lecteur: from
+// the table, with no branch on the method, unless Methode4 draws again or the
+// batch holds fewer than three outputs.
+[[gnu::always_inline]] inline TBlocCellules MethodeSansSaut(TIARand::TLecteurLots& lecteur,
+                                                            uint8_t numero, uint8_t cellule) {
+  TBlocCellules bloc;
+  uint8_t tirages = 0;
+  if (lecteur.Disponibles() >= 3) [[likely]] {
+    tirages = kTableMethodes.Lire(numero, cellule, lecteur.Apercu(0), lecteur.Apercu(1),
+                                  lecteur.Apercu(2), bloc);
+  }
+  if (tirages != 0) [[likely]] {
+    lecteur.Sauter(tirages);
+    return bloc;
+  }
+  TTirageLot tirage{lecteur};
+  return Methode(tirage, numero, cellule >> 4, cellule & 15);
+}
 
 }  // namespace methodes
 }  // namespace rzq

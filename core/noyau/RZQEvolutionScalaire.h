@@ -1,15 +1,12 @@
-// The per-byte work of the kernel's scalar loops, which hold the grid in
-// memory: the method's cells and the evolution of a sound grid, in plain C++.
+// The per-byte evolution of a sound grid, in plain C++, for the kernel's
+// loops that hold the grid in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "IARand.h"
-#include "RZQMethodes.h"
 #include "RZQNoyau.h"
 #include "RZQParcours.h"
-#include "RZQTools.h"
 
 namespace rzq::formes {
 
@@ -30,25 +27,6 @@ namespace rzq::formes {
   echanger(p, e);
 #pragma GCC unroll 16
   for (int i = 0; i < 16; ++i) echanger(parcours.X[i], parcours.Y[i]);
-}
-
-// Method numero + 1 on cell p, its draws read by lecteur: from the methods'
-// table, with no branch on the method, unless Methode4 draws again or the
-// batch holds fewer than three outputs.
-[[gnu::always_inline]] inline TBlocCellules MethodeSansSaut(TIARand::TLecteurLots& lecteur,
-                                                            uint8_t numero, uint8_t p) {
-  TBlocCellules bloc;
-  uint8_t tirages = 0;
-  if (lecteur.Disponibles() >= 3) [[likely]] {
-    tirages = methodes::kTableMethodes.Lire(numero, p, lecteur.Apercu(0), lecteur.Apercu(1),
-                                            lecteur.Apercu(2), bloc);
-  }
-  if (tirages != 0) [[likely]] {
-    lecteur.Sauter(tirages);
-    return bloc;
-  }
-  TTirageLot tirage{lecteur};
-  return methodes::Methode(tirage, numero, p >> 4, p & 15);
 }
 
 // The same with plain byte b standing in cell p of etat's grid.

@@ -74,20 +74,7 @@ template <bool Securise>
     // registers: the evolution's chain from one byte to the next stays there.
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
     const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
-    // The method without a branch while the batch holds two outputs, as
-    // most methods draw; otherwise, and for a method that may draw more,
-    // with draws.
-    TBlocCellules bloc;
-    uint8_t tirages = 0;
-    if (lecteur.Disponibles() >= 2) [[likely]] {
-      tirages = methodes::SurDeuxSorties(numero, p >> 4, p & 15, lecteur.Apercu(0),
-                                         lecteur.Apercu(1), bloc);
-    }
-    if (tirages != 0) [[likely]] {
-      lecteur.Sauter(tirages);
-    } else {
-      bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
-    }
+    const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
     const uint32_t octets = Lire4(g.Cellules, bloc.Cellules);
     std::memcpy(chiffre + ecrits, &octets, 4);
     ++comptes[numero];

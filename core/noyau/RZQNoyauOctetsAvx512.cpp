@@ -58,13 +58,10 @@ template <bool Securise>
     const uint8_t clair = tiree ? tirage(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + pas);
 
-    // The block feeds the decoder's pass, never the next iteration's
-    // evolution, so the method is run with a branch, cheaper here than every
-    // method computed side by side.
     const uint8_t numero = methode[tirage(methodes::kNombre)];
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(clair)));
     const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
-    const TBlocCellules bloc = methodes::Methode(tirage, numero, p >> 4, p & 15);
+    const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
     const uint32_t octets = Lire4(g.Cellules, bloc.Cellules);
     ++comptes[numero];
     Evoluer(g, echange, parcours, clair, cellule);

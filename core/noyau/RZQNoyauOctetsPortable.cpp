@@ -27,7 +27,7 @@ void ChiffrerOctetsLotPortable(const TEtatNoyau& chiffre, const uint8_t* numeros
 
     const uint8_t numero = numeros[tirer(methodes::kNombre)];
     const uint8_t p = chiffre.Index[s.Clair];
-    const TBlocCellules bloc = MethodeSansSaut(lecteur, numero, p);
+    const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
     for (int k = 0; k < 4; ++k) {  // bytes past the block are drawn below
       s.Fenetre[k] = chiffre.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
     }

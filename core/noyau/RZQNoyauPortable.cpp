@@ -36,7 +36,7 @@ bool ChiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* numeros, uint64_
     const uint8_t b = clair[i];
     const uint8_t numero = numeros[tirage(methodes::kNombre)];
     const uint8_t p = etat.Index[b];
-    const TBlocCellules bloc = MethodeSansSaut(lecteur, numero, p);
+    const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
     for (int k = 0; k < 4; ++k) {  // bytes past the block are overwritten by the next one
       chiffre[ecrits + k] = etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
     }

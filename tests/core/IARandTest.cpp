@@ -143,7 +143,7 @@ TEST(IARand, ResetGathersAFreshSampleOfTheMachine) {
 // from any start within a batch, before or after the next batch is complete.
 TEST(IARand, BatchReaderMatchesNextAndWritesBackAtEveryStop) {
   for (const int depart : {0, 1, 100, 255}) {         // outputs drawn before the reader
-    for (const int pas : {0, 1, 4}) {                 // Avancer calls per output read
+    for (const int pas : {0, 1, 4}) {                 // steps of Avancer per output read
       for (int lus = 0; lus <= 3 * 256 + 2; ++lus) {  // outputs read by the reader
         SCOPED_TRACE("start " + std::to_string(depart) + ", steps " + std::to_string(pas) +
                      ", read " + std::to_string(lus));
@@ -158,7 +158,7 @@ TEST(IARand, BatchReaderMatchesNextAndWritesBackAtEveryStop) {
           TIARand::TLecteurLots lecteur(g);
           for (int i = 0; i < lus;) {
             // Every third read looks ahead by two and skips them, as the
-            // stream loops do, when the batch still holds two outputs.
+            // stream loops do when the batch still holds the outputs.
             if (i % 3 == 2 && lus - i >= 2 && lecteur.Disponibles() >= 2) {
               ASSERT_EQ(lecteur.Apercu(0), reference.Next());
               ASSERT_EQ(lecteur.Apercu(1), reference.Next());
@@ -168,7 +168,7 @@ TEST(IARand, BatchReaderMatchesNextAndWritesBackAtEveryStop) {
               ASSERT_EQ(lecteur.Next(), reference.Next());
               ++i;
             }
-            for (int k = 0; k < pas; ++k) lecteur.Avancer();
+            lecteur.Avancer(pas);
           }
           lecteur.Rendre(g);
         }
