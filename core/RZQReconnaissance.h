@@ -4,11 +4,10 @@
 // the front, and so its length and the plain byte's cell, from their geometry
 // alone. Each method's test and cell are written once (Essai), and so is the
 // order in which the decoder asks them (kOrdre); the chain that stops at the
-// first test that fits (Reconnaitre) and the decision without a branch
-// (ReconnaitreSansSaut) are both built from them; ReconnaitreCellules asks
-// the same tests on the cells' pair relations, read from a table, for the
-// scalar loops. Inline, so that the per-byte decoder (TRZQDechiffre) and the
-// stream kernel's forms (noyau/) share them on their hot path.
+// first test that fits (Reconnaitre) is built from them. The stream kernel's
+// loops (noyau/) ask the same tests in the same order on the cells' pair
+// relations, read from a table (ReconnaitreCellules), which a test holds to
+// Reconnaitre's decisions. Inline, so that both stay on their hot path.
 #pragma once
 
 #include <algorithm>
@@ -40,8 +39,7 @@ inline uint8_t Distance(unsigned a, unsigned b) {
 }
 
 // Centre of four rows or columns, and the sum of the two largest distances
-// from it (the largest of the six sums of two). Without a branch, so that
-// ReconnaitreSansSaut uses it as it is.
+// from it (the largest of the six sums of two).
 inline unsigned EstimerCentre(unsigned v0, unsigned v1, unsigned v2, unsigned v3,
                               unsigned& centre) {
   const unsigned sousDouze = (v0 < 12) + (v1 < 12) + (v2 < 12) + (v3 < 12);
@@ -68,8 +66,7 @@ inline uint8_t EstimerCentre(const TFenetre& c, uint8_t axe, uint8_t& centre) {
 
 // One method's test on a window: whether the cells stand as the method places
 // them, and the plain byte's cell (row * 16 + column) that the method then
-// gives, computed in every case. Without a branch on the window, so that
-// ReconnaitreSansSaut runs them all.
+// gives, computed in every case.
 struct TEssai {
   bool Accepte;
   unsigned Cellule;
@@ -201,38 +198,6 @@ inline bool EstMethode5(const TFenetre& c, uint8_t& l, uint8_t& k) {
     }
   }
   return 0;
-}
-
-// The same recognition without a branch on the window's shallow tests, for
-// the stream kernel: there the next window's cells depend on this block's
-// plain byte anyway, so a predicted branch gains nothing and a mispredicted
-// one, which the random methods make frequent, costs the loop's whole chain.
-// Every test but the last in kOrdre runs, then the first that fits is kept,
-// by masks; only the last, the deepest (Methode4's), is asked in a branch,
-// when no other fits. Same results as Reconnaitre.
-[[gnu::always_inline]] inline uint8_t ReconnaitreSansSaut(const TFenetre& c, uint8_t& ligne,
-                                                          uint8_t& colonne) {
-  auto choisir = [](bool m, unsigned si, unsigned sinon) {
-    return sinon ^ ((si ^ sinon) & (0u - m));
-  };
-  constexpr int kDernier = kOrdre[methodes::kNombre - 1];
-  unsigned longueur = 0, cellule = 0;
-  bool trouve = false;
-#pragma GCC unroll 4
-  for (int k = methodes::kNombre - 2; k >= 0; --k) {  // the first in kOrdre chosen last
-    const TEssai e = Essayer(kOrdre[k], c);
-    longueur = choisir(e.Accepte, Longueur(kOrdre[k]), longueur);
-    cellule = choisir(e.Accepte, e.Cellule, cellule);
-    trouve |= e.Accepte;
-  }
-  if (!trouve) [[unlikely]] {
-    const TEssai e = Essayer(kDernier, c);
-    longueur = e.Accepte ? Longueur(kDernier) : 0;
-    cellule = e.Cellule;
-  }
-  ligne = static_cast<uint8_t>(cellule >> 4);
-  colonne = static_cast<uint8_t>(cellule & 15);
-  return static_cast<uint8_t>(longueur);
 }
 
 // The relation of two cells a and b (row * 16 + column), as bits: whether

@@ -117,18 +117,17 @@ template <bool Securise>
   const uint8_t* destination = kIdentite.data();  // the last evolution, none yet
   unsigned pa = 0, pb = 0;
   while (disponibles - lus >= 4 && decodes < place) {
-    TFenetre c;
+    unsigned c[4];
     for (int i = 0; i < 4; ++i) {
       const unsigned avant = index[chiffre[lus + i]];
       const unsigned echangee = avant == pa ? pb : avant == pb ? pa : avant;
-      const uint8_t cellule = destination[echangee];
-      c[i] = {static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15)};
+      c[i] = destination[echangee];
     }
     Stocker(g.Index, index);
-    uint8_t ligne, colonne;
-    const uint8_t longueur = reconnaissance::ReconnaitreSansSaut(c, ligne, colonne);
+    unsigned trouvee;
+    const uint8_t longueur = reconnaissance::ReconnaitreCellules(c[0], c[1], c[2], c[3], trouvee);
     if (longueur == 0) break;
-    const auto p = static_cast<uint8_t>(ligne << 4 | colonne);
+    const auto p = static_cast<uint8_t>(trouvee);
     const uint8_t octet = cellules[p];
     Evoluer(g, echange, parcours, octet, _mm512_set1_epi8(static_cast<char>(p)));
     Stocker(g.Cellules, cellules);

@@ -112,19 +112,13 @@ template <bool Securise>
     const uint8_t clair = s.Clair;
     uint32_t fenetre;
     std::memcpy(&fenetre, s.Fenetre, 4);
-    // The recognition lies off the chain from one evolution to the next: the
-    // chain of tests with their branches (Reconnaitre) costs less than all
-    // of them.
+    // The recognition lies off the chain from one evolution to the next.
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(clair)));
     const uint32_t cellules = Lire4(g.Index, fenetre);
-    TFenetre c;
-    for (int k = 0; k < 4; ++k) {
-      const auto v = static_cast<uint8_t>(cellules >> (8 * k));
-      c[k] = {static_cast<uint8_t>(v >> 4), static_cast<uint8_t>(v & 15)};
-    }
-    uint8_t ligne = 0, colonne = 0;
-    const uint8_t longueur = reconnaissance::Reconnaitre(c, ligne, colonne);
-    const __m512i q = _mm512_set1_epi8(static_cast<char>(ligne << 4 | colonne));
+    unsigned trouvee;
+    const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+        cellules & 0xFF, cellules >> 8 & 0xFF, cellules >> 16 & 0xFF, cellules >> 24, trouvee);
+    const __m512i q = _mm512_set1_epi8(static_cast<char>(trouvee));
     const auto octet = static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(g.Cellules, q)));
     if ((longueur == 0) | (octet != clair) | (longueur != s.Emis)) [[unlikely]] {
       arret = EArretOctets::Fenetre;

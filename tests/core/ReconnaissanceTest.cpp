@@ -86,28 +86,24 @@ TEST(Reconnaissance, ShapesInTheDecodersOrder) {
   }
 }
 
-// The chain's decision on window c, and whether the other recognitions
-// (without a branch, and on the cells' relations) decide the same: the same
-// length and, when a method fits, the same cell.
+// Whether the recognition on the cells' relations decides as the chain on
+// window c: the same length and, when a method fits, the same cell.
 bool DecidentCommeLaChaine(const TFenetre& c) {
   uint8_t ligne = 0, colonne = 0;
   const uint8_t n = reconnaissance::Reconnaitre(c, ligne, colonne);
   const unsigned attendue = ligne * 16u + colonne;
-  uint8_t l2 = 0, c2 = 0;
-  const uint8_t n2 = reconnaissance::ReconnaitreSansSaut(c, l2, c2);
   unsigned cellule = 0;
-  const uint8_t n3 = reconnaissance::ReconnaitreCellules(
+  const uint8_t n2 = reconnaissance::ReconnaitreCellules(
       c[0].Ligne * 16u + c[0].Colonne, c[1].Ligne * 16u + c[1].Colonne,
       c[2].Ligne * 16u + c[2].Colonne, c[3].Ligne * 16u + c[3].Colonne, cellule);
-  const bool sansSaut = n2 == n && (n == 0 || l2 * 16u + c2 == attendue);
-  const bool cellules = n3 == n && (n == 0 || cellule == attendue);
-  if (!sansSaut || !cellules) {
+  const bool pareil = n2 == n && (n == 0 || cellule == attendue);
+  if (!pareil) {
     ADD_FAILURE() << "window " << +c[0].Ligne << "," << +c[0].Colonne << " " << +c[1].Ligne << ","
                   << +c[1].Colonne << " " << +c[2].Ligne << "," << +c[2].Colonne << " "
-                  << +c[3].Ligne << "," << +c[3].Colonne << ": chain " << +n
-                  << ", without a branch " << +n2 << ", on relations " << +n3;
+                  << +c[3].Ligne << "," << +c[3].Colonne << ": chain " << +n << ", on relations "
+                  << +n2;
   }
-  return sansSaut && cellules;
+  return pareil;
 }
 
 // The window whose cell k is byte k of cellules (row * 16 + column).
@@ -120,10 +116,10 @@ bool DecidentCommeLaChaine(uint32_t cellules) {
   return DecidentCommeLaChaine(c);
 }
 
-// The other recognitions decide as Reconnaitre does on every window whose four
+// The recognition on relations decides as Reconnaitre does on every window whose four
 // cells share a row or a column (where the methods' tests differ by one step),
 // on every window from two first cells, and on a large sample of the others.
-TEST(Reconnaissance, EveryRecognitionDecidesAsTheChain) {
+TEST(Reconnaissance, OnRelationsDecidesAsTheChain) {
   for (uint8_t fixe = 0; fixe < 16; ++fixe) {
     for (unsigned v = 0; v < 65536; ++v) {
       const auto a = [&](int i) { return static_cast<uint8_t>(v >> (4 * i) & 15); };
