@@ -15,7 +15,6 @@
 #include <array>
 #include <cstring>
 
-#include "RZQControle.h"
 #include "RZQFormes.h"
 #include "RZQMethodes.h"
 #include "RZQParcours.h"
@@ -37,13 +36,14 @@ namespace {
   asm volatile("" : : "m"(copie));
 }
 
-// Secure mode: the state goes back to the grid's arrays, and the check reads
-// them there.
-[[RZQ_VBMI_INLINE]] inline bool Controler(const TGrilleRegistres& g, const TEtatNoyau& etat,
-                                          TControleGrille controle) {
+// Secure mode: the check on the registers; a grid that fails it goes back
+// to the grid's arrays, where the caller reads its report.
+[[RZQ_VBMI_INLINE]] inline bool Controler(const TGrilleRegistres& g, const TEtatNoyau& etat) {
+  if (Sain(g)) [[likely]]
+    return true;
   Stocker(g.Cellules, etat.Grille);
   Stocker(g.Index, etat.Index);
-  return controle(etat.Grille, etat.Index);
+  return false;
 }
 
 // Outputs of the generator's next batch computed per plain byte: more than
@@ -59,7 +59,6 @@ template <bool Securise>
   // Locals: the cipher bytes written below may alias any byte in memory.
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
-  const TControleGrille controle = ControleGrille();
   uint8_t methode[methodes::kNombre];
   std::memcpy(methode, numeros, sizeof methode);
   TIARand& generateur = GenerateurCommun();
@@ -81,7 +80,7 @@ template <bool Securise>
     Evoluer(g, echange, parcours, b, cellule);
     lecteur.Avancer(kPasParOctet);
     if constexpr (Securise) {
-      if (!Controler(g, etat, controle)) [[unlikely]] {
+      if (!Controler(g, etat)) [[unlikely]] {
         lecteur.Rendre(generateur);
         avancement = {i, ecrits};
         return false;
@@ -103,7 +102,6 @@ template <bool Securise>
                                               std::size_t place, TAvancementLot& avancement) {
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
-  const TControleGrille controle = ControleGrille();
   TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
   std::size_t lus = 0, decodes = 0;
   // Copies of the state for scalar reads. The cells are those of the
@@ -135,7 +133,7 @@ template <bool Securise>
     pa = p;
     pb = echange[octet];
     if constexpr (Securise) {
-      if (!Controler(g, etat, controle)) [[unlikely]] {
+      if (!Controler(g, etat)) [[unlikely]] {
         EffacerCopie(cellules);  // key material
         EffacerCopie(index);
         avancement = {decodes, lus};

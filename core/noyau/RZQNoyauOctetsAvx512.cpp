@@ -19,18 +19,6 @@ namespace rzq::formes {
 
 namespace {
 
-// The exact check of a grid in registers: cells[index[v]] == v for every v,
-// which holds exactly when the cells are a permutation and the index is its
-// inverse (RZQControle.h).
-[[RZQ_VBMI_INLINE]] inline bool Sain(const TGrilleRegistres& g) {
-  __mmask64 ecart = 0;
-  for (int k = 0; k < 4; ++k) {
-    const __m512i attendu = _mm512_loadu_si512(kIdentite.data() + 64 * k);
-    ecart |= _mm512_cmpneq_epi8_mask(Lire(g.Cellules, g.Index.T[k]), attendu);
-  }
-  return ecart == 0;
-}
-
 // Outputs of the generator's next batch computed per iteration of the
 // encoder's pass: about what an iteration draws (3.2 for the method, 1 for
 // the fill bytes on average, and the plain byte's draw of a drawn source).

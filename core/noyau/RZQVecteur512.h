@@ -81,6 +81,18 @@ struct TGrilleRegistres {
   g.Index = index;
 }
 
+// The exact check of a grid in registers: cells[index[v]] == v for every v,
+// which holds exactly when the cells are a permutation and the index is its
+// inverse (RZQControle.h).
+[[RZQ_VBMI_INLINE]] inline bool Sain(const TGrilleRegistres& g) {
+  __mmask64 ecart = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m512i attendu = _mm512_loadu_si512(kIdentite.data() + 64 * k);
+    ecart |= _mm512_cmpneq_epi8_mask(Lire(g.Cellules, g.Index.T[k]), attendu);
+  }
+  return ecart == 0;
+}
+
 }  // namespace rzq::formes
 
 #endif

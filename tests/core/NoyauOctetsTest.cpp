@@ -1,9 +1,9 @@
-// The byte-test kernel's secure check, in the forms that evolve a grid by its
-// composed walks: a walk whose two halves disagree (Destination no longer the
-// inverse of Source) leaves cells and index that do not match, and the check
-// on that side must stop the loop at once, with that state written back. The
-// per-byte path cannot reach this (its walks are swaps), so the known answers
-// of the self-test do not cover it.
+// The kernel's secure check, in the forms that evolve a grid by its composed
+// walks: a walk whose two halves disagree (Destination no longer the inverse
+// of Source) leaves cells and index that do not match, and the check must
+// stop the byte-test pass on that side, or the stream batch, at once, with
+// that state written back. The per-byte path cannot reach this (its walks
+// are swaps), so the known answers of the self-test do not cover it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -88,6 +88,33 @@ TEST_P(NoyauOctetsTest, SecureCheckStopsAtTheSideWhoseGridWentWrong) {
     EXPECT_FALSE((cote ? chiffre : dechiffre).Sain());  // the state that failed, written back
     EXPECT_TRUE((cote ? dechiffre : chiffre).Sain());
   }
+}
+
+// The stream kernel's batches stop the same way: at the first byte whose
+// walk is damaged, that byte's evolution written back, none of it counted.
+TEST_P(NoyauOctetsTest, StreamBatchesStopAtTheFirstUnsoundGrid) {
+  const uint8_t numeros[methodes::kNombre] = {0, 1, 2, 3, 4};
+  const TFormeFlux& forme = FormeFluxEnUsage();
+  const std::vector<uint8_t> clair = {'b', 'b', 'a', 'b'};
+  std::vector<uint8_t> chiffre(4 * clair.size() + 4), decode(clair.size());
+  TEtatIdentite sain, endommage;
+  endommage.Endommager('a');
+  TAvancementLot avancement;
+  EXPECT_FALSE(forme.ChiffrerLot(endommage.Etat(true), numeros, Comptes.data(), clair.data(),
+                                 clair.size(), chiffre.data(), avancement));
+  EXPECT_EQ(avancement.Clairs, 2u);
+  EXPECT_FALSE(endommage.Sain());
+
+  TEtatIdentite dechiffre;
+  dechiffre.Endommager('a');
+  ASSERT_TRUE(forme.ChiffrerLot(sain.Etat(true), numeros, Comptes.data(), clair.data(),
+                                clair.size(), chiffre.data(), avancement));
+  const std::size_t emis = avancement.Chiffres;
+  EXPECT_FALSE(forme.DechiffrerLot(dechiffre.Etat(true), chiffre.data(), emis + 4, decode.data(),
+                                   decode.size(), avancement));
+  EXPECT_EQ(avancement.Clairs, 2u);
+  EXPECT_EQ(decode[0], 'b');
+  EXPECT_FALSE(dechiffre.Sain());
 }
 
 TEST_P(NoyauOctetsTest, WithoutSecureModeTheDamageGoesUnchecked) {
