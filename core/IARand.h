@@ -85,7 +85,7 @@ class TIARand {
     // k more outputs of the next batch, fewer when it completes. The step
     // and the carry are kept in locals meanwhile: the batch's words are
     // uint32_t, which the compiler must assume may alias them.
-    void Avancer(int k = 1) {
+    void Avancer(int k) {
       int etape = Etape;
       uint32_t report = Report;
       uint32_t* const prepare = Prepares[Prepare];

@@ -42,7 +42,7 @@ bool ChiffrerLotPortable(const TEtatNoyau& etat, const uint8_t* numeros, uint64_
     }
     ++comptes[numero];
     Evoluer(etat, b, p);
-    for (int k = 0; k < kPasParOctet; ++k) lecteur.Avancer();
+    lecteur.Avancer(kPasParOctet);
     if (etat.Securise && !controle(etat.Grille, etat.Index)) [[unlikely]] {
       lecteur.Rendre(generateur);
       avancement = {i, ecrits};
