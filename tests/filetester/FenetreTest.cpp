@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -242,11 +247,12 @@ TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   Button1(fenetre)->click();
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
-  // Nothing to do is all done: a full bar.
+  // Nothing to do is all done: a full bar, and no throughput of nothing.
   EXPECT_EQ(Bande(fenetre)->Etat(), rzq::TBandeProgression::TEtat::Fini);
   EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith("0,0 Mo en "))
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("0 octet en "))
       << Bande(fenetre)->text().toStdString();
+  EXPECT_FALSE(Bande(fenetre)->text().contains("/s")) << Bande(fenetre)->text().toStdString();
 }
 
 TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCleanUp) {
@@ -301,6 +307,40 @@ TEST_F(FileTesterWindow, EveryCaptionFitsItsControl) {
   }
 }
 
+// A word of the log dragged out (selected, then pressed and moved) is offered
+// as a copy only, so that no drop target can take it out of the log; the
+// log's lines stay as they are.
+TEST_F(FileTesterWindow, DragOutOfTheLogOffersACopyOnly) {
+  Choisir(dossier.Fichier("petit", "abc"));
+  Button1(fenetre)->click();
+  AttendreFin(fenetre);
+  ASSERT_EQ(Journal(fenetre), JournalComplet(true));
+  QPlainTextEdit* journal = Memo1(fenetre);
+  // The middle of « Chiffrement » in « 1 - Chiffrement du fichier… ».
+  const QTextBlock ligne = journal->document()->findBlockByNumber(2);
+  ASSERT_TRUE(ligne.text().startsWith("1 - Chiffrement"));
+  QTextCursor mot(ligne);
+  mot.setPosition(ligne.position() + 8);
+  const QPoint point = journal->cursorRect(mot).center();
+  mot.select(QTextCursor::WordUnderCursor);
+  journal->setTextCursor(mot);
+  ASSERT_EQ(journal->textCursor().selectedText(), "Chiffrement");
+  QWidget* vue = journal->viewport();
+  QTest::mousePress(vue, Qt::LeftButton, {}, point);
+  ASSERT_EQ(journal->textCursor().selectedText(), "Chiffrement");
+  QTest::mouseMove(vue, point + QPoint(0, 3 * QApplication::startDragDistance()));
+  // The offscreen platform ends the drag at once, as if dropped nowhere; the
+  // drag object is left until the event loop runs again.
+  const QList<QDrag*> glisses = journal->findChildren<QDrag*>();
+  ASSERT_EQ(glisses.size(), 1) << "no drag started";
+  EXPECT_EQ(glisses.front()->supportedActions(), Qt::CopyAction);
+  EXPECT_EQ(glisses.front()->mimeData()->text(), "Chiffrement");
+  QTest::mouseRelease(vue, Qt::LeftButton, {}, point);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+  // The log is editable again after the drag.
+  EXPECT_FALSE(journal->isReadOnly());
+}
+
 // Tab leaves the log, as it leaves any other control, and types nothing;
 // Enter on the focused button starts a run.
 TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
@@ -353,14 +393,13 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
                                    [](int p) { return p > 0 && p < rzq::TBandeProgression::kPas; });
   EXPECT_GE(entre, 2);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  // At the end: the volume the run reports, the time, the pace.
+  // At the end: the file's size (its plain bytes, counted once), the time, the
+  // pace.
   EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  const std::string volume =
-      rzq::FormaterVolume(fenetre.Execution().Progression().UnitesFaites()) + " en ";
-  EXPECT_GE(fenetre.Execution().Progression().UnitesFaites(), 1u << 20);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith(QString::fromStdString(volume)))
+  EXPECT_EQ(fenetre.Execution().Progression().UnitesFaites(), 1u << 20);
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("1,0 Mo en "))
       << Bande(fenetre)->text().toStdString();
-  EXPECT_TRUE(Bande(fenetre)->text().endsWith(" Mo/s")) << Bande(fenetre)->text().toStdString();
+  EXPECT_TRUE(Bande(fenetre)->text().endsWith("o/s")) << Bande(fenetre)->text().toStdString();
 }
 
 // Esc, or closing the window, stops the run: the stop line, the separator and
