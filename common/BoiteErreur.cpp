@@ -46,8 +46,8 @@ void Elargir(QMessageBox& boite) {
   const int largeur =
       std::min(std::max(autour + largeurTexte, LargeurBarreTitre(boite.windowTitle())), limite);
   const QMargins marges = grille->contentsMargins();
-  grille->addItem(new QSpacerItem(largeur - marges.left() - marges.right(), 0,
-                                  QSizePolicy::Minimum, QSizePolicy::Minimum),
+  grille->addItem(new QSpacerItem(largeur - marges.left() - marges.right(), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Minimum),
                   grille->rowCount(), 0, 1, grille->columnCount());
 }
 
@@ -65,8 +65,8 @@ int LargeurBarreTitre(const QString& titre) {
 
 std::unique_ptr<QMessageBox> BoiteErreur(QWidget* parent, const QString& titre,
                                          const QString& texte) {
-  auto boite = std::make_unique<QMessageBox>(QMessageBox::Critical, titre, texte,
-                                             QMessageBox::Ok, parent);
+  auto boite =
+      std::make_unique<QMessageBox>(QMessageBox::Critical, titre, texte, QMessageBox::Ok, parent);
   boite->setTextFormat(Qt::PlainText);  // a file name is shown as it is
   boite->setWindowIcon(parent != nullptr ? parent->window()->windowIcon()
                                          : QApplication::windowIcon());

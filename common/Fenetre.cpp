@@ -60,8 +60,10 @@ bool FormeFluxAcceptee(const QString& titre) {
 
 QRect PlacementDansEcran(QRect voulu, QRect disponible) {
   const QSize taille = voulu.size().boundedTo(disponible.size());
-  const int x = std::clamp(voulu.left(), disponible.left(), disponible.right() + 1 - taille.width());
-  const int y = std::clamp(voulu.top(), disponible.top(), disponible.bottom() + 1 - taille.height());
+  const int x =
+      std::clamp(voulu.left(), disponible.left(), disponible.right() + 1 - taille.width());
+  const int y =
+      std::clamp(voulu.top(), disponible.top(), disponible.bottom() + 1 - taille.height());
   return {QPoint(x, y), taille};
 }
 

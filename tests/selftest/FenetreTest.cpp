@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <thread>
 
+#include "Fenetre.h"
 #include "Fenetres.h"
 #include "Journal.h"
 #include "Mesures.h"
@@ -156,6 +158,40 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
   QApplication::processEvents();
   for (const TCas& c : cas)
     EXPECT_EQ(c.Controle->geometry(), c.Conception) << c.Controle->metaObject()->className();
+}
+
+// The window opens within the screen's available area, its button and its
+// strip in sight. The test runs also on a screen smaller than the window
+// (1280 × 900 at a scale factor of 2: 640 × 450), where the designed place
+// and size cannot be kept.
+TEST_F(FenetreTest, OpensWithinTheScreensAvailableArea) {
+  TForm2& f = *Fenetre;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  const QRect disponible = f.screen()->availableGeometry();
+  EXPECT_TRUE(disponible.contains(f.frameGeometry()))
+      << f.frameGeometry().y() << "+" << f.frameGeometry().height() << " in "
+      << disponible.height();
+  EXPECT_TRUE(f.rect().contains(Button1(f)->geometry()));
+  EXPECT_TRUE(f.rect().contains(Bande(f)->geometry()));
+  const QSize conception(545, 450 + rzq::TBandeProgression::kHauteur);
+  if (disponible.height() > conception.height() + 100) {
+    EXPECT_EQ(f.size(), conception);
+  }
+}
+
+// Where a window's frame goes: where it was designed when it fits, moved in
+// when it does not, and made smaller when the area is smaller than it.
+TEST(Placement, WithinTheAvailableArea) {
+  const QRect disponible(0, 30, 640, 420);
+  const std::pair<QRect, QRect> cas[] = {
+      {{240, 209, 300, 200}, {240, 209, 300, 200}},  // fits
+      {{240, 209, 553, 500}, {87, 30, 553, 420}},    // too tall: moved in, shorter
+      {{500, 10, 300, 200}, {340, 30, 300, 200}},    // off to the right and above
+      {{-50, 300, 1000, 100}, {0, 300, 640, 100}},   // too wide
+  };
+  for (const auto& [voulu, attendu] : cas)
+    EXPECT_EQ(rzq::PlacementDansEcran(voulu, disponible), attendu) << voulu.x() << "," << voulu.y();
 }
 
 // Every caption is whole at the designed geometry: each captioned control's
