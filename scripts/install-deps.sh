@@ -33,7 +33,8 @@ esac
 
 manquants=()
 for p in "${paquets[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || manquants+=("$p")
+  etat="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
+  [[ "$etat" == *"ok installed" ]] || manquants+=("$p")
 done
 ((${#manquants[@]})) || exit 0
 
