@@ -63,7 +63,7 @@ class FileTesterWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     fenetre.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre, rzq::test::kDelaiMs));
   }
   void Choisir(const std::string& chemin) {
     JvFilenameEdit1(fenetre)->DefinirTexte(QString::fromStdString(chemin));
@@ -164,7 +164,7 @@ TEST_F(FileTesterWindow, BrowseDialogOpensInTheBoxsFolderOrTheLastOneAndFillsThe
 // path box starts the test.
 TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
   fenetre.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   QLineEdit* chemin = JvFilenameEdit1(fenetre)->Edition();
   chemin->setFocus();
   std::vector<QWidget*> parcours = {QApplication::focusWidget()};
@@ -196,7 +196,7 @@ TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
     });
     // Active again once the last dialog has gone.
     fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
     o.Focus->setFocus();
     rzq::test::Touche(fenetre, o.Touche, o.Modificateurs);
     // The dialog runs its own loop inside the key's handling: it has come
@@ -206,7 +206,7 @@ TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
 
   Choisir(dossier.Fichier("petit", "abc"));
   fenetre.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   chemin->setFocus();
   rzq::test::Touche(fenetre, Qt::Key_Return);
   EXPECT_TRUE(fenetre.Execution().EnCours());
@@ -278,7 +278,7 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     });
     Button1(fenetre)->click();
     AttendreFin(fenetre);
-    while (texte.isEmpty()) QTest::qWait(5);
+    rzq::test::AttendreQue([&] { return !texte.isEmpty(); }, "la boîte du message d'erreur");
     EXPECT_EQ(texte.toStdString(), message) << nom;
     EXPECT_TRUE(critique) << nom;
     EXPECT_EQ(journalAuRapport, JournalErreurOuverture()) << nom;
@@ -305,7 +305,7 @@ TEST_F(FileTesterWindow, EveryCaptionFitsItsControl) {
 // Enter on the focused button starts a run.
 TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
   fenetre.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   Memo1(fenetre)->setFocus();
   QTest::keyClick(Memo1(fenetre), Qt::Key_Tab);
   EXPECT_FALSE(Memo1(fenetre)->hasFocus());
@@ -335,7 +335,9 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
   });
   minuteur.start(10);
   Button1(fenetre)->click();
-  while (Button1(fenetre)->isEnabled() && fenetre.Execution().EnCours()) QTest::qWait(1);
+  rzq::test::AttendreQue(
+      [&] { return !Button1(fenetre)->isEnabled() || !fenetre.Execution().EnCours(); },
+      "le bouton grisé pendant l'exécution");
   for (int i = 0; i < 3; ++i) {
     QTest::mouseClick(Button1(fenetre), Qt::LeftButton);
     QTest::keyClick(Button1(fenetre), Qt::Key_Space);
@@ -373,7 +375,7 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
     JvFilenameEdit1(f)->DefinirTexte(JvFilenameEdit1(fenetre)->Texte());
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, rzq::test::kDelaiMs));
     Ralentir(f);
     bool boite = false;
     QTimer guetteur;
@@ -383,7 +385,9 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
     guetteur.start(5);
     f.Button1Click();
     // Once the encryption has reported some progress.
-    while (f.Execution().Progression().UnitesFaites() == 0) QTest::qWait(1);
+    ASSERT_TRUE(
+        rzq::test::AttendreQue([&] { return f.Execution().Progression().UnitesFaites() > 0; },
+                               "un premier progrès du chiffrement"));
     if (fermer) {
       fenetre.hide();  // f is the program's one window
       QTimer::singleShot(0, [&] {

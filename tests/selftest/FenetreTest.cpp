@@ -283,7 +283,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   });
   QTest::mouseClick(Button1(*Fenetre), Qt::LeftButton);
   AttendreFin(*Fenetre);
-  while (message.isEmpty()) QTest::qWait(5);
+  rzq::test::AttendreQue([&] { return !message.isEmpty(); }, "la boîte du message d'erreur");
 
   EXPECT_FALSE(message.isEmpty());
   EXPECT_TRUE(boutonActif);
@@ -339,7 +339,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
     TForm2& f = *fenetre;
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, rzq::test::kDelaiMs));
     tbNbTEsts(f)->setValue(3);
     RadioGroup1(f)->SetItemIndex(1);
     Ralentir(f);
@@ -359,7 +359,8 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     f.Button1Click();
-    while (!avantTest2) QTest::qWait(5);
+    ASSERT_TRUE(rzq::test::AttendreQue([&] { return avantTest2.load(); },
+                                       "le test 2 de la première série"));
     const auto debut = std::chrono::steady_clock::now();
     if (fermer) {
       // As in the program, the event loop runs until the window is closed;
@@ -579,7 +580,7 @@ TEST_F(FenetreTest, UserEditsAfterARunNeverReachTheRunsLines) {
 TEST_F(FenetreTest, ViewFollowsTheLastLineUnlessScrolledUp) {
   TForm2& f = *Fenetre;
   f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, rzq::test::kDelaiMs));
   QScrollBar* barre = Memo1(f)->verticalScrollBar();
   auto ecrire = [&](int n) {
     for (int i = 0; i < n; ++i) f.Trace("ligne " + std::to_string(i));
@@ -627,7 +628,8 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   AttendreFin(f);
   EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::Erreur);
   EXPECT_TRUE(Bande(f)->text().startsWith("Erreur après ")) << Bande(f)->text().toStdString();
-  while (QApplication::activeModalWidget() != nullptr) QTest::qWait(5);
+  rzq::test::AttendreQue([] { return QApplication::activeModalWidget() == nullptr; },
+                         "la boîte du message d'erreur fermée");
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.
