@@ -208,8 +208,10 @@ TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
   fenetre.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   chemin->setFocus();
+  // The key started the run: its whole log is there once it has ended. (The
+  // run of a 3-byte file may end, and its end be handled, inside the key's
+  // own handling, so whether it still works afterwards is left to chance.)
   rzq::test::Touche(fenetre, Qt::Key_Return);
-  EXPECT_TRUE(fenetre.Execution().EnCours());
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
   EXPECT_TRUE(chemin->hasFocus());  // where the user left it, ready for the next Enter
@@ -314,8 +316,7 @@ TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
   Choisir(dossier.Fichier("petit", "abc"));
   Button1(fenetre)->setFocus();
   QTest::keyClick(Button1(fenetre), Qt::Key_Return);
-  EXPECT_TRUE(fenetre.Execution().EnCours());
-  AttendreFin(fenetre);
+  AttendreFin(fenetre);  // the run that Enter started, as its log shows
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
 }
 

@@ -467,8 +467,9 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
   }
   f.Execution().Progression().TEST_Ralenti = {};
   Memo1(f)->clear();
+  // Space started the run, as its log shows once it has ended (a run this
+  // short may end inside the key's own handling).
   Touche(f, Qt::Key_Space);
-  EXPECT_TRUE(f.Execution().EnCours());
   AttendreFin(f);
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
 }
