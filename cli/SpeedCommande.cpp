@@ -89,9 +89,10 @@ QJsonObject ObjetMesure(const TMesureVitesse& m) {
   };
 }
 
-// Seconds as a plain decimal (a point or a comma), within the limits.
+// Seconds as a plain decimal (a point or a comma, any number of decimals),
+// within the limits.
 std::optional<double> Secondes(const QString& texte) {
-  static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,6}([.,][0-9]{1,9})?$"));
+  static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,6}([.,][0-9]+)?$"));
   if (!decimal.match(texte).hasMatch()) return std::nullopt;
   const double valeur = QString(texte).replace(',', '.').toDouble();
   if (valeur < kSecondesMin || valeur > kSecondesMax) return std::nullopt;
@@ -99,20 +100,21 @@ std::optional<double> Secondes(const QString& texte) {
 }
 
 // The forms of --form: one by name, each one this processor runs, or, when
-// the option is not given, the form in use. An error message when the name
-// is unknown or the form cannot run here.
-std::optional<QString> LireFormes(const QString& valeur, std::vector<EFormeFlux>& formes) {
-  if (valeur.isEmpty()) {
+// the option is not given (valeur empty), the form in use. An error message
+// when the name is unknown or the form cannot run here.
+std::optional<QString> LireFormes(const std::optional<QString>& valeur,
+                                  std::vector<EFormeFlux>& formes) {
+  if (!valeur) {
     formes = {FormeFlux()};
-  } else if (valeur == QLatin1String("each")) {
+  } else if (*valeur == QLatin1String("each")) {
     for (const TFormeFlux& f : FormesFlux()) {
       if (f.Disponible) formes.push_back(f.Forme);
     }
-  } else if (const TFormeFlux* f = FormeFluxNommee(valeur.toStdString()); f == nullptr) {
+  } else if (const TFormeFlux* f = FormeFluxNommee(valeur->toStdString()); f == nullptr) {
     QStringList noms;
     for (const TFormeFlux& g : FormesFlux()) noms << QString::fromUtf8(g.Nom);
     return QStringLiteral("valeur incorrecte pour --form : « %1 » (%2 ou each)")
-        .arg(valeur, noms.join(", "));
+        .arg(*valeur, noms.join(", "));
   } else {
     try {
       ChoisirFormeFlux(f->Forme);  // refused here when the processor cannot run it
@@ -177,7 +179,9 @@ int Speed(const QStringList& arguments) {
   if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
     return *erreur;
   }
-  if (const auto erreur = LireFormes(analyseur.value(forme), plan.Formes)) {
+  const auto formeDemandee =
+      analyseur.isSet(forme) ? std::optional(analyseur.value(forme)) : std::nullopt;
+  if (const auto erreur = LireFormes(formeDemandee, plan.Formes)) {
     return Usage(kCommande, *erreur);
   }
   if (analyseur.isSet(securise)) {

@@ -238,6 +238,9 @@ int Stats(const QStringList& arguments) {
                  QStringLiteral("--plot attend un nom de fichier en .png ou .svg : « %1 »")
                      .arg(analyseur.value(image)));
   }
+  if (analyseur.isSet(forcer) && !analyseur.isSet(image)) {
+    return Usage(kCommande, QStringLiteral("--force ne sert qu'avec --plot"));
+  }
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
   const bool enJson = analyseur.isSet(json);
