@@ -58,22 +58,27 @@ const QStringList kEntetes = {"Forme",
                               "Aller-retour Mo/s",
                               "Octets chiffrés/octet"};
 
+// The columns of the narrow table: all but the cipher bytes per plain byte.
+const std::vector<int> kColonnesReduites = {0, 1, 2, 3, 4, 5};
+
 // Each column as wide as its header, the form's as its longest name too; the
-// form to the left, every other cell to the right.
-QString LigneTableau(const QStringList& cellules) {
+// form to the left, every other cell to the right. complet: every column.
+QString LigneTableau(const QStringList& cellules, bool complet) {
   std::vector<int> largeurs;
   for (const QString& entete : kEntetes) largeurs.push_back(static_cast<int>(entete.size()));
   for (const TFormeFlux& f : FormesFlux()) {
     largeurs[0] = std::max(largeurs[0], static_cast<int>(std::char_traits<char>::length(f.Nom)));
   }
-  return LigneAlignee(cellules, largeurs, 1);
+  return LigneAligneeColonnes(cellules, largeurs, 1,
+                              complet ? std::vector<int>{} : kColonnesReduites);
 }
 
-QString LigneMesure(const TMesureVitesse& m) {
+QString LigneMesure(const TMesureVitesse& m, bool complet) {
   return LigneTableau({QString::fromUtf8(NomFormeFlux(m.Forme)), NomMethode(m.Demande.Methode),
                        m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
                        Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
-                       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)});
+                       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)},
+                      complet);
 }
 
 QJsonObject ObjetMesure(const TMesureVitesse& m) {
@@ -155,8 +160,9 @@ int Speed(const QStringList& arguments) {
       "Écrit un tableau JSON d'objets aux clés form, method, secure, encode_mb_s, decode_mb_s, "
       "round_trip_mb_s, cipher_bytes_per_byte et plain_bytes au lieu du tableau aligné.");
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  const QCommandLineOption large = OptionTableauComplet();
   analyseur.addOptions({communes.Aide, secondes, methode, forme, securise, nonSecurise, lesDeux,
-                        json, communes.Graine, silence});
+                        json, large, communes.Graine, silence});
   if (const auto fin =
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq speed [options]")) {
     return *fin;
@@ -194,6 +200,7 @@ int Speed(const QStringList& arguments) {
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
   const bool enJson = analyseur.isSet(json);
+  const bool complet = analyseur.isSet(large);
   const int nbLignes =
       static_cast<int>(plan.Formes.size() * plan.Methodes.size() * plan.Modes.size());
   std::atomic<int> ligneEnCours{1};
@@ -209,7 +216,7 @@ int Speed(const QStringList& arguments) {
     if (enJson) {
       tableauJson.emplace(longue.Sortie());
     } else {
-      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
     for (const EFormeFlux f : plan.Formes) {
       for (const int m : plan.Methodes) {
@@ -231,7 +238,7 @@ int Speed(const QStringList& arguments) {
           if (tableauJson) {
             tableauJson->Ajouter(ObjetMesure(mesure));
           } else {
-            EcrireTexte(longue.Sortie(), LigneMesure(mesure));
+            EcrireTexte(longue.Sortie(), LigneMesure(mesure, complet));
           }
         }
       }

@@ -72,7 +72,7 @@ const TLigneAttendue kLignes[] = {
 };
 
 TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
-  const TResultat r = Rzq({"speed", "--seconds", "0.05", "--seed", "5"});
+  const TResultat r = Rzq({"speed", "--seconds", "0.05", "--seed", "5", "--wide"});
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   EXPECT_EQ(r.Erreurs, "");
   const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
@@ -96,6 +96,21 @@ TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
     } else {
       EXPECT_TRUE(cellules.at(6).startsWith("2,9") || cellules.at(6).startsWith("3,0"));
     }
+  }
+}
+
+// Without --wide, the table fits 100 columns: the same rows without the cipher
+// bytes per plain byte.
+TEST(SpeedCommandeTest, DefaultTableFitsOneHundredColumns) {
+  const TResultat r = Rzq({"speed", "--seconds", "0.05", "--method", "3", "--both"});
+  ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+  const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lignes.size(), 3) << r.Sortie.toStdString();
+  EXPECT_EQ(lignes.at(0).simplified(),
+            "Forme Méthode Mode sécurisé Chiffrement Mo/s Déchiffrement Mo/s Aller-retour Mo/s");
+  for (const QString& ligne : lignes) {
+    EXPECT_LE(ligne.size(), 100) << ligne.toStdString();
+    EXPECT_EQ(ligne.size(), lignes.at(0).size());
   }
 }
 

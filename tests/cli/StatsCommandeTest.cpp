@@ -161,6 +161,30 @@ TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {
   EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"image.png"});
 }
 
+// The aligned table fits 100 columns by default (the input, the method and
+// the tests), and gives every column with --wide; the lines of a table are
+// aligned under its header.
+TEST(StatsCommandeTest, TableFitsOneHundredColumnsUnlessWide) {
+  for (const QStringList& options : {QStringList{}, QStringList{"--wide"}}) {
+    SCOPED_TRACE(options.join(' ').toStdString());
+    const TResultat r = Rzq(QStringList{"stats", "--bytes", "1000", "--method", "2"} + options);
+    ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lignes.size(), 6) << r.Sortie.toStdString();  // header, 3 rows, 2 notes
+    EXPECT_TRUE(lignes.at(0).startsWith("Entrée      Méthode"));
+    EXPECT_TRUE(lignes.at(0).endsWith("p indépendance"));
+    // The counts and the shares are the columns that only --wide shows.
+    EXPECT_EQ(lignes.at(0).contains("Octets clairs  Octets chiffrés"), !options.isEmpty());
+    EXPECT_EQ(lignes.at(0).contains("Parts méthodes"), !options.isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(lignes.at(i).size(), lignes.at(0).size()) << lignes.at(i).toStdString();
+    }
+    if (options.isEmpty()) {
+      for (const QString& ligne : lignes) EXPECT_LE(ligne.size(), 100) << ligne.toStdString();
+    }
+  }
+}
+
 // A file system that fills up while the picture is written, played by a
 // file-size limit in the child (writes past it fail with EFBIG): one French
 // message, status 2, and the earlier file as it was, with nothing beside it;
