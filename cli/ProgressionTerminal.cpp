@@ -67,12 +67,14 @@ extern "C" void CompterReprise(int) {
   gReprises.fetch_add(1, std::memory_order_relaxed);
 }
 
+// A signal that the process was started with ignored stays ignored.
 void Installer(int signal, void (*gestionnaire)(int), struct sigaction& ancien) {
   struct sigaction action {};
   action.sa_handler = gestionnaire;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(signal, &action, &ancien);
+  if (ancien.sa_handler == SIG_IGN) ::sigaction(signal, &ancien, nullptr);
 }
 
 // Columns of the terminal on standard error (80 when it does not say).
