@@ -29,7 +29,9 @@ constexpr const char* kDescription =
     "Mesure la vitesse du chiffrement et du déchiffrement RZQ sur cette machine, pour chaque "
     "méthode demandée et chaque mode demandé : un codeur neuf chiffre en boucle 1 Mio d'octets "
     "aléatoires pendant environ S secondes, puis un décodeur en phase déchiffre tout ce qui a "
-    "été chiffré, chronométré à part, et chaque octet déchiffré est comparé à l'octet chiffré.\n"
+    "été chiffré, chronométré à part, et chaque octet déchiffré est comparé à l'octet chiffré. "
+    "Le chronomètre compte le temps de processeur de la mesure : un arrêt du processus "
+    "(Ctrl-Z) ou le temps pris par d'autres programmes n'y entre pas.\n"
     "Chaque mesure passe par la forme du noyau de flux demandée (--form ; par défaut celle en "
     "usage, que la variable d'environnement RZQ_FORM peut imposer).\n"
     "Débits en mégaoctets (Mo, 10^6 octets) clairs par seconde. Avec les options par défaut "
@@ -139,8 +141,8 @@ int Speed(const QStringList& arguments) {
   const TOptionsCommunes communes("les grilles et les octets clairs de chaque mesure");
   const QCommandLineOption secondes(
       "seconds",
-      "Durée de chiffrement de chaque mesure en secondes, de 0,05 à 60 (1 par défaut ; "
-      "décimales acceptées, avec un point ou une virgule).",
+      "Durée de chiffrement de chaque mesure en secondes de processeur, de 0,05 à 60 (1 par "
+      "défaut ; décimales acceptées, avec un point ou une virgule).",
       "S", "1");
   const QCommandLineOption methode(
       "method",
