@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -175,22 +176,35 @@ void TProgressionTerminal::Terminer() {
 }
 
 void TProgressionTerminal::Boucle(std::stop_token arret) {
+  using THorloge = std::chrono::steady_clock;
   std::unique_lock verrou(Verrou);
   unsigned reprises = gReprises.load(std::memory_order_relaxed);
-  auto dernierTour = std::chrono::steady_clock::now();
+  auto dernierTour = THorloge::now();
+  // A tick that came late by more than a period: a stop of the process, or a
+  // machine too busy. It counts as a pause only once a SIGCONT says that the
+  // process was stopped (the handler may run just before or after that tick),
+  // and is forgotten after a few ticks without one.
+  THorloge::duration retard{};
+  int toursPourExpliquer = 0;
   while (!Reveil.wait_for(verrou, arret, kPeriode, [] { return false; })) {
     if (arret.stop_requested()) return;
-    // The process was stopped (Ctrl-Z, SIGSTOP) since the last tick: the
-    // rate and the time left do not count the pause, taken as the time since
-    // that tick less one period (the run may have worked that long).
-    const auto maintenant = std::chrono::steady_clock::now();
+    const auto maintenant = THorloge::now();
+    const auto ecart = maintenant - dernierTour;
+    dernierTour = maintenant;
+    if (ecart > 2 * kPeriode) {
+      retard += ecart - kPeriode;  // the run may have worked one period of it
+      toursPourExpliquer = 4;
+    }
     const unsigned vues = gReprises.load(std::memory_order_relaxed);
     if (vues != reprises) {
       reprises = vues;
-      const auto pause = maintenant - dernierTour - kPeriode;
-      if (pause > std::chrono::steady_clock::duration::zero()) Progression.SauterPause(pause);
+      // The rate and the time left do not count the pause.
+      if (retard > THorloge::duration::zero()) Progression.SauterPause(retard);
+      retard = {};
+      toursPourExpliquer = 0;
+    } else if (toursPourExpliquer > 0 && --toursPourExpliquer == 0) {
+      retard = {};
     }
-    dernierTour = maintenant;
     Dessiner();
   }
 }

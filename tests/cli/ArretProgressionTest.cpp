@@ -22,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -485,6 +486,38 @@ TEST(ProgressionTest, NoneWhenQuietOrRedirectedOrPiped) {
     VerifierArret(Journal(rzq.TexteSortie), rzq::test::RunReussi(3, 10'000'000),
                   NettoyageAutotest());
   }
+}
+
+// The rates (Mo/s) that the progress line showed in texte, in order.
+std::vector<double> Debits(const std::string& texte) {
+  static const std::regex debit("([0-9]+),([0-9]) Mo/s");
+  std::vector<double> debits;
+  for (auto m = std::sregex_iterator(texte.begin(), texte.end(), debit);
+       m != std::sregex_iterator(); ++m) {
+    debits.push_back(std::stod((*m)[1].str() + "." + (*m)[2].str()));
+  }
+  return debits;
+}
+
+// A stop (SIGSTOP for 3 s, then SIGCONT) is not counted as work: the rate
+// drawn after it stays near the one drawn before, where counting the pause
+// would divide it by about four.
+TEST(ProgressionTest, RateDoesNotCountAStop) {
+  TEnfant rzq(ArgumentsAutotest(), TVers::Fichier, TVers::Terminal);
+  ASSERT_TRUE(rzq.LireJusqua(
+      [&] { return ProgressionVue(rzq.TexteTerminal) && rzq.SecondesDepuisDebut() >= 1.0; }));
+  const double avant = Debits(rzq.TexteTerminal).back();
+  rzq.Signaler(SIGSTOP);
+  ::sleep(3);
+  const std::size_t deja = rzq.TexteTerminal.size();
+  rzq.Signaler(SIGCONT);
+  // The second drawing after the stop: by then the pause is known.
+  ASSERT_TRUE(rzq.LireJusqua([&] { return Debits(rzq.TexteTerminal.substr(deja)).size() >= 2; }));
+  const double apres = Debits(rzq.TexteTerminal.substr(deja)).at(1);
+  std::cout << "rate before the stop " << avant << " Mo/s, after " << apres << " Mo/s\n";
+  EXPECT_GT(apres, avant / 2);
+  rzq.Signaler(SIGINT);
+  EXPECT_EQ(rzq.Attendre(), 130);
 }
 
 // SIGQUIT, or a second SIGINT (which ends the process at once), never leave
