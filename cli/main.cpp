@@ -49,11 +49,13 @@ bool DemandeAide(const QStringList& arguments) {
 }
 
 // -q or --quiet written before the command is the command's own: it moves
-// after the command's name (once).
+// after the command's name (once); before the global help, which draws
+// nothing, it goes.
 QStringList PlacerSilence(QStringList arguments) {
   const auto silence = [](const QString& a) { return a == "-q" || a == "--quiet"; };
   if (arguments.size() < 3 || !silence(arguments.at(1))) return arguments;
   const QString option = arguments.takeAt(1);
+  if (arguments.at(1) == "--help" || arguments.at(1) == "-h") return arguments;
   const qsizetype fin = arguments.indexOf(QStringLiteral("--"));
   const QStringList propres = arguments.mid(2, fin < 0 ? -1 : fin - 2);
   if (std::none_of(propres.begin(), propres.end(), silence)) arguments.insert(2, option);
@@ -79,6 +81,7 @@ qsizetype Distance(const QString& a, const QString& b) {
 
 // The command that a mistyped name was closest to (two changes at most).
 const char* Suggestion(const QString& commande) {
+  if (commande.size() > 12) return nullptr;  // longer than any command and two changes
   const char* proche = nullptr;
   qsizetype meilleure = 3;
   for (const TCommande& c : kCommandes) {

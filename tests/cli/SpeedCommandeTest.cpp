@@ -244,6 +244,7 @@ TEST(LigneCommandeTest, CommandLineRules) {
       {{"-q", "version"}, 0, ""},
       {{"--quiet", "version", "-q"}, 0, ""},
       {{"version", "-q"}, 0, ""},
+      {{"-q", "--help"}, 0, ""},
       {{"--help", "extra"}, 2, "argument inattendu « extra »"},
       {{"--version", "extra"}, 2, "argument inattendu « extra »"},
       {{"speed", "--form", ""}, 2, "valeur incorrecte pour --form : «  »"},
