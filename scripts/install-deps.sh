@@ -18,7 +18,7 @@ principal=(
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth bash-completion man-db
   dpkg-dev file lintian desktop-file-utils appstream debootstrap dex x11-utils
 )
 
