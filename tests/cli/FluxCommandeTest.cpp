@@ -133,6 +133,17 @@ TEST(FluxCommande, FilesAndStandardInputGiveTheCoreStreamOfTheirBytes) {
   EXPECT_EQ(vide.Erreur, "");
 }
 
+// A pipe whose reader is gone before the first write ends the stream at once,
+// with status 0 and nothing said, though SIGPIPE is at its default action.
+TEST(FluxCommande, PipeWithoutReaderEndsQuietly) {
+  for (const std::string entree : {"a", "aleatoire", "croissante"}) {
+    SCOPED_TRACE(entree);
+    const TExecution r = Executer({"flux", "--input", entree}, test::TSortie::TubeSansLecteur);
+    EXPECT_EQ(r.Statut, 0);
+    EXPECT_EQ(r.Erreur, "");
+  }
+}
+
 TEST(FluxCommande, RefusesWhatItCannotRun) {
   const test::TDossierTemporaire dossier;
   const std::pair<std::vector<std::string>, std::string> cas[] = {
