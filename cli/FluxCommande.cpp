@@ -74,8 +74,9 @@ int Flux(const QStringList& arguments) {
   const TOptionsCommunes communes("le flux");
   const QCommandLineOption entree(
       "input",
-      "Entrée des autotests : a (la lettre a répétée), aleatoire (octets aléatoires, tirés "
-      "chacun juste avant d'être chiffré) ou croissante (1, 2, …, 255, 0, 1, …).",
+      "Entrée des autotests : a (la lettre a répétée), aleatoire ou aléatoire (octets "
+      "aléatoires, tirés chacun juste avant d'être chiffré) ou croissante (1, 2, …, 255, 0, 1, "
+      "…).",
       "a|aleatoire|croissante");
   const QCommandLineOption fichier(
       "file",
