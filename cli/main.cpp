@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "  filetest   chiffre puis déchiffre un fichier et compare (rzq filetest --help)\n"
     "  speed      mesure la vitesse de chaque méthode (rzq speed --help)\n"
     "  stats      mesure ce que le flux chiffré laisse voir (rzq stats --help)\n"
+    "  flux       écrit le flux chiffré brut sur la sortie standard (rzq flux --help)\n"
     "  version    affiche la version (aussi : rzq --version)\n";
 
 struct TCommande {
@@ -34,8 +35,9 @@ struct TCommande {
 };
 
 constexpr TCommande kCommandes[] = {
-    {"selftest", rzq::cli::SelfTest}, {"filetest", rzq::cli::FileTest}, {"speed", rzq::cli::Speed},
-    {"stats", rzq::cli::Stats},       {"version", rzq::cli::Version},
+    {"selftest", rzq::cli::SelfTest}, {"filetest", rzq::cli::FileTest},
+    {"speed", rzq::cli::Speed},       {"stats", rzq::cli::Stats},
+    {"flux", rzq::cli::Flux},         {"version", rzq::cli::Version},
 };
 
 // The command's own arguments ask for its help (-h or --help before any "--").

@@ -403,6 +403,39 @@ TEST(ArretTest, ClosedPipeStillEndsTheRunSilently) {
   EXPECT_EQ(rzq.TexteErreurs, "");
 }
 
+// rzq flux writes a stream without end for its reader: a reader that has had
+// enough ends it with status 0 and nothing on standard error, though SIGPIPE
+// is at its default action, as a shell leaves it; a stop by signal is the
+// other commands'; a terminal gets no byte of it.
+TEST(ArretTest, FluxEndsQuietlyWhenItsReaderGoes) {
+  constexpr std::size_t kLu = 1 << 20;
+  for (const char* entree : {"a", "aleatoire"}) {
+    SCOPED_TRACE(entree);
+    TEnfant rzq({"flux", "--input", entree}, TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.LireJusqua([&] { return rzq.TexteSortie.size() >= kLu; }))
+        << "attendu : " << kLu << " octets du flux ; erreurs : " << rzq.TexteErreurs;
+    rzq.FermerSortie();
+    EXPECT_EQ(rzq.Attendre(), 0);
+    EXPECT_EQ(rzq.TexteErreurs, "");
+  }
+  for (const auto& [signal, statut] : kSignauxArret) {
+    SCOPED_TRACE(signal);
+    TEnfant rzq({"flux", "--input", "croissante"}, TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.LireJusqua([&] { return rzq.TexteSortie.size() >= kLu; }))
+        << "attendu : " << kLu << " octets du flux ; erreurs : " << rzq.TexteErreurs;
+    rzq.Signaler(signal);
+    EXPECT_EQ(rzq.Attendre(), statut);
+    EXPECT_EQ(rzq.TexteErreurs, std::string("rzq flux : ") + kArret + "\n");
+  }
+  TEnfant rzq({"flux", "--input", "a"}, TVers::Terminal, TVers::Tube);
+  EXPECT_EQ(rzq.Attendre(), 2);
+  EXPECT_EQ(rzq.TexteTerminal, "");
+  EXPECT_EQ(rzq.TexteErreurs,
+            "rzq flux : La sortie standard est un terminal : le flux chiffré est binaire. "
+            "Redirigez-la vers un fichier ou un programme, par exemple : rzq flux --input "
+            "aleatoire | ent\n");
+}
+
 bool ProgressionVue(const std::string& terminal) {
   return terminal.find(" % - ") != std::string::npos;
 }

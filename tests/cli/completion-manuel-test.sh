@@ -56,6 +56,9 @@ case $mode in
     verifier "selftest " rzq -q se
     verifier "--iterations " rzq -q selftest --it
     verifier "--wide " rzq speed --wi
+    verifier "flux " rzq fl
+    verifier "a aleatoire croissante " rzq flux --input=
+    verifier "1 2 3 4 5 all " rzq flux --method ""
     exit $echec
     ;;
 esac
