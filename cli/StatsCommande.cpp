@@ -248,7 +248,11 @@ int Stats(const QStringList& arguments) {
   if (analyseur.isSet(forcer) && !analyseur.isSet(image)) {
     return Usage(kCommande, QStringLiteral("--force ne sert qu'avec --plot"));
   }
-  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
+  // With --seed S every row starts from the generator seeded with S, so that
+  // a row measures the very stream that `rzq flux` writes for the same input,
+  // seed and method.
+  std::optional<uint32_t> graine;
+  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande, &graine)) return *erreur;
 
   const bool enJson = analyseur.isSet(json);
   const bool complet = analyseur.isSet(large);
@@ -305,6 +309,7 @@ int Stats(const QStringList& arguments) {
     }
     for (const TEntree entree : plan.Entrees) {
       for (const int m : plan.Methodes) {
+        if (graine) GenerateurCommun().Ensemencer(*graine);
         stats::TDemandeStats demande{entree, m, plan.Octets, nullptr};
         if (entree == TEntree::Fichier) {
           fichierTeste->Flux.clear();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# ent reads the cipher stream that `rzq flux` writes (about 1 MB of it, the
-# letter a encrypted) and `rzq stats` measures the first row of the same seed
-# and method: both must see the same stream, so ent's size, entropy and
-# chi-square must be stats' to the precision ent prints. Skipped (77) only
+# ent reads the cipher stream that `rzq flux` writes (about 1 MB of it) for
+# each of the self-tests' inputs, and `rzq stats` measures the same inputs with
+# the same seed and method, each row from the generator seeded anew: both must
+# see the same streams, so ent's size, entropy and chi-square must be each
+# row's to the precision ent prints. Skipped (77) only
 # where ent is not installed.
 #   flux_ent.sh RZQ
 set -euo pipefail
@@ -19,18 +20,21 @@ trap 'rm -rf "$dossier"' EXIT
 graine=20261217
 octets=350000  # plain bytes: about 1 MB of cipher stream (3 bytes a block on average)
 for methode in all 4; do
-  "$rzq" flux --quiet --seed "$graine" --method "$methode" --bytes "$octets" --input a \
-    >"$dossier/flux"
-  ent "$dossier/flux" >"$dossier/ent"
   "$rzq" stats --quiet --json --seed "$graine" --method "$methode" --bytes "$octets" \
     >"$dossier/stats.json"
-  python3 - "$dossier/ent" "$dossier/stats.json" "$methode" <<'PY'
+  for entree in a aleatoire croissante; do
+  "$rzq" flux --quiet --seed "$graine" --method "$methode" --bytes "$octets" --input "$entree" \
+    >"$dossier/flux"
+  ent "$dossier/flux" >"$dossier/ent"
+  python3 - "$dossier/ent" "$dossier/stats.json" "$methode" "$entree" <<'PY'
 import json, re, sys
 
 ent = open(sys.argv[1]).read()
-ligne = json.load(open(sys.argv[2]))[0]
 methode = sys.argv[3]
-assert ligne["input"] == "a" and ligne["method"] == methode, ligne
+entree = {"aleatoire": "random", "croissante": "rising"}.get(sys.argv[4], sys.argv[4])
+lignes = [l for l in json.load(open(sys.argv[2])) if l["input"] == entree]
+assert len(lignes) == 1 and lignes[0]["method"] == methode, lignes
+ligne = lignes[0]
 
 def valeur(motif):
     trouve = re.search(motif, ent)
@@ -53,9 +57,10 @@ if abs(float(entropie) - ligne["entropy_bits"]) > 0.5e-6 + 1e-12:
     erreurs.append(f"entropie : ent {entropie}, stats {ligne['entropy_bits']!r}")
 if abs(float(khi) - ligne["chi_square"]) > 0.5e-2 + 1e-9:
     erreurs.append(f"khi-deux : ent {khi}, stats {ligne['chi_square']!r}")
-print(f"méthode {methode} : {taille} octets, entropie ent {entropie} / stats "
+print(f"{entree}, méthode {methode} : {taille} octets, entropie ent {entropie} / stats "
       f"{ligne['entropy_bits']:.9f}, khi-deux ent {khi} / stats {ligne['chi_square']:.4f}")
 if erreurs:
     sys.exit("\n".join(erreurs))
 PY
+  done
 done
