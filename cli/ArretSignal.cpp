@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "ProgressionTerminal.h"
+
 namespace rzq::cli {
 
 namespace {
@@ -15,7 +17,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void Intercepter(int signal) {
   int aucun = 0;
-  gSignal.compare_exchange_strong(aucun, signal, std::memory_order_relaxed);
+  if (!gSignal.compare_exchange_strong(aucun, signal, std::memory_order_relaxed)) {
+    // A second signal: the progress line goes, then the signal's default
+    // action ends the process once this handler returns.
+    TProgressionTerminal::EffacerDepuisUnSignal();
+    std::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
   if (TProgression* progression = gProgression.load(std::memory_order_relaxed)) {
     progression->Arreter();
   }
@@ -28,7 +37,7 @@ void Installer(int signal, struct sigaction& ancien) {
   sigaddset(&action.sa_mask, SIGINT);
   sigaddset(&action.sa_mask, SIGTERM);
   sigaddset(&action.sa_mask, SIGHUP);
-  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  action.sa_flags = SA_RESTART;
   sigaction(signal, &action, &ancien);
 }
 

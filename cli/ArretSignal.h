@@ -8,11 +8,12 @@
 // command exits with StatutArret(): 130 after SIGINT, 143 after SIGTERM, 129
 // after SIGHUP, the statuses a shell gives a process that such a signal ended.
 //
-// The handlers are installed with SA_RESETHAND: a second signal ends the
-// process at once by the signal's default action, for a run that cannot reach
-// its next check (a read blocked on a pipe). With SA_RESTART, a write to a slow
+// A second signal ends the process at once by the signal's default action,
+// once the progress line is erased, for a run that cannot reach its next
+// check (a read blocked on a pipe). With SA_RESTART, a write to a slow
 // pipe resumes rather than failing, so the log loses nothing. SIGPIPE is left
-// alone: a reader that closes the pipe still ends the process silently.
+// alone: a reader that closes the pipe still ends the process silently (no
+// progress line is drawn while standard output is a pipe).
 //
 // One instance at a time, created and destroyed on the command's thread; the
 // destructor restores the previous handlers.

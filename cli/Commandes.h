@@ -12,6 +12,9 @@ int FileTest(const QStringList& arguments);
 int Speed(const QStringList& arguments);
 // rzq stats: 0 whatever the figures, 2 on an error or bad usage.
 int Stats(const QStringList& arguments);
+// rzq flux: the raw cipher stream of one input on standard output; 0 when it
+// is written whole or its reader closes the pipe, 2 on an error or bad usage.
+int Flux(const QStringList& arguments);
 // rzq version, rzq --version: the version and, when the build knows it, the
 // source revision.
 int Version(const QStringList& arguments);

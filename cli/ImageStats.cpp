@@ -1,13 +1,16 @@
 #include "ImageStats.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
-#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -18,7 +21,9 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "RZQTools.h"
@@ -233,7 +238,7 @@ TImageStats::TImageStats(std::string nom, bool remplacer)
   // system; the usual rights (0666 less the umask).
   Descripteur = ::open(Dossier.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (Descripteur >= 0 && ::access(CheminDescripteur().c_str(), F_OK) == 0) {
-    NomRemplacement = prefixe + "." + base + ".rzq-remplacement";
+    PrefixeRemplacement = prefixe + "." + base + ".rzq-remplacement";
     return;
   }
   const int erreur = errno;
@@ -270,44 +275,24 @@ std::string TImageStats::CheminDescripteur() const {
 }
 
 void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>& panneaux) {
-  const QSize taille = Taille(static_cast<int>(panneaux.size()));
-  QFile fichier;
-  if (!fichier.open(Descripteur, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
-    throw Exception("Impossible d'écrire l'image « " + TexteAffichable(Nom) +
-                    " » : " + fichier.errorString().toStdString());
+  // Drawn into memory first, where no write can fail: the file then gets
+  // every byte by plain writes whose every error is seen here (a QFile on the
+  // descriptor would clear a failed write at its final flush, and libpng
+  // would report it in English).
+  const QByteArray octets = Encoder(titre, panneaux);
+  const auto echec = [this](int erreur) {
+    Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", erreur);
+  };
+  for (qsizetype fait = 0; fait < octets.size();) {
+    const ssize_t n = ::write(Descripteur, octets.constData() + fait,
+                              static_cast<std::size_t>(octets.size() - fait));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) echec(n < 0 ? errno : EIO);
+    fait += n;
   }
-  bool ecrite = false;
-  if (FormatFichier == TFormatImage::Png) {
-    QImage image(taille, QImage::Format_RGB32);
-    {
-      QPainter peintre(&image);
-      Dessiner(peintre, titre, panneaux);
-    }
-    ecrite = image.save(&fichier, "PNG");
-  } else {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&fichier);
-    svg.setSize(taille);
-    svg.setResolution(96);  // CSS pixels: a browser shows it at its size in pixels
-    svg.setViewBox(QRect(QPoint(0, 0), taille));
-    svg.setTitle(titre);
-    QPainter peintre;
-    ecrite = peintre.begin(&svg);
-    if (ecrite) {
-      Dessiner(peintre, titre, panneaux);
-      ecrite = peintre.end();
-    }
-  }
-  fichier.close();
-  if (!ecrite || fichier.error() != QFileDevice::NoError) {
-    throw Exception("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »" +
-                    (fichier.error() != QFileDevice::NoError
-                         ? " : " + fichier.errorString().toStdString()
-                         : std::string()));
-  }
-  if (::fsync(Descripteur) != 0) {
-    Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", errno);
-  }
+  // On the disk before it takes the name: a picture that fsync cannot bring
+  // there is never linked.
+  if (::fsync(Descripteur) != 0) echec(errno);
   if (NomTemporaire.empty()) {
     PlacerAnonyme();
   } else {
@@ -317,36 +302,105 @@ void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>&
   Descripteur = -1;
 }
 
+QByteArray TImageStats::Encoder(const QString& titre,
+                                const std::vector<TPanneauImage>& panneaux) const {
+  const QSize taille = Taille(static_cast<int>(panneaux.size()));
+  QByteArray octets;
+  QBuffer tampon(&octets);
+  tampon.open(QIODevice::WriteOnly);
+  bool dessinee = false;
+  if (FormatFichier == TFormatImage::Png) {
+    QImage image(taille, QImage::Format_RGB32);
+    if (!image.isNull()) {
+      {
+        QPainter peintre(&image);
+        Dessiner(peintre, titre, panneaux);
+      }
+      dessinee = image.save(&tampon, "PNG");
+    }
+  } else {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&tampon);
+    svg.setSize(taille);
+    svg.setResolution(96);  // CSS pixels: a browser shows it at its size in pixels
+    svg.setViewBox(QRect(QPoint(0, 0), taille));
+    svg.setTitle(titre);
+    QPainter peintre;
+    dessinee = peintre.begin(&svg);
+    if (dessinee) {
+      Dessiner(peintre, titre, panneaux);
+      dessinee = peintre.end();
+    }
+  }
+  if (!dessinee || octets.isEmpty()) {
+    throw Exception("Impossible de dessiner l'image « " + TexteAffichable(Nom) +
+                    " » : mémoire insuffisante");
+  }
+  return octets;
+}
+
 void TImageStats::PlacerAnonyme() {
   const std::string source = CheminDescripteur();
-  int statut = 0;
   if (!Remplacer) {
     // linkat refuses a name that exists, a file that appeared meanwhile too.
-    statut = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, Nom.c_str(), AT_SYMLINK_FOLLOW);
-  } else {
-    // A link cannot replace a file: the picture gets a name of its own beside
-    // the target, then takes the target's place in one rename. No signal that
-    // can be held back comes between the two; only SIGKILL or a crash could
-    // leave that name, which the next --force run for the same target removes
-    // first.
-    sigset_t tous;
-    sigset_t avant;
-    sigfillset(&tous);
-    ::pthread_sigmask(SIG_BLOCK, &tous, &avant);
-    ::unlink(NomRemplacement.c_str());
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, Nom.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      SignalerPlacement(errno);
+    }
+    return;
+  }
+  // A link cannot replace a file: the picture gets a name of its own beside
+  // the target, then takes the target's place in one rename, so that the
+  // last run to finish wins. The name is this run's alone (the process and a
+  // random suffix; linkat refuses one that exists), so that concurrent runs
+  // for the same target never take each other's. No signal that can be held
+  // back comes between the link and the rename.
+  RetirerRemplacementsAbandonnes();
+  sigset_t tous;
+  sigset_t avant;
+  sigfillset(&tous);
+  ::pthread_sigmask(SIG_BLOCK, &tous, &avant);
+  int statut = -1;
+  int erreur = EEXIST;
+  for (int essai = 0; essai < 100 && statut != 0 && erreur == EEXIST; ++essai) {
+    uint32_t hasard = 0;
+    if (::getrandom(&hasard, sizeof hasard, 0) != static_cast<ssize_t>(sizeof hasard)) {
+      hasard = static_cast<uint32_t>(essai);  // the pid keeps it unique between live runs
+    }
+    char suffixe[32];
+    std::snprintf(suffixe, sizeof suffixe, ".%d-%08x", static_cast<int>(::getpid()), hasard);
+    NomRemplacement = PrefixeRemplacement + suffixe;
     statut =
         ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, NomRemplacement.c_str(), AT_SYMLINK_FOLLOW);
-    if (statut == 0) {
-      statut = ::rename(NomRemplacement.c_str(), Nom.c_str());
-      const int erreur = errno;
-      if (statut != 0) ::unlink(NomRemplacement.c_str());
-      errno = erreur;
-    }
-    const int erreur = errno;
-    ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
-    errno = erreur;
+    erreur = errno;
   }
-  if (statut != 0) SignalerPlacement(errno);
+  if (statut == 0) {
+    statut = ::rename(NomRemplacement.c_str(), Nom.c_str());
+    erreur = errno;
+    if (statut != 0) ::unlink(NomRemplacement.c_str());
+  }
+  ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+  if (statut != 0) SignalerPlacement(erreur);
+}
+
+void TImageStats::RetirerRemplacementsAbandonnes() const {
+  // A name of that pattern lives from its link to its rename, a moment after
+  // the picture's last write: one whose picture was written more than
+  // kAbandon ago was left by a run that SIGKILL or a crash ended there.
+  DIR* dossier = ::opendir(Dossier.c_str());
+  if (dossier == nullptr) return;  // nothing to tidy that can be seen
+  const std::string debut = PrefixeRemplacement.substr(PrefixeRemplacement.rfind('/') + 1);
+  const std::string chemin = Dossier + "/";
+  const time_t limite = std::time(nullptr) - kAbandon;
+  while (const dirent* entree = ::readdir(dossier)) {
+    const std::string nom = entree->d_name;
+    if (nom.compare(0, debut.size(), debut) != 0) continue;
+    struct stat etat {};
+    if (::lstat((chemin + nom).c_str(), &etat) == 0 && S_ISREG(etat.st_mode) &&
+        etat.st_mtime < limite) {
+      ::unlink((chemin + nom).c_str());
+    }
+  }
+  ::closedir(dossier);
 }
 
 void TImageStats::PlacerNomme() {

@@ -7,16 +7,21 @@
 // unless asked to replace it, and opens an unnamed file in the target's folder
 // (O_TMPFILE), so that a name that cannot be written is told at once. Ecrire
 // draws the picture into that file and links it into place only once it is
-// complete: whatever ends the process before, SIGKILL included, no file is
-// left. With --force the complete picture takes a name of its own beside the
-// target just long enough to be renamed over it, with the signals held back.
+// complete, every byte of it written and synced (a failure leaves the old
+// file as it was): whatever ends the process before, SIGKILL included, no
+// file is left. With --force the complete picture takes a name of this run's
+// own beside the target just long enough to be renamed over it, with the
+// signals held back; such a name left by a run that died there is removed by
+// a later one.
 // On a file system without unnamed files, a named temporary file beside the
 // target takes its place, removed by the clean-up (not after SIGKILL).
 // Needs a QGuiApplication (fonts); the offscreen platform will do. One thread.
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,14 +67,21 @@ class TImageStats {
   TFormatImage FormatFichier = TFormatImage::Png;
   bool Remplacer;
   std::string CheminDescripteur() const;  // /proc/self/fd/N
+  QByteArray Encoder(const QString& titre, const std::vector<TPanneauImage>& panneaux) const;
   void PlacerAnonyme();
+  void RetirerRemplacementsAbandonnes() const;
   void PlacerNomme();
   [[noreturn]] void SignalerPlacement(int erreur) const;
 
-  std::string Dossier;          // the target's folder, "." when the name has none
-  std::string NomRemplacement;  // the name of the picture with --force, just before the rename
-  std::string NomTemporaire;    // the named temporary file; empty when unnamed or placed
-  int Descripteur = -1;         // of the picture's file, -1 once closed
+  std::string Dossier;  // the target's folder, "." when the name has none
+  // With --force, the picture's own name just before the rename: the prefix
+  // ".<nom>.rzq-remplacement", then the process and a random suffix.
+  std::string PrefixeRemplacement;
+  std::string NomRemplacement;
+  // Age of a picture under such a name past which its run is taken as dead.
+  static constexpr time_t kAbandon = 10 * 60;
+  std::string NomTemporaire;  // the named temporary file; empty when unnamed or placed
+  int Descripteur = -1;       // of the picture's file, -1 once closed
 };
 
 }  // namespace rzq::cli

@@ -116,16 +116,18 @@ std::optional<int> LireMethodes(const QCommandLineParser& analyseur,
 }
 
 std::optional<int> AppliquerGraine(const QCommandLineParser& analyseur,
-                                   const TOptionsCommunes& communes, const char* commande) {
+                                   const TOptionsCommunes& communes, const char* commande,
+                                   std::optional<uint32_t>* graine) {
   if (!analyseur.isSet(communes.Graine)) return std::nullopt;
   const QString texte = analyseur.value(communes.Graine);
-  const auto graine = Entier(texte, 0, std::numeric_limits<uint32_t>::max());
-  if (!graine) {
+  const auto valeur = Entier(texte, 0, std::numeric_limits<uint32_t>::max());
+  if (!valeur) {
     return Usage(
         commande,
         QStringLiteral("valeur incorrecte pour --seed : « %1 » (de 0 à 4294967295)").arg(texte));
   }
-  GenerateurCommun().Ensemencer(static_cast<uint32_t>(*graine));
+  GenerateurCommun().Ensemencer(static_cast<uint32_t>(*valeur));
+  if (graine != nullptr) *graine = static_cast<uint32_t>(*valeur);
   return std::nullopt;
 }
 

@@ -43,8 +43,10 @@ std::optional<int> LireMethodes(const QCommandLineParser& analyseur,
                                 std::vector<int>& methodes);
 
 // Seeds the process-wide generator with --seed S when given
-// (TIARand::Ensemencer). Returns 2 after reporting a bad value, nothing otherwise.
+// (TIARand::Ensemencer), and keeps S in *graine when asked. Returns 2 after
+// reporting a bad value, nothing otherwise.
 std::optional<int> AppliquerGraine(const QCommandLineParser& analyseur,
-                                   const TOptionsCommunes& communes, const char* commande);
+                                   const TOptionsCommunes& communes, const char* commande,
+                                   std::optional<uint32_t>* graine = nullptr);
 
 }  // namespace rzq::cli

@@ -2,15 +2,81 @@
 
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "Mesures.h"
 
 namespace rzq::cli {
 
 namespace {
+
+// The erasing of the line: back to its start, where the cursor rests between
+// two drawings, then everything from there to the end of the screen, which is
+// also what a resize that rewrapped the line made of it.
+constexpr char kEffacer[] = "\r\x1b[J";
+
+// True while a line may be on the screen: read by the signal handlers.
+std::atomic<bool> gLigneMontree{false};
+std::atomic<unsigned> gReprises{0};  // SIGCONT received
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
+
+void EffacerEnUrgence() noexcept {
+  if (gLigneMontree.load(std::memory_order_relaxed)) {
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kEffacer, sizeof kEffacer - 1);
+  }
+}
+
+// Standard output goes to a pipe or a socket: its reader may be a pager that
+// holds the terminal, or a program that may leave early.
+bool SortieVersUnLecteur() {
+  struct stat etat {};
+  return ::fstat(STDOUT_FILENO, &etat) == 0 && (S_ISFIFO(etat.st_mode) || S_ISSOCK(etat.st_mode));
+}
+
+// SIGTSTP (Ctrl-Z) and SIGQUIT: the line goes, then the signal does what it
+// does by default (stops, or ends with a core); a stopped process that goes
+// on finds this handler again, and the line comes back at the next tick.
+extern "C" void QuitterLaLigne(int signal) {
+  const int erreur = errno;
+  EffacerEnUrgence();
+  struct sigaction defaut {};
+  defaut.sa_handler = SIG_DFL;
+  sigemptyset(&defaut.sa_mask);
+  struct sigaction ici {};
+  ::sigaction(signal, &defaut, &ici);
+  sigset_t seul;
+  sigemptyset(&seul);
+  sigaddset(&seul, signal);
+  ::raise(signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &seul, nullptr);  // taken here: stops or ends
+  ::pthread_sigmask(SIG_BLOCK, &seul, nullptr);
+  ::sigaction(signal, &ici, nullptr);
+  errno = erreur;
+}
+
+extern "C" void CompterReprise(int) {
+  gReprises.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A signal that the process was started with ignored stays ignored.
+void Installer(int signal, void (*gestionnaire)(int), struct sigaction& ancien) {
+  struct sigaction action {};
+  action.sa_handler = gestionnaire;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, &ancien);
+  if (ancien.sa_handler == SIG_IGN) ::sigaction(signal, &ancien, nullptr);
+}
 
 // Columns of the terminal on standard error (80 when it does not say).
 std::size_t Largeur() {
@@ -46,10 +112,9 @@ std::FILE* Enrober(void* cookie, cookie_write_function_t* ecrire) {
 
 }  // namespace
 
-TProgressionTerminal::TProgressionTerminal(const TProgression& progression, bool silencieux,
-                                           TTexte texte)
+TProgressionTerminal::TProgressionTerminal(TProgression& progression, bool silencieux, TTexte texte)
     : Progression(progression), Texte(std::move(texte)) {
-  if (silencieux || ::isatty(STDERR_FILENO) != 1) return;
+  if (silencieux || !LigneVisible()) return;
   if (!Texte) {
     Texte = [](const TProgression& p) {
       return FormaterAvancement(p.Part(), p.UnitesFaites(), p.Secondes());
@@ -62,19 +127,40 @@ TProgressionTerminal::TProgressionTerminal(const TProgression& progression, bool
     if (std::FILE* sortie = Enrober(this, &EcrireSortie)) Sortie_ = sortie;
   }
   Actif_ = true;
-  // The thread starts with the stop signals held back (it inherits the mask),
-  // so that they always reach the command's own thread.
+  Installer(SIGTSTP, QuitterLaLigne, AncienTstp);
+  Installer(SIGQUIT, QuitterLaLigne, AncienQuit);
+  Installer(SIGCONT, CompterReprise, AncienCont);
+  // The thread starts with the signals that this program handles held back
+  // (it inherits the mask), so that they always reach the command's own
+  // thread.
   sigset_t arrets;
   sigset_t avant;
   sigemptyset(&arrets);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&arrets, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGQUIT, SIGCONT}) {
+    sigaddset(&arrets, signal);
+  }
   ::pthread_sigmask(SIG_BLOCK, &arrets, &avant);
   Dessinateur = std::jthread([this](std::stop_token arret) { Boucle(arret); });
   ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
 }
 
+bool TProgressionTerminal::LigneVisible() {
+  if (::isatty(STDERR_FILENO) != 1 || SortieVersUnLecteur()) return false;
+  const char* terminal = std::getenv("TERM");
+  return terminal == nullptr || std::strcmp(terminal, "dumb") != 0;
+}
+
+void TProgressionTerminal::EffacerDepuisUnSignal() noexcept {
+  EffacerEnUrgence();
+}
+
 TProgressionTerminal::~TProgressionTerminal() {
   Terminer();
+  if (Actif_) {
+    ::sigaction(SIGTSTP, &AncienTstp, nullptr);
+    ::sigaction(SIGQUIT, &AncienQuit, nullptr);
+    ::sigaction(SIGCONT, &AncienCont, nullptr);
+  }
   if (Sortie_ != stdout) std::fclose(Sortie_);
   if (Erreurs_ != stderr) std::fclose(Erreurs_);
 }
@@ -90,9 +176,35 @@ void TProgressionTerminal::Terminer() {
 }
 
 void TProgressionTerminal::Boucle(std::stop_token arret) {
+  using THorloge = std::chrono::steady_clock;
   std::unique_lock verrou(Verrou);
+  unsigned reprises = gReprises.load(std::memory_order_relaxed);
+  auto dernierTour = THorloge::now();
+  // A tick that came late by more than a period: a stop of the process, or a
+  // machine too busy. It counts as a pause only once a SIGCONT says that the
+  // process was stopped (the handler may run just before or after that tick),
+  // and is forgotten after a few ticks without one.
+  THorloge::duration retard{};
+  int toursPourExpliquer = 0;
   while (!Reveil.wait_for(verrou, arret, kPeriode, [] { return false; })) {
     if (arret.stop_requested()) return;
+    const auto maintenant = THorloge::now();
+    const auto ecart = maintenant - dernierTour;
+    dernierTour = maintenant;
+    if (ecart > 2 * kPeriode) {
+      retard += ecart - kPeriode;  // the run may have worked one period of it
+      toursPourExpliquer = 4;
+    }
+    const unsigned vues = gReprises.load(std::memory_order_relaxed);
+    if (vues != reprises) {
+      reprises = vues;
+      // The rate and the time left do not count the pause.
+      if (retard > THorloge::duration::zero()) Progression.SauterPause(retard);
+      retard = {};
+      toursPourExpliquer = 0;
+    } else if (toursPourExpliquer > 0 && --toursPourExpliquer == 0) {
+      retard = {};
+    }
     Dessiner();
   }
 }
@@ -101,27 +213,24 @@ void TProgressionTerminal::Dessiner() {
   if (Fini || !DebutDeLigne) return;
   std::string ligne = Texte(Progression);
   const std::size_t largeur = Couper(ligne, Largeur() - 1);
-  // Back to the line's start, the new text, then blanks over what is left of
-  // the previous one and back again, so that the cursor follows the text.
-  std::string sortie(1, '\r');
+  // The previous line erased, the new text, and the cursor back at its start:
+  // a resize that rewraps the line leaves the cursor where the erasing
+  // starts.
+  std::string sortie = kEffacer;
   sortie += ligne;
-  if (Affiches > largeur) {
-    sortie.append(Affiches - largeur, ' ');
-    sortie.append(Affiches - largeur, '\b');
-  }
+  sortie += '\r';
+  gLigneMontree.store(true, std::memory_order_relaxed);
   std::fwrite(sortie.data(), 1, sortie.size(), stderr);
   std::fflush(stderr);
-  Affiches = largeur;
+  Affiches = std::max<std::size_t>(largeur, 1);
 }
 
 void TProgressionTerminal::Effacer() {
   if (Affiches == 0) return;
-  std::string blanc(Affiches + 2, ' ');
-  blanc.front() = '\r';
-  blanc.back() = '\r';
-  std::fwrite(blanc.data(), 1, blanc.size(), stderr);
+  std::fputs(kEffacer, stderr);
   std::fflush(stderr);
   Affiches = 0;
+  gLigneMontree.store(false, std::memory_order_relaxed);
 }
 
 ssize_t TProgressionTerminal::Ecrire(std::FILE* flux, const char* octets, size_t n) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -50,13 +51,19 @@ class TProgressionTerminal {
   // Starts the drawing thread when standard error is a terminal and silencieux
   // is false. texte empty: FormaterAvancement of the share done, the units done
   // as bytes and the seconds since the run began.
-  TProgressionTerminal(const TProgression& progression, bool silencieux, TTexte texte = {});
+  TProgressionTerminal(TProgression& progression, bool silencieux, TTexte texte = {});
   ~TProgressionTerminal();
   TProgressionTerminal(const TProgressionTerminal&) = delete;
   TProgressionTerminal& operator=(const TProgressionTerminal&) = delete;
 
-  // True when the line is shown (standard error is a terminal, no silence).
+  // True when the line is shown (see above).
   bool Actif() const { return Actif_; }
+
+  // Whether the outputs allow the line (everything above but --quiet).
+  static bool LigneVisible();
+  // Erases a line that may be shown; async-signal-safe, for a handler about
+  // to end the process.
+  static void EffacerDepuisUnSignal() noexcept;
 
   // Standard output and standard error, for everything the command writes
   // while it runs.
@@ -75,7 +82,7 @@ class TProgressionTerminal {
   void Effacer();   // under Verrou
   void Boucle(std::stop_token arret);
 
-  const TProgression& Progression;
+  TProgression& Progression;
   TTexte Texte;
   bool Actif_ = false;
   std::FILE* Sortie_ = stdout;
@@ -86,6 +93,9 @@ class TProgressionTerminal {
   std::size_t Affiches = 0;  // characters of the line now shown, 0 when none
   bool DebutDeLigne = true;  // the last byte written through us ended a line
   bool Fini = false;
+  struct sigaction AncienTstp {};
+  struct sigaction AncienQuit {};
+  struct sigaction AncienCont {};
   std::jthread Dessinateur;
 };
 

@@ -1,35 +1,40 @@
 #include "RZQMesureStats.h"
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <streambuf>
 
 #include "RZQChiffre.h"
-#include "RZQTamponSecret.h"
+#include "RZQMethodes.h"
 #include "RZQTools.h"
 
 namespace rzq::stats {
 
 namespace {
 
-constexpr std::size_t kMorceau = 64 * 1024;  // plain bytes per piece
+// The cipher stream of a row, into the statistics as it comes.
+class TSortieMesure : public std::streambuf {
+ public:
+  explicit TSortieMesure(TCompteurFlux& compteur) : Compteur(compteur) {}
+  std::uint64_t Ecrits() const { return Ecrits_; }
 
-// Fills the piece with the next plain bytes of a made input; returns how many.
-// The random input's bytes are drawn later, one before each encryption.
-std::size_t Remplir(const TDemandeStats& demande, std::uint64_t faits, char* clair) {
-  if (demande.Entree == TEntree::Fichier) {
-    return static_cast<std::size_t>(
-        demande.Fichier->rdbuf()->sgetn(clair, static_cast<std::streamsize>(kMorceau)));
+ protected:
+  std::streamsize xsputn(const char* octets, std::streamsize n) override {
+    Compteur.Ajouter(reinterpret_cast<const std::uint8_t*>(octets), static_cast<std::size_t>(n));
+    Ecrits_ += static_cast<std::uint64_t>(n);
+    return n;
   }
-  const auto n =
-      static_cast<std::size_t>(std::min<std::uint64_t>(kMorceau, demande.Octets - faits));
-  if (demande.Entree == TEntree::A) {
-    std::fill_n(clair, n, 'a');
-  } else if (demande.Entree == TEntree::Croissante) {
-    for (std::size_t i = 0; i < n; ++i) clair[i] = static_cast<char>((faits + i + 1) & 0xFF);
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char octet = traits_type::to_char_type(c);
+    xsputn(&octet, 1);
+    return c;
   }
-  return n;
-}
+
+ private:
+  TCompteurFlux& Compteur;
+  std::uint64_t Ecrits_ = 0;
+};
 
 }  // namespace
 
@@ -48,41 +53,29 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   ligne.Demande = demande;
   const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
 
-  // Secret buffers: wiped when they go, however the row ends.
-  TTamponFlux clair(kMorceau);
-  TVecteurSecret<std::uint8_t> chiffres(4 * kMorceau);
-  TBlocChiffre bloc;
-  bloc.reserve(4);
-  const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });
-
-  const bool aleatoire = demande.Entree == TEntree::Aleatoire;
-  const bool independance = aleatoire && demande.Octets >= kOctetsIndependance;
+  const bool independance =
+      demande.Entree == TEntree::Aleatoire && demande.Octets >= kOctetsIndependance;
   TTableContingence paires{};
-  TCompteurFlux compteur;
-  for (;;) {
-    const std::size_t n = Remplir(demande, ligne.OctetsClairs, clair.data());
-    if (n == 0) break;
-    std::size_t ecrits = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (aleatoire) clair[i] = static_cast<char>(Hasard(256));
-      const auto octet = static_cast<std::uint8_t>(clair[i]);
-      chiffre->ChiffrerOctet(octet, bloc);
-      const std::size_t longueur = bloc.size();  // 2, 3 or 4
-      ++ligne.Blocs[longueur - 2];
-      if (independance) ++paires[octet >> 4][bloc[0] >> 4];
-      std::copy_n(bloc.data(), longueur, chiffres.data() + ecrits);
-      ecrits += longueur;
-    }
-    compteur.Ajouter(chiffres.data(), ecrits);
-    ligne.OctetsClairs += n;
-    ligne.OctetsChiffres += ecrits;
-    if (suivi != nullptr) suivi->Avancer(n);
+  TBlocVu vu;
+  if (independance) {
+    vu = [&paires](std::uint8_t clair, const TBlocChiffre& bloc) {
+      ++paires[clair >> 4][bloc[0] >> 4];
+    };
   }
+  TCompteurFlux compteur;
+  TSortieMesure sortie(compteur);
+  TEntreeClaire entree{demande.Entree, std::nullopt, demande.Fichier};
+  if (demande.Entree != TEntree::Fichier) entree.Octets = demande.Octets;
+  ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu);
+  ligne.OctetsChiffres = sortie.Ecrits();
   if (ligne.OctetsClairs == 0) {
     throw Exception("L'entrée est vide : il n'y a aucun octet à chiffrer ni à mesurer");
   }
 
   ligne.ComptesMethodes = chiffre->ComptesMethodes();
+  for (std::size_t m = 0; m < ligne.ComptesMethodes.size(); ++m) {
+    ligne.Blocs[methodes::kLongueurs[m] - 2] += ligne.ComptesMethodes[m];
+  }
   ligne.Frequences = compteur.Frequences();
   ligne.EntropieBits = Entropie(ligne.Frequences);
   ligne.KhiDeux = KhiDeuxUniforme(ligne.Frequences);

@@ -2,15 +2,12 @@
 // directly.
 //
 // A row is one plain input encrypted by a fresh encoder (one method, or the
-// five at random). The plain bytes are made or read 64 KiB at a time and
-// encrypted byte by byte with ChiffrerOctet; each piece of cipher stream goes
-// through the statistics as soon as it is made, so memory stays the same
-// whatever the size. The random input draws each plain byte with Hasard(256)
-// just before that byte is encrypted, as the self-test of random bytes does.
-// The block of each byte gives the block counts and, for the random input,
-// the pair (high four bits of the plain byte, of the block's first byte) of
-// the independence test. Plain bytes, cipher bytes and the block are wiped
-// when the row ends, however it ends.
+// five at random) through ChiffrerEntree, the cipher stream that `rzq flux`
+// writes; each piece of it goes through the statistics as soon as it is made,
+// so memory stays the same whatever the size. The encoder's method counts give
+// the block counts (each method has one block length); for the random input,
+// each byte's block gives the pair (high four bits of the plain byte, of the
+// block's first byte) of the independence test.
 //
 // Single-threaded; draws from the process-wide generator.
 #pragma once
@@ -20,17 +17,11 @@
 #include <istream>
 #include <optional>
 
+#include "RZQFluxEntree.h"
 #include "RZQStatistiques.h"
 #include "RZQSuivi.h"
 
 namespace rzq::stats {
-
-enum class TEntree {
-  A,           // the letter a repeated
-  Aleatoire,   // random bytes
-  Croissante,  // 1, 2, ..., 255, 0, 1, ...
-  Fichier,     // a file's bytes
-};
 
 // The random input's independence test needs at least this many bytes.
 inline constexpr std::uint64_t kOctetsIndependance = 100'000;

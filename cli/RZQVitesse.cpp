@@ -1,5 +1,7 @@
 #include "RZQVitesse.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 #include <istream>
@@ -16,7 +18,21 @@ namespace rzq {
 
 namespace {
 
-using THorloge = std::chrono::steady_clock;
+// The time this thread ran on a processor: a measure counts neither a stop of
+// the process (Ctrl-Z, SIGSTOP) nor the time other programs took the
+// processor from it. The measure runs on this thread alone.
+struct THorloge {
+  using duration = std::chrono::nanoseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<THorloge>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+  }
+};
 
 constexpr std::size_t kTailleClair = std::size_t{1} << 20;        // the random plain bytes
 constexpr std::size_t kMorceau = 64 * 1024;                       // plain bytes per ChiffrerFlux

@@ -7,9 +7,10 @@
 // encoder cycles the plain bytes through ChiffrerFlux, 64 KiB at a time, until
 // the requested seconds of encryption have passed; the decoder then decrypts
 // everything that was encrypted, timed on its own, and every decoded byte is
-// compared with the byte that was encrypted. A steady clock runs around the
-// core's calls only: draws, allocation, page first-touch and the comparison
-// stay outside it.
+// compared with the byte that was encrypted. The clock is the thread's
+// processor time (CLOCK_THREAD_CPUTIME_ID), read around the core's calls
+// only: draws, allocation, page first-touch and the comparison stay outside
+// it, and so does any time the process was stopped or waited for a processor.
 //
 // To keep memory bounded on long measures, the cipher bytes are held for at
 // most OctetsParTour plain bytes: past that the measure goes in rounds
@@ -39,7 +40,7 @@ inline constexpr std::uint64_t kOctetsParTour = std::uint64_t{32} << 20;
 struct TDemandeVitesse {
   int Methode = 0;            // 0: the five at random for each byte; 1..5: that method alone
   bool ModeSecurise = false;  // set on both the encoder and the decoder
-  double Secondes = 1.0;      // encryption time to reach, about
+  double Secondes = 1.0;      // encryption time (processor time) to reach, about
   std::uint64_t OctetsParTour = kOctetsParTour;    // smaller in tests, to run several rounds
   std::optional<EFormeFlux> Forme = std::nullopt;  // the stream kernel's form; none: the one in use
 };

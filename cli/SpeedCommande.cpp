@@ -29,7 +29,9 @@ constexpr const char* kDescription =
     "Mesure la vitesse du chiffrement et du déchiffrement RZQ sur cette machine, pour chaque "
     "méthode demandée et chaque mode demandé : un codeur neuf chiffre en boucle 1 Mio d'octets "
     "aléatoires pendant environ S secondes, puis un décodeur en phase déchiffre tout ce qui a "
-    "été chiffré, chronométré à part, et chaque octet déchiffré est comparé à l'octet chiffré.\n"
+    "été chiffré, chronométré à part, et chaque octet déchiffré est comparé à l'octet chiffré. "
+    "Le chronomètre compte le temps de processeur de la mesure : un arrêt du processus "
+    "(Ctrl-Z) ou le temps pris par d'autres programmes n'y entre pas.\n"
     "Chaque mesure passe par la forme du noyau de flux demandée (--form ; par défaut celle en "
     "usage, que la variable d'environnement RZQ_FORM peut imposer).\n"
     "Débits en mégaoctets (Mo, 10^6 octets) clairs par seconde. Avec les options par défaut "
@@ -58,22 +60,27 @@ const QStringList kEntetes = {"Forme",
                               "Aller-retour Mo/s",
                               "Octets chiffrés/octet"};
 
+// The columns of the narrow table: all but the cipher bytes per plain byte.
+const std::vector<int> kColonnesReduites = {0, 1, 2, 3, 4, 5};
+
 // Each column as wide as its header, the form's as its longest name too; the
-// form to the left, every other cell to the right.
-QString LigneTableau(const QStringList& cellules) {
+// form to the left, every other cell to the right. complet: every column.
+QString LigneTableau(const QStringList& cellules, bool complet) {
   std::vector<int> largeurs;
   for (const QString& entete : kEntetes) largeurs.push_back(static_cast<int>(entete.size()));
   for (const TFormeFlux& f : FormesFlux()) {
     largeurs[0] = std::max(largeurs[0], static_cast<int>(std::char_traits<char>::length(f.Nom)));
   }
-  return LigneAlignee(cellules, largeurs, 1);
+  return LigneAligneeColonnes(cellules, largeurs, 1,
+                              complet ? std::vector<int>{} : kColonnesReduites);
 }
 
-QString LigneMesure(const TMesureVitesse& m) {
+QString LigneMesure(const TMesureVitesse& m, bool complet) {
   return LigneTableau({QString::fromUtf8(NomFormeFlux(m.Forme)), NomMethode(m.Demande.Methode),
                        m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
                        Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
-                       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)});
+                       Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)},
+                      complet);
 }
 
 QJsonObject ObjetMesure(const TMesureVitesse& m) {
@@ -89,9 +96,10 @@ QJsonObject ObjetMesure(const TMesureVitesse& m) {
   };
 }
 
-// Seconds as a plain decimal (a point or a comma), within the limits.
+// Seconds as a plain decimal (a point or a comma, any number of decimals),
+// within the limits.
 std::optional<double> Secondes(const QString& texte) {
-  static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,6}([.,][0-9]{1,9})?$"));
+  static const QRegularExpression decimal(QStringLiteral("^[0-9]{1,6}([.,][0-9]+)?$"));
   if (!decimal.match(texte).hasMatch()) return std::nullopt;
   const double valeur = QString(texte).replace(',', '.').toDouble();
   if (valeur < kSecondesMin || valeur > kSecondesMax) return std::nullopt;
@@ -99,20 +107,21 @@ std::optional<double> Secondes(const QString& texte) {
 }
 
 // The forms of --form: one by name, each one this processor runs, or, when
-// the option is not given, the form in use. An error message when the name
-// is unknown or the form cannot run here.
-std::optional<QString> LireFormes(const QString& valeur, std::vector<EFormeFlux>& formes) {
-  if (valeur.isEmpty()) {
+// the option is not given (valeur empty), the form in use. An error message
+// when the name is unknown or the form cannot run here.
+std::optional<QString> LireFormes(const std::optional<QString>& valeur,
+                                  std::vector<EFormeFlux>& formes) {
+  if (!valeur) {
     formes = {FormeFlux()};
-  } else if (valeur == QLatin1String("each")) {
+  } else if (*valeur == QLatin1String("each")) {
     for (const TFormeFlux& f : FormesFlux()) {
       if (f.Disponible) formes.push_back(f.Forme);
     }
-  } else if (const TFormeFlux* f = FormeFluxNommee(valeur.toStdString()); f == nullptr) {
+  } else if (const TFormeFlux* f = FormeFluxNommee(valeur->toStdString()); f == nullptr) {
     QStringList noms;
     for (const TFormeFlux& g : FormesFlux()) noms << QString::fromUtf8(g.Nom);
     return QStringLiteral("valeur incorrecte pour --form : « %1 » (%2 ou each)")
-        .arg(valeur, noms.join(", "));
+        .arg(*valeur, noms.join(", "));
   } else {
     try {
       ChoisirFormeFlux(f->Forme);  // refused here when the processor cannot run it
@@ -132,8 +141,8 @@ int Speed(const QStringList& arguments) {
   const TOptionsCommunes communes("les grilles et les octets clairs de chaque mesure");
   const QCommandLineOption secondes(
       "seconds",
-      "Durée de chiffrement de chaque mesure en secondes, de 0,05 à 60 (1 par défaut ; "
-      "décimales acceptées, avec un point ou une virgule).",
+      "Durée de chiffrement de chaque mesure en secondes de processeur, de 0,05 à 60 (1 par "
+      "défaut ; décimales acceptées, avec un point ou une virgule).",
       "S", "1");
   const QCommandLineOption methode(
       "method",
@@ -153,8 +162,9 @@ int Speed(const QStringList& arguments) {
       "Écrit un tableau JSON d'objets aux clés form, method, secure, encode_mb_s, decode_mb_s, "
       "round_trip_mb_s, cipher_bytes_per_byte et plain_bytes au lieu du tableau aligné.");
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  const QCommandLineOption large = OptionTableauComplet();
   analyseur.addOptions({communes.Aide, secondes, methode, forme, securise, nonSecurise, lesDeux,
-                        json, communes.Graine, silence});
+                        json, large, communes.Graine, silence});
   if (const auto fin =
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq speed [options]")) {
     return *fin;
@@ -177,7 +187,9 @@ int Speed(const QStringList& arguments) {
   if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
     return *erreur;
   }
-  if (const auto erreur = LireFormes(analyseur.value(forme), plan.Formes)) {
+  const auto formeDemandee =
+      analyseur.isSet(forme) ? std::optional(analyseur.value(forme)) : std::nullopt;
+  if (const auto erreur = LireFormes(formeDemandee, plan.Formes)) {
     return Usage(kCommande, *erreur);
   }
   if (analyseur.isSet(securise)) {
@@ -190,6 +202,7 @@ int Speed(const QStringList& arguments) {
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
   const bool enJson = analyseur.isSet(json);
+  const bool complet = analyseur.isSet(large);
   const int nbLignes =
       static_cast<int>(plan.Formes.size() * plan.Methodes.size() * plan.Modes.size());
   std::atomic<int> ligneEnCours{1};
@@ -205,7 +218,7 @@ int Speed(const QStringList& arguments) {
     if (enJson) {
       tableauJson.emplace(longue.Sortie());
     } else {
-      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
     for (const EFormeFlux f : plan.Formes) {
       for (const int m : plan.Methodes) {
@@ -227,7 +240,7 @@ int Speed(const QStringList& arguments) {
           if (tableauJson) {
             tableauJson->Ajouter(ObjetMesure(mesure));
           } else {
-            EcrireTexte(longue.Sortie(), LigneMesure(mesure));
+            EcrireTexte(longue.Sortie(), LigneMesure(mesure, complet));
           }
         }
       }

@@ -115,16 +115,21 @@ const QStringList kEntetes = {
 // Each column as wide as its header or its widest value, whichever is wider.
 constexpr int kLargeurs[] = {10, 7, 13, 15, 9, 9, 9, 26, 8, 14, 10, 11, 10, 10, 14};
 
-// The input and the method to the left, the figures to the right.
-QString LigneTableau(const QStringList& cellules) {
+// The columns of the narrow table: the input, the method and the tests.
+const std::vector<int> kColonnesReduites = {0, 1, 8, 10, 11, 12, 13, 14};
+
+// The input and the method to the left, the figures to the right. complet:
+// every column.
+QString LigneTableau(const QStringList& cellules, bool complet) {
   std::vector<int> largeurs;
   for (qsizetype i = 0; i < kEntetes.size(); ++i) {
     largeurs.push_back(std::max<int>(kLargeurs[i], static_cast<int>(kEntetes.at(i).size())));
   }
-  return LigneAlignee(cellules, largeurs, 2);
+  return LigneAligneeColonnes(cellules, largeurs, 2,
+                              complet ? std::vector<int>{} : kColonnesReduites);
 }
 
-QString LigneStats(const TLigneStats& l) {
+QString LigneStats(const TLigneStats& l, bool complet) {
   QStringList parts;
   for (int m = 1; m <= 5; ++m) parts << QString::number(100.0 * l.PartMethode(m), 'f', 0);
   return LigneTableau(
@@ -132,7 +137,8 @@ QString LigneStats(const TLigneStats& l) {
        Nombre(l.OctetsChiffres), Nombre(l.Blocs[0]), Nombre(l.Blocs[1]), Nombre(l.Blocs[2]),
        parts.join('/'), Decimal(l.EntropieBits, 4), Decimal(l.KhiDeux.Statistique, 1),
        ValeurP(l.KhiDeux.P), Decimal(l.CorrelationSerielle, 5), ValeurP(l.PMonobit),
-       ValeurP(l.PSuites), l.Independance ? ValeurP(l.Independance->P) : QStringLiteral("-")});
+       ValeurP(l.PSuites), l.Independance ? ValeurP(l.Independance->P) : QStringLiteral("-")},
+      complet);
 }
 
 QJsonObject ObjetStats(const TLigneStats& l) {
@@ -212,8 +218,9 @@ int Stats(const QStringList& arguments) {
       "FICHIER");
   const QCommandLineOption forcer("force", "Remplace le fichier de --plot s'il existe.");
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
-  analyseur.addOptions(
-      {communes.Aide, octets, methode, fichier, communes.Graine, json, image, forcer, silence});
+  const QCommandLineOption large = OptionTableauComplet();
+  analyseur.addOptions({communes.Aide, octets, methode, fichier, communes.Graine, json, large,
+                        image, forcer, silence});
   if (const auto fin =
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq stats [options]")) {
     return *fin;
@@ -238,9 +245,17 @@ int Stats(const QStringList& arguments) {
                  QStringLiteral("--plot attend un nom de fichier en .png ou .svg : « %1 »")
                      .arg(analyseur.value(image)));
   }
-  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
+  if (analyseur.isSet(forcer) && !analyseur.isSet(image)) {
+    return Usage(kCommande, QStringLiteral("--force ne sert qu'avec --plot"));
+  }
+  // With --seed S every row starts from the generator seeded with S, so that
+  // a row measures the very stream that `rzq flux` writes for the same input,
+  // seed and method.
+  std::optional<uint32_t> graine;
+  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande, &graine)) return *erreur;
 
   const bool enJson = analyseur.isSet(json);
+  const bool complet = analyseur.isSet(large);
   std::atomic<int> nbLignes{static_cast<int>(plan.Entrees.size() * plan.Methodes.size())};
   std::atomic<int> ligneEnCours{1};
   // Built first, so that a stop asked from here on leaves through the
@@ -290,10 +305,11 @@ int Stats(const QStringList& arguments) {
     if (enJson) {
       tableauJson.emplace(longue.Sortie());
     } else {
-      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes));
+      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
     for (const TEntree entree : plan.Entrees) {
       for (const int m : plan.Methodes) {
+        if (graine) GenerateurCommun().Ensemencer(*graine);
         stats::TDemandeStats demande{entree, m, plan.Octets, nullptr};
         if (entree == TEntree::Fichier) {
           fichierTeste->Flux.clear();
@@ -306,7 +322,7 @@ int Stats(const QStringList& arguments) {
         if (tableauJson) {
           tableauJson->Ajouter(ObjetStats(ligne));
         } else {
-          EcrireTexte(longue.Sortie(), LigneStats(ligne));
+          EcrireTexte(longue.Sortie(), LigneStats(ligne, complet));
         }
         if (sortieImage && m == methodeImage) {
           panneaux.push_back({TitrePanneau(ligne, plan.Fichier), ligne.Frequences});
@@ -317,7 +333,7 @@ int Stats(const QStringList& arguments) {
       tableauJson->Fermer();
     } else {
       EcrireTexte(longue.Sortie(),
-                  QStringLiteral("! : p-value sous 0,001, suspecte. - : pas de test "
+                  QStringLiteral("! : p-value sous 0,001, suspecte.\n- : pas de test "
                                  "d'indépendance (entrée aléatoire d'au moins 100000 octets "
                                  "seulement).\n"));
     }

@@ -66,6 +66,27 @@ QString LigneAlignee(const QStringList& cellules, const std::vector<int>& largeu
   return alignees.join(QStringLiteral("  ")) + '\n';
 }
 
+QCommandLineOption OptionTableauComplet() {
+  return QCommandLineOption(
+      "wide", QStringLiteral("Écrit toutes les colonnes du tableau aligné (plus de %1 colonnes de "
+                             "large ; sans cette option, le tableau tient en %1).")
+                  .arg(kColonnesTerminal));
+}
+
+QString LigneAligneeColonnes(const QStringList& cellules, const std::vector<int>& largeurs,
+                             int aGauche, const std::vector<int>& gardees) {
+  if (gardees.empty()) return LigneAlignee(cellules, largeurs, aGauche);
+  QStringList choisies;
+  std::vector<int> leursLargeurs;
+  int choisiesAGauche = 0;
+  for (const int i : gardees) {
+    choisies << cellules.at(i);
+    leursLargeurs.push_back(largeurs.at(static_cast<std::size_t>(i)));
+    if (i < aGauche) ++choisiesAGauche;
+  }
+  return LigneAlignee(choisies, leursLargeurs, choisiesAGauche);
+}
+
 std::string TexteAvancementLignes(const TProgression& p, const char* mot, int ligne, int lignes) {
   const double part = p.Part();
   return std::string(mot) + " " + std::to_string(ligne) + "/" + std::to_string(lignes) + " - " +

@@ -4,6 +4,7 @@
 // row, and the progress line over rows.
 #pragma once
 
+#include <QCommandLineOption>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,15 @@ class TTableauJson {
 // One line of an aligned table: each cell padded to its column's width, the
 // first aGauche columns to the left, the others to the right, two spaces apart.
 QString LigneAlignee(const QStringList& cellules, const std::vector<int>& largeurs, int aGauche);
+
+// The aligned tables fit kColonnesTerminal columns unless --wide asks for all
+// their columns; --json always gives everything.
+inline constexpr int kColonnesTerminal = 100;
+QCommandLineOption OptionTableauComplet();
+
+// LigneAlignee over the columns of index gardees only (all when empty).
+QString LigneAligneeColonnes(const QStringList& cellules, const std::vector<int>& largeurs,
+                             int aGauche, const std::vector<int>& gardees);
 
 // « <mot> 3/12 - 42 % - reste 9 s »: the row under way, the share done and the
 // time left at the pace so far.

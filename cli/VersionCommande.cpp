@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "CommandeLongue.h"
 #include "Commandes.h"
 #include "Options.h"
+#include "RZQTools.h"
 #include "RZQVersion.h"
+#include "TexteOctets.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq::cli {
@@ -18,7 +21,8 @@ int Version(const QStringList& arguments) {
       QStringLiteral("Affiche la version de rzq et, quand la construction la connaît, la "
                      "révision des sources."));
   const TOptionsCommunes communes("");
-  analyseur.addOption(communes.Aide);
+  // Taken as every command takes it; the version has no progress to hide.
+  analyseur.addOptions({communes.Aide, TCommandeLongue::OptionSilence()});
   if (const auto fin =
           Analyser(analyseur, communes, arguments, "version", "Usage: rzq version [options]")) {
     return *fin;
@@ -33,8 +37,14 @@ int Version(const QStringList& arguments) {
   for (const TFormeFlux& f : FormesFlux()) {
     if (f.Disponible) formes += (formes.empty() ? "" : ", ") + std::string(f.Nom);
   }
-  std::printf("Formes du noyau de flux : %s (en usage : %s)\n", formes.c_str(),
-              NomFormeFlux(FormeFlux()));
+  try {
+    std::printf("Formes du noyau de flux : %s (en usage : %s)\n", formes.c_str(),
+                FormeFluxEnUsage().Nom);
+  } catch (const Exception& e) {
+    // The value comes from outside: shown escaped.
+    std::printf("Formes du noyau de flux : %s (aucune en usage : %s)\n", formes.c_str(),
+                TexteAffichable(e.what()).c_str());
+  }
   return 0;
 }
 

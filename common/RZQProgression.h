@@ -71,7 +71,13 @@ class TProgression final : public TSuivi {
                ? 0.0
                : static_cast<double>(std::min(UnitesFaites(), total)) / static_cast<double>(total);
   }
-  // Seconds since Commencer.
+  // Any thread: the clock of Secondes skips a pause during which the run could
+  // not work (the process was stopped).
+  void SauterPause(THorloge::duration pause) {
+    DebutNs.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count(),
+                      std::memory_order_relaxed);
+  }
+  // Seconds since Commencer, less the pauses skipped.
   double Secondes() const {
     return static_cast<double>(MaintenantNs() - DebutNs.load(std::memory_order_relaxed)) * 1e-9;
   }

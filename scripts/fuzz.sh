@@ -13,11 +13,16 @@ cmake --build --preset fuzz
 # Each target with its longest input: the differential one runs every form and
 # the per-byte methods on each input, so its plain texts stay shorter (they
 # still cross many of the generator's 256-output batches).
+# Each run's corpus folder goes away on every exit path.
+corpus=
+trap 'rm -rf "${corpus:-}"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 for cible in dechiffrement_fuzz:4096 formes_fuzz:1024; do
   longueur="${cible#*:}"
   cible="${cible%:*}"
   corpus="$(mktemp -d)"
-  trap 'rm -rf "$corpus"' EXIT
   echo "fuzz: ${cible}"
   build/fuzz/fuzz/"$cible" -max_total_time="$secondes" -max_len="$longueur" \
     -print_final_stats=1 "$corpus" 2>&1 |

@@ -16,9 +16,9 @@ principal=(
   fonts-dejavu-core fonts-dejavu-extra
 )
 tests=(
-  libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy
+  libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy ent
   clang libclang-rt-14-dev clang-format
-  xvfb xauth
+  xvfb xauth bash-completion man-db
   dpkg-dev file lintian desktop-file-utils appstream debootstrap dex x11-utils
 )
 
@@ -33,7 +33,8 @@ esac
 
 manquants=()
 for p in "${paquets[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || manquants+=("$p")
+  etat="$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)"
+  [[ "$etat" == *"ok installed" ]] || manquants+=("$p")
 done
 ((${#manquants[@]})) || exit 0
 

@@ -21,7 +21,29 @@ paquets=(build/package/rzq_*_amd64.deb)
 paquet="$(realpath "${paquets[0]}")"
 travail="$(mktemp -d)"
 racine="$travail/racine"
-trap 'umount -R "$racine" 2>/dev/null || true; rm -rf "$travail"' EXIT
+
+# Whatever ends the script (success, a failed check, Ctrl-C, a signal), the
+# windows, their launchers and the X server it started are ended, the root's
+# mounts undone and its folder removed.
+xvfb=
+lances=()
+nettoyer() {
+  local statut=$? pid
+  trap - EXIT INT TERM HUP
+  for pid in "${lances[@]}"; do
+    pkill -TERM -P "$pid" 2>/dev/null || true
+    kill -TERM "$pid" 2>/dev/null || true
+  done
+  if [ -n "$xvfb" ]; then kill -TERM "$xvfb" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  umount -R "$racine" 2>/dev/null || true
+  rm -rf "$travail"
+  exit "$statut"
+}
+trap nettoyer EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 echec() {
   echo "ÉCHEC : $*" >&2
@@ -52,8 +74,10 @@ $(diff <(echo "$attendu") <(echo "$fichiers") || true)"
 extrait="$travail/extrait"
 dpkg-deb -x "$paquet" "$extrait"
 version="$(dpkg-deb -f "$paquet" Version)"
-"$extrait/usr/bin/rzq" --version | grep -qE "^rzq ${version//./\\.}( |$)" ||
-  echec "la version du paquet ($version) n'est pas celle de rzq --version : $("$extrait/usr/bin/rzq" --version)"
+version_rzq="$("$extrait/usr/bin/rzq" --version)"
+premiere="${version_rzq%%$'\n'*}"
+[[ "$premiere" == "rzq $version" || "$premiere" == "rzq $version "* ]] ||
+  echec "la version du paquet ($version) n'est pas celle de rzq --version : $version_rzq"
 grep -q "version=\"$version\"" "$extrait/usr/share/metainfo/fr.rzq.RZQ.metainfo.xml" ||
   echec "la métadonnée AppStream ne nomme pas la version $version"
 dpkg-deb -f "$paquet" Depends
@@ -68,29 +92,38 @@ echo "== Les fenêtres lancées par leur entrée de menu (dex, Xvfb)"
 # must be the entry's StartupWMClass, by which the desktop gives the window
 # the entry's icon.
 lancer_entree() {
-  local entree="$extrait/usr/share/applications/$1.desktop" icone classe fenetre=
+  local entree="$extrait/usr/share/applications/$1.desktop" icone classe fenetre= proprietes= arbre=
   icone="$(sed -n 's/^Icon=//p' "$entree")"
   classe="$(sed -n 's/^StartupWMClass=//p' "$entree")"
   [ -f "$extrait/usr/share/icons/hicolor/scalable/apps/$icone.svg" ] ||
     echec "$1 : l'icône « $icone » n'est pas dans le thème hicolor"
+  # dex --wait keeps the window its child, so that ending dex's children ends
+  # the window whatever happens.
   XDG_DATA_DIRS="$extrait/usr/share:/usr/share" PATH="$extrait/usr/bin:$PATH" \
-    QT_QPA_PLATFORM=xcb dex "$entree" &
+    QT_QPA_PLATFORM=xcb dex --wait "$entree" &
   local dex=$!
-  for _ in $(seq 100); do
-    fenetre="$(xwininfo -root -tree | awk -v c="\"$classe\")" '$0 ~ c {print $1; exit}')"
+  lances+=("$dex")
+  # Generous bounds: both cores may be busy with a build.
+  for _ in $(seq 600); do
+    arbre="$(xwininfo -root -tree 2>&1 || true)"
+    fenetre="$(awk -v c="\"$classe\")" '$0 ~ c {print $1; exit}' <<<"$arbre")"
     [ -n "$fenetre" ] && break
+    kill -0 "$dex" 2>/dev/null || echec "$1 : le programme s'est arrêté avant d'ouvrir sa fenêtre"
     sleep 0.1
   done
-  [ -n "$fenetre" ] || echec "$1 : aucune fenêtre de classe $classe dans les 10 s"
+  [ -n "$fenetre" ] || echec "$1 : aucune fenêtre de classe $classe dans les 60 s ; fenêtres vues :
+$arbre"
   xprop -id "$fenetre" WM_CLASS WM_NAME
   # The window's own icon, from the program's resources, as the window manager
-  # reads it.
-  for _ in $(seq 50); do
-    xprop -id "$fenetre" _NET_WM_ICON 2>/dev/null | grep -q CARDINAL && break
+  # reads it. xprop's output is read whole before it is looked at.
+  for _ in $(seq 300); do
+    proprietes="$(xprop -id "$fenetre" _NET_WM_ICON 2>&1 || true)"
+    [[ "$proprietes" == *CARDINAL* ]] && break
     sleep 0.1
   done
-  xprop -id "$fenetre" _NET_WM_ICON | grep -q CARDINAL || echec "$1 : la fenêtre n'a pas d'icône"
-  kill -TERM "$(xprop -id "$fenetre" _NET_WM_PID | awk '{print $3}')"
+  [[ "$proprietes" == *CARDINAL* ]] ||
+    echec "$1 : la fenêtre n'a pas d'icône après 30 s ; xprop _NET_WM_ICON : ${proprietes:0:200}"
+  pkill -TERM -P "$dex" || true
   wait "$dex" || true
 }
 # Xvfb picks a free display; another X server started at the same moment may
@@ -99,20 +132,28 @@ for _ in 1 2 3 4 5; do
   rm -f "$travail/ecran"
   Xvfb -displayfd 3 -nolisten tcp 3>"$travail/ecran" 2>/dev/null &
   xvfb=$!
-  for _ in $(seq 100); do [ -s "$travail/ecran" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$travail/ecran" ] && break; sleep 0.1; done
   DISPLAY=":$(cat "$travail/ecran")" && export DISPLAY
   sleep 0.5
   kill -0 "$xvfb" 2>/dev/null && xwininfo -root >/dev/null 2>&1 && break
   kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
 done
+[ -n "$xvfb" ] || echec "aucun serveur Xvfb joignable en 5 essais (dernier écran annoncé : « $DISPLAY »)"
 XDG_RUNTIME_DIR="$travail/xdg" && export XDG_RUNTIME_DIR
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 lancer_entree rzqtester
 lancer_entree rzqfiletester
-kill "$xvfb"
+kill "$xvfb" 2>/dev/null || true
+wait "$xvfb" || true
+xvfb=
 
 echo "== Debian 12 neuf (debootstrap)"
-miroir="${RZQ_MIROIR:-$(grep -rhoE 'https?://\S+/debian/?(\s|$)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null | head -n 1 | tr -d '[:space:]' || true)}"
+# The first Debian mirror of apt's sources, read whole before it is cut.
+sources="$(grep -rhoE 'https?://\S+/debian/?(\s|$)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null || true)"
+sources="${sources%%$'\n'*}"
+miroir="${RZQ_MIROIR:-${sources//[[:space:]]/}}"
 miroir="${miroir:-http://deb.debian.org/debian}"
 debut=$SECONDS
 if [ -n "${RZQ_RACINE:-}" ]; then

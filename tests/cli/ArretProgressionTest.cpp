@@ -7,19 +7,24 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AidesTest.h"
@@ -35,8 +40,9 @@ using rzq::test::kArret;
 // The signals that stop a run cleanly, with the exit status each gives.
 constexpr std::pair<int, int> kSignauxArret[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
 
-// Where a child's standard output and standard error go.
-enum class TVers { Tube, Terminal };
+// Where a child's standard output and standard error go: a pipe, the
+// pseudo-terminal, or (standard output only) a file, read once the child ends.
+enum class TVers { Tube, Terminal, Fichier };
 
 // rzq as a child process, its output read as it comes.
 class TEnfant {
@@ -54,6 +60,11 @@ class TEnfant {
     if (sortie == TVers::Tube) {
       EXPECT_EQ(::pipe(tubeSortie), 0);
     }
+    if (sortie == TVers::Fichier) {
+      FichierSortie = std::tmpfile();
+      EXPECT_NE(FichierSortie, nullptr);
+      tubeSortie[1] = ::fileno(FichierSortie);
+    }
     if (erreurs == TVers::Tube) {
       EXPECT_EQ(::pipe(tubeErreurs), 0);
     }
@@ -61,7 +72,7 @@ class TEnfant {
     Pid = ::fork();
     if (Pid == 0) {
       ::setsid();
-      ::dup2(sortie == TVers::Tube ? tubeSortie[1] : esclave, STDOUT_FILENO);
+      ::dup2(sortie != TVers::Terminal ? tubeSortie[1] : esclave, STDOUT_FILENO);
       ::dup2(erreurs == TVers::Tube ? tubeErreurs[1] : esclave, STDERR_FILENO);
       ::closefrom(3);
       std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
@@ -89,6 +100,7 @@ class TEnfant {
     for (int fd : {Sortie, Erreurs, Maitre}) {
       if (fd >= 0) ::close(fd);
     }
+    if (FichierSortie != nullptr) std::fclose(FichierSortie);
   }
   TEnfant(const TEnfant&) = delete;
   TEnfant& operator=(const TEnfant&) = delete;
@@ -116,9 +128,20 @@ class TEnfant {
     while (LireUnPeu()) {
     }
     int statut = 0;
-    EXPECT_EQ(::waitpid(Pid, &statut, 0), Pid);
+    rusage ressources{};
+    EXPECT_EQ(::wait4(Pid, &statut, 0, &ressources), Pid);
     Fin = THorloge::now();
     Pid = -1;
+    SecondesProcesseur =
+        static_cast<double>(ressources.ru_utime.tv_sec + ressources.ru_stime.tv_sec) +
+        static_cast<double>(ressources.ru_utime.tv_usec + ressources.ru_stime.tv_usec) * 1e-6;
+    if (FichierSortie != nullptr) {
+      std::rewind(FichierSortie);
+      char tampon[4096];
+      for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, FichierSortie)) > 0;) {
+        TexteSortie.append(tampon, n);
+      }
+    }
     return WIFEXITED(statut) ? WEXITSTATUS(statut) : 1000 + WTERMSIG(statut);
   }
   double MillisecondesDepuisSignal() const {
@@ -132,9 +155,12 @@ class TEnfant {
     Sortie = -1;
   }
 
+  pid_t Processus() const { return Pid; }
+
   std::string TexteSortie;
   std::string TexteErreurs;
   std::string TexteTerminal;
+  double SecondesProcesseur = 0;  // user and system time of the child, once reaped
 
  private:
   // One poll and the reads it allows; false once nothing is left open.
@@ -167,12 +193,14 @@ class TEnfant {
   int Sortie = -1;
   int Erreurs = -1;
   int Maitre = -1;
+  std::FILE* FichierSortie = nullptr;
   THorloge::time_point Debut, Envoi, Fin;
 };
 
 // What a terminal shows of the bytes written to it: carriage return, backspace
-// and line feed move the cursor, other characters overwrite. The last entry is
-// the line the cursor is on.
+// and line feed move the cursor, ESC [ J and ESC [ K erase from the cursor to
+// the end of the screen and of the line, other characters overwrite. The last
+// entry is the line the cursor is on.
 TLignes Ecran(const std::string& octets) {
   std::vector<std::u32string> lignes(1);
   std::size_t colonne = 0;
@@ -184,7 +212,13 @@ TLignes Ecran(const std::string& octets) {
       point = (point << 6) | (static_cast<unsigned char>(octets[i + k]) & 0x3F);
     }
     i += longueur;
-    if (point == '\r') {
+    if (point == 0x1B && octets.compare(i, 2, "[J") == 0) {
+      lignes.back().resize(std::min(lignes.back().size(), colonne));
+      i += 2;
+    } else if (point == 0x1B && octets.compare(i, 2, "[K") == 0) {
+      lignes.back().resize(std::min(lignes.back().size(), colonne));
+      i += 2;
+    } else if (point == '\r') {
       colonne = 0;
     } else if (point == '\b') {
       if (colonne > 0) --colonne;
@@ -369,6 +403,39 @@ TEST(ArretTest, ClosedPipeStillEndsTheRunSilently) {
   EXPECT_EQ(rzq.TexteErreurs, "");
 }
 
+// rzq flux writes a stream without end for its reader: a reader that has had
+// enough ends it with status 0 and nothing on standard error, though SIGPIPE
+// is at its default action, as a shell leaves it; a stop by signal is the
+// other commands'; a terminal gets no byte of it.
+TEST(ArretTest, FluxEndsQuietlyWhenItsReaderGoes) {
+  constexpr std::size_t kLu = 1 << 20;
+  for (const char* entree : {"a", "aleatoire"}) {
+    SCOPED_TRACE(entree);
+    TEnfant rzq({"flux", "--input", entree}, TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.LireJusqua([&] { return rzq.TexteSortie.size() >= kLu; }))
+        << "attendu : " << kLu << " octets du flux ; erreurs : " << rzq.TexteErreurs;
+    rzq.FermerSortie();
+    EXPECT_EQ(rzq.Attendre(), 0);
+    EXPECT_EQ(rzq.TexteErreurs, "");
+  }
+  for (const auto& [signal, statut] : kSignauxArret) {
+    SCOPED_TRACE(signal);
+    TEnfant rzq({"flux", "--input", "croissante"}, TVers::Tube, TVers::Tube);
+    ASSERT_TRUE(rzq.LireJusqua([&] { return rzq.TexteSortie.size() >= kLu; }))
+        << "attendu : " << kLu << " octets du flux ; erreurs : " << rzq.TexteErreurs;
+    rzq.Signaler(signal);
+    EXPECT_EQ(rzq.Attendre(), statut);
+    EXPECT_EQ(rzq.TexteErreurs, std::string("rzq flux : ") + kArret + "\n");
+  }
+  TEnfant rzq({"flux", "--input", "a"}, TVers::Terminal, TVers::Tube);
+  EXPECT_EQ(rzq.Attendre(), 2);
+  EXPECT_EQ(rzq.TexteTerminal, "");
+  EXPECT_EQ(rzq.TexteErreurs,
+            "rzq flux : La sortie standard est un terminal : le flux chiffré est binaire. "
+            "Redirigez-la vers un fichier ou un programme, par exemple : rzq flux --input "
+            "aleatoire | ent\n");
+}
+
 bool ProgressionVue(const std::string& terminal) {
   return terminal.find(" % - ") != std::string::npos;
 }
@@ -388,7 +455,7 @@ TEST(ProgressionTest, ShowsOnATerminalAndLeavesTheLogExact) {
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Arguments.front());
-    TEnfant rzq(c.Arguments, TVers::Tube, TVers::Terminal);
+    TEnfant rzq(c.Arguments, TVers::Fichier, TVers::Terminal);
     ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }));
     rzq.Signaler(SIGINT);
     EXPECT_EQ(rzq.Attendre(), 130);
@@ -422,7 +489,7 @@ TEST(ProgressionTest, NeverSharesALineWithTheLog) {
 // rzq speed on a terminal: its own progress text, erased before the stop
 // message, which stands on a line of its own.
 TEST(ProgressionTest, SpeedShowsItsRowAndErasesItBeforeAMessage) {
-  TEnfant rzq({"speed", "--seconds", "60"}, TVers::Tube, TVers::Terminal);
+  TEnfant rzq({"speed", "--seconds", "60"}, TVers::Fichier, TVers::Terminal);
   ASSERT_TRUE(rzq.LireJusqua(
       [&] { return rzq.TexteTerminal.find("mesure 1/12 - ") != std::string::npos; }));
   rzq.Signaler(SIGINT);
@@ -430,12 +497,14 @@ TEST(ProgressionTest, SpeedShowsItsRowAndErasesItBeforeAMessage) {
   EXPECT_EQ(Ecran(rzq.TexteTerminal), (TLignes{"rzq speed : " + kArret, ""}));
 }
 
-// --quiet on a terminal, or standard error redirected: no progress at all, on
-// a run long enough for several ticks.
-TEST(ProgressionTest, NoneWhenQuietOrRedirected) {
+// --quiet on a terminal, standard error redirected, or standard output on a
+// pipe (whose reader may be a pager holding the terminal): no progress at
+// all, on a run long enough for several ticks.
+TEST(ProgressionTest, NoneWhenQuietOrRedirectedOrPiped) {
   for (const auto& [quiet, erreurs] :
-       {std::pair{true, TVers::Terminal}, std::pair{false, TVers::Tube}}) {
-    SCOPED_TRACE(quiet);
+       {std::pair{true, TVers::Terminal}, std::pair{false, TVers::Tube},
+        std::pair{false, TVers::Terminal}}) {
+    SCOPED_TRACE(std::to_string(quiet) + (erreurs == TVers::Tube ? " tube" : " terminal"));
     TEnfant rzq(
         ArgumentsAutotest(quiet ? std::vector<std::string>{"--quiet"} : std::vector<std::string>{}),
         TVers::Tube, erreurs);
@@ -450,6 +519,98 @@ TEST(ProgressionTest, NoneWhenQuietOrRedirected) {
     VerifierArret(Journal(rzq.TexteSortie), rzq::test::RunReussi(3, 10'000'000),
                   NettoyageAutotest());
   }
+}
+
+// The rates that the progress line showed in texte, in order, in Mo/s
+// (whatever unit each was shown in).
+std::vector<double> Debits(const std::string& texte) {
+  static const std::regex debit("([0-9]+)(,([0-9]))? (octets|ko|Mo|Go)/s");
+  std::vector<double> debits;
+  for (auto m = std::sregex_iterator(texte.begin(), texte.end(), debit);
+       m != std::sregex_iterator(); ++m) {
+    const std::string unite = (*m)[4].str();
+    const double facteur = unite == "octets" ? 1e-6
+                           : unite == "ko"   ? 1e-3
+                           : unite == "Mo"   ? 1
+                                             : 1e3;
+    debits.push_back(std::stod((*m)[1].str() + "." + ((*m)[3].matched ? (*m)[3].str() : "0")) *
+                     facteur);
+  }
+  return debits;
+}
+
+// A stop (SIGSTOP for 3 s, then SIGCONT) is not counted as work: the rate
+// drawn after it stays near the one drawn before, where counting the pause
+// would divide it by about four.
+TEST(ProgressionTest, RateDoesNotCountAStop) {
+  TEnfant rzq(ArgumentsAutotest(), TVers::Fichier, TVers::Terminal);
+  ASSERT_TRUE(rzq.LireJusqua(
+      [&] { return ProgressionVue(rzq.TexteTerminal) && rzq.SecondesDepuisDebut() >= 1.0; }));
+  const double avant = Debits(rzq.TexteTerminal).back();
+  rzq.Signaler(SIGSTOP);
+  ::sleep(3);
+  const std::size_t deja = rzq.TexteTerminal.size();
+  rzq.Signaler(SIGCONT);
+  // The second drawing after the stop: by then the pause is known.
+  ASSERT_TRUE(rzq.LireJusqua([&] { return Debits(rzq.TexteTerminal.substr(deja)).size() >= 2; }));
+  const double apres = Debits(rzq.TexteTerminal.substr(deja)).at(1);
+  std::cout << "rate before the stop " << avant << " Mo/s, after " << apres << " Mo/s\n";
+  EXPECT_GT(apres, avant / 2);
+  rzq.Signaler(SIGINT);
+  EXPECT_EQ(rzq.Attendre(), 130);
+}
+
+// SIGQUIT, or a second SIGINT (which ends the process at once), never leave
+// the progress line on the screen.
+TEST(ProgressionTest, SignalsThatEndAtOnceEraseTheLine) {
+  const std::pair<std::vector<int>, std::vector<int>> cas[] = {
+      {{SIGQUIT}, {1000 + SIGQUIT}},
+      {{SIGINT, SIGINT}, {130, 1000 + SIGINT}},
+  };
+  for (const auto& [signaux, statuts] : cas) {
+    SCOPED_TRACE(signaux.size());
+    TEnfant rzq(ArgumentsAutotest(), TVers::Fichier, TVers::Terminal);
+    ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }));
+    for (const int signal : signaux) rzq.Signaler(signal);
+    const int statut = rzq.Attendre();
+    EXPECT_NE(std::find(statuts.begin(), statuts.end(), statut), statuts.end()) << statut;
+    const TLignes ecran = Ecran(rzq.TexteTerminal);
+    EXPECT_EQ(ecran.back(), "") << rzq.TexteTerminal;
+    EXPECT_EQ(std::count_if(ecran.begin(), ecran.end(), ProgressionVue), 0) << rzq.TexteTerminal;
+  }
+}
+
+// rzq speed counts only the time the measure ran: stopped again and again
+// (SIGSTOP, then SIGCONT), it reports no more encryption and decryption time
+// than the processor time the whole process used.
+TEST(VitesseArretTest, StopsAreNotCountedAsWork) {
+  TEnfant rzq({"speed", "--seconds", "0.3", "--method", "1", "--no-secure", "--json"}, TVers::Tube,
+              TVers::Tube);
+  const pid_t pid = rzq.Processus();
+  std::atomic<bool> fini{false};
+  std::thread arrets([&] {
+    while (!fini.load()) {
+      ::kill(pid, SIGSTOP);
+      ::usleep(150'000);
+      ::kill(pid, SIGCONT);
+      ::usleep(50'000);
+    }
+  });
+  rzq.LireJusqua([] { return false; });  // to the end of its outputs
+  fini.store(true);
+  arrets.join();
+  ASSERT_EQ(rzq.Attendre(), 0) << rzq.TexteErreurs;
+  const auto ligne = [&](const std::string& cle) {
+    const auto debut = rzq.TexteSortie.find("\"" + cle + "\":");
+    EXPECT_NE(debut, std::string::npos) << cle << " in " << rzq.TexteSortie;
+    return std::stod(rzq.TexteSortie.substr(debut + cle.size() + 3));
+  };
+  const double octets = ligne("plain_bytes");
+  const double secondes = octets / ligne("encode_mb_s") / 1e6 + octets / ligne("decode_mb_s") / 1e6;
+  std::cout << "speed stopped 3/4 of the time: measured " << secondes << " s, processor "
+            << rzq.SecondesProcesseur << " s\n";
+  EXPECT_GE(secondes, 0.3);
+  EXPECT_LE(secondes, rzq.SecondesProcesseur);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ using test::TExecution;
 using test::TSortie;
 
 // A name that holds controls reaches the terminal as one line of visible
-// text, through the messages of filetest and of stats --file alike.
+// text, through the messages of filetest, stats --file and flux --file alike.
 TEST(NomsHostiles, ReachStandardErrorAsVisibleEscapes) {
   const test::TDossierTemporaire dossier;
   const std::pair<std::string, std::string> noms[] = {
@@ -55,11 +55,11 @@ TEST(NomsHostiles, ReachStandardErrorAsVisibleEscapes) {
   };
   for (const auto& [nom, affiche] : noms) {
     const std::string chemin = dossier.Dossier() + "/" + nom;  // absent
-    for (const char* commande : {"filetest", "stats"}) {
-      SCOPED_TRACE(std::string(commande) + " " + affiche);
-      const TExecution r = Executer(std::string(commande) == "stats"
-                                        ? std::vector<std::string>{"stats", "--file", chemin}
-                                        : std::vector<std::string>{"filetest", chemin});
+    for (const std::string commande : {"filetest", "stats", "flux"}) {
+      SCOPED_TRACE(commande + " " + affiche);
+      const TExecution r =
+          Executer(commande == "filetest" ? std::vector<std::string>{"filetest", chemin}
+                                          : std::vector<std::string>{commande, "--file", chemin});
       EXPECT_EQ(r.Statut, 2);
       EXPECT_EQ(r.Erreur, "rzq " + std::string(commande) + " : Impossible d'ouvrir le fichier « " +
                               dossier.Dossier() + "/" + affiche +
@@ -90,9 +90,12 @@ TEST(SortieImpossible, EveryCommandStopsAtItsFirstWrite) {
       {"speed", "--seconds", "60", "--json"},
       {"stats", "--bytes", "100000000", "--plot", image},
       {"stats", "--bytes", "100000000", "--json"},
+      {"flux", "--input", "a"},
+      {"flux", "--file", fichier},
       {"version"},
       {"speed", "--help"},
       {"stats", "--help"},
+      {"flux", "--help"},
       {"version", "--help"},
   };
   const std::pair<TSortie, std::string> sorties[] = {

@@ -72,7 +72,7 @@ const TLigneAttendue kLignes[] = {
 };
 
 TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
-  const TResultat r = Rzq({"speed", "--seconds", "0.05", "--seed", "5"});
+  const TResultat r = Rzq({"speed", "--seconds", "0.05", "--seed", "5", "--wide"});
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   EXPECT_EQ(r.Erreurs, "");
   const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
@@ -96,6 +96,21 @@ TEST(SpeedCommandeTest, TableHasEveryRowInOrderWithExactBlockLengths) {
     } else {
       EXPECT_TRUE(cellules.at(6).startsWith("2,9") || cellules.at(6).startsWith("3,0"));
     }
+  }
+}
+
+// Without --wide, the table fits 100 columns: the same rows without the cipher
+// bytes per plain byte.
+TEST(SpeedCommandeTest, DefaultTableFitsOneHundredColumns) {
+  const TResultat r = Rzq({"speed", "--seconds", "0.05", "--method", "3", "--both"});
+  ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+  const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lignes.size(), 3) << r.Sortie.toStdString();
+  EXPECT_EQ(lignes.at(0).simplified(),
+            "Forme Méthode Mode sécurisé Chiffrement Mo/s Déchiffrement Mo/s Aller-retour Mo/s");
+  for (const QString& ligne : lignes) {
+    EXPECT_LE(ligne.size(), 100) << ligne.toStdString();
+    EXPECT_EQ(ligne.size(), lignes.at(0).size());
   }
 }
 
@@ -179,23 +194,74 @@ TEST(SpeedCommandeTest, FormChoosesTheRows) {
 }
 
 // RZQ_FORM naming an unknown form, or one this processor cannot run, stops
-// every command before it starts, with a message naming the variable.
-TEST(SpeedCommandeTest, RefusedFormStopsEveryCommand) {
+// every command before it starts, with a message naming the variable and
+// showing its value escaped; the help and the version still work, the
+// version saying that the value is refused.
+TEST(SpeedCommandeTest, RefusedFormStopsEveryCommandButHelpAndVersion) {
   const auto [disponibles, enUsage] = Formes();
-  std::vector<const char*> refusees = {"avx512", "PORTABLE"};
-  if (!disponibles.contains("avx512vbmi")) refusees.push_back("avx512vbmi");
-  for (const char* nom : refusees) {
+  std::vector<std::pair<const char*, QString>> refusees = {
+      {"avx512", "avx512"}, {"PORTABLE", "PORTABLE"}, {"\x1b[31m", "\\x1B[31m"}};
+  if (!disponibles.contains("avx512vbmi")) refusees.push_back({"avx512vbmi", "avx512vbmi"});
+  for (const auto& [nom, montre] : refusees) {
     const FormeDemandee demandee(nom);
-    for (const QStringList& commande : {QStringList{"speed", "--seconds", "0.05"},
-                                        QStringList{"selftest"}, QStringList{"--version"}}) {
-      SCOPED_TRACE(std::string(nom) + " " + commande.join(' ').toStdString());
+    SCOPED_TRACE(montre.toStdString());
+    for (const QStringList& commande :
+         {QStringList{"speed", "--seconds", "0.05"}, QStringList{"selftest"}}) {
+      SCOPED_TRACE(commande.join(' ').toStdString());
       const TResultat r = Rzq(commande);
       EXPECT_EQ(r.Statut, 2);
       EXPECT_EQ(r.Sortie, "");
       EXPECT_TRUE(r.Erreurs.startsWith("rzq : RZQ_FORM : ")) << r.Erreurs.toStdString();
-      EXPECT_TRUE(r.Erreurs.contains(QString("« %1 »").arg(nom))) << r.Erreurs.toStdString();
+      EXPECT_TRUE(r.Erreurs.contains(QString("« %1 »").arg(montre))) << r.Erreurs.toStdString();
+      EXPECT_FALSE(r.Erreurs.contains('\x1b'));
+    }
+    for (const QStringList& aide :
+         {QStringList{"--help"}, QStringList{"selftest", "--help"}, QStringList{"speed", "-h"}}) {
+      const TResultat r = Rzq(aide);
+      EXPECT_EQ(r.Statut, 0) << aide.join(' ').toStdString() << r.Erreurs.toStdString();
+      EXPECT_TRUE(r.Sortie.startsWith("Usage: rzq")) << r.Sortie.toStdString();
+    }
+    const TResultat version = Rzq({"--version"});
+    EXPECT_EQ(version.Statut, 0) << version.Erreurs.toStdString();
+    const QString formes = version.Sortie.split('\n').value(1);
+    EXPECT_TRUE(formes.contains("aucune en usage : RZQ_FORM : ")) << formes.toStdString();
+    EXPECT_TRUE(formes.contains(QString("« %1 »").arg(montre))) << formes.toStdString();
+    EXPECT_FALSE(version.Sortie.contains('\x1b'));
+  }
+}
+
+// The command line's smaller rules, each with what it gives.
+TEST(LigneCommandeTest, CommandLineRules) {
+  struct TCas {
+    QStringList Arguments;
+    int Statut;
+    QString Erreur;  // contained in standard error ("" : standard error empty)
+  };
+  const TCas cas[] = {
+      {{"sefltest"}, 2, "commande inconnue « sefltest » ; vouliez-vous dire « selftest » ?"},
+      {{"spede"}, 2, "vouliez-vous dire « speed » ?"},
+      {{"zzzzzzzz"}, 2, "commande inconnue « zzzzzzzz »\n"},
+      {{"-q", "version"}, 0, ""},
+      {{"--quiet", "version", "-q"}, 0, ""},
+      {{"version", "-q"}, 0, ""},
+      {{"-q", "--help"}, 0, ""},
+      {{"--help", "extra"}, 2, "argument inattendu « extra »"},
+      {{"--version", "extra"}, 2, "argument inattendu « extra »"},
+      {{"speed", "--form", ""}, 2, "valeur incorrecte pour --form : «  »"},
+      {{"speed", "--seconds", "0.0500000001", "--method", "3", "--no-secure", "--json"}, 0, ""},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    const TResultat r = Rzq(c.Arguments);
+    EXPECT_EQ(r.Statut, c.Statut);
+    if (c.Erreur.isEmpty()) {
+      EXPECT_EQ(r.Erreurs, "");
+    } else {
+      EXPECT_TRUE(r.Erreurs.contains(c.Erreur)) << r.Erreurs.toStdString();
     }
   }
+  EXPECT_TRUE(Rzq({"sefltest"}).Erreurs.contains("Commandes :"));
+  EXPECT_EQ(Rzq({"-q", "version"}).Sortie, Rzq({"version"}).Sortie);
 }
 
 TEST(SpeedCommandeTest, HelpGivesTheDurationAndTheMegabyte) {

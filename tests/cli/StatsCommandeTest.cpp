@@ -1,19 +1,24 @@
 // `rzq stats` as a user runs it: the JSON rows, the picture drawn without a
 // display, the refusal to replace a file, bad usage.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "Json.h"
 #include "Processus.h"
@@ -156,6 +161,111 @@ TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {
   EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"image.png"});
 }
 
+// The aligned table fits 100 columns by default (the input, the method and
+// the tests), and gives every column with --wide; the lines of a table are
+// aligned under its header.
+TEST(StatsCommandeTest, TableFitsOneHundredColumnsUnlessWide) {
+  for (const QStringList& options : {QStringList{}, QStringList{"--wide"}}) {
+    SCOPED_TRACE(options.join(' ').toStdString());
+    const TResultat r = Rzq(QStringList{"stats", "--bytes", "1000", "--method", "2"} + options);
+    ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lignes.size(), 6) << r.Sortie.toStdString();  // header, 3 rows, 2 notes
+    EXPECT_TRUE(lignes.at(0).startsWith("Entrée      Méthode"));
+    EXPECT_TRUE(lignes.at(0).endsWith("p indépendance"));
+    // The counts and the shares are the columns that only --wide shows.
+    EXPECT_EQ(lignes.at(0).contains("Octets clairs  Octets chiffrés"), !options.isEmpty());
+    EXPECT_EQ(lignes.at(0).contains("Parts méthodes"), !options.isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+      EXPECT_EQ(lignes.at(i).size(), lignes.at(0).size()) << lignes.at(i).toStdString();
+    }
+    if (options.isEmpty()) {
+      for (const QString& ligne : lignes) EXPECT_LE(ligne.size(), 100) << ligne.toStdString();
+    }
+  }
+}
+
+// A file system that fills up while the picture is written, played by a
+// file-size limit in the child (writes past it fail with EFBIG): one French
+// message, status 2, and the earlier file as it was, with nothing beside it;
+// PNG and SVG alike.
+TEST(StatsCommandeTest, PictureThatCannotBeWrittenWholeLeavesTheOldFile) {
+  for (const char* nom : {"image.png", "image.svg"}) {
+    SCOPED_TRACE(nom);
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString image = dossier.filePath(nom);
+    ASSERT_TRUE(Ecrire(image, "ancienne image"));
+    QProcess rzq;
+    rzq.setChildProcessModifier([] {
+      const rlimit limite{4096, 4096};  // well below any picture's size
+      ::setrlimit(RLIMIT_FSIZE, &limite);
+    });
+    rzq.start(QStringLiteral(RZQ_EXECUTABLE),
+              {"stats", "--bytes", "1000", "--method", "1", "--plot", image, "--force"});
+    ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq stats did not end";
+    EXPECT_EQ(rzq.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(rzq.exitCode(), 2);
+    const QString erreurs = QString::fromUtf8(rzq.readAllStandardError());
+    EXPECT_EQ(erreurs, QStringLiteral("rzq stats : Impossible d'écrire l'image « %1 » : fichier "
+                                      "trop grand\n")
+                           .arg(image));
+    QFile ancienne(image);
+    ASSERT_TRUE(ancienne.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ancienne.readAll(), "ancienne image");
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{nom});
+  }
+}
+
+// Several runs replacing the same picture at once never trip over each
+// other: each ends well, and one whole picture is left, alone.
+TEST(StatsCommandeTest, ConcurrentReplacementsAllSucceed) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString image = dossier.filePath("meme.png");
+  ASSERT_TRUE(Ecrire(image, "ancienne image"));
+  for (int tour = 0; tour < 8; ++tour) {
+    SCOPED_TRACE(tour);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 4; ++i) {
+      runs.push_back(std::make_unique<QProcess>());
+      runs.back()->start(
+          QStringLiteral(RZQ_EXECUTABLE),
+          {"stats", "--bytes", "1000", "--method", "1", "--quiet", "--plot", image, "--force"});
+    }
+    for (const auto& run : runs) {
+      ASSERT_TRUE(run->waitForFinished(240'000)) << "rzq stats did not end";
+      EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(QImageReader(image).format(), "png");
+    EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"meme.png"});
+  }
+}
+
+// A replacement name left by a run that died between its link and its
+// rename (an old picture) is removed by the next --force run for that
+// target; a recent one may be a live run's, and stays.
+TEST(StatsCommandeTest, StaleReplacementNameIsRemoved) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString image = dossier.filePath("image.png");
+  const QString vieux = dossier.filePath(".image.png.rzq-remplacement.123-0badcafe");
+  const QString ancienSchema = dossier.filePath(".image.png.rzq-remplacement");
+  const QString recent = dossier.filePath(".image.png.rzq-remplacement.456-00c0ffee");
+  for (const QString& f : {image, vieux, ancienSchema, recent}) ASSERT_TRUE(Ecrire(f, "x"));
+  for (const QString& f : {vieux, ancienSchema}) {
+    QFile fichier(f);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(fichier.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                    QFileDevice::FileModificationTime));
+  }
+  const TResultat r =
+      Rzq({"stats", "--bytes", "1000", "--method", "1", "--plot", image, "--force"});
+  ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+  EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{".image.png.rzq-remplacement.456-00c0ffee", "image.png"}));
+}
+
 // Bad usage and unusable names: status 2, nothing measured, a message naming
 // what is wrong.
 TEST(StatsCommandeTest, BadUsageIsRefused) {
@@ -178,6 +288,7 @@ TEST(StatsCommandeTest, BadUsageIsRefused) {
       {{"--file", "/dev/null"}, "n'est pas un fichier ordinaire"},
       {{"--file", vide}, "est vide"},
       {{"encore"}, "« encore »"},
+      {{"--force"}, "--force ne sert qu'avec --plot"},
   };
   for (const auto& [options, message] : cas) {
     SCOPED_TRACE(options.join(' ').toStdString());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,14 +33,40 @@ T* Controle(const QWidget& fenetre, const char* nom) {
   return controle;
 }
 
+// How long a window test waits for anything it awaits: generous, since both
+// processors may be busy with a build; past it the test fails and says what it
+// awaited and what it saw.
+inline constexpr int kDelaiMs = 60'000;
+
+// Lets the event loop run until pret() holds. Past kDelaiMs, records a
+// failure naming what was awaited (and what vu() reports seen instead) and
+// returns false.
+inline bool AttendreQue(const std::function<bool()>& pret, const std::string& attendu,
+                        const std::function<std::string()>& vu = {}) {
+  const QDeadlineTimer fin(kDelaiMs);
+  while (!pret()) {
+    if (fin.hasExpired()) {
+      ADD_FAILURE() << "attendu en " << kDelaiMs / 1000 << " s : " << attendu
+                    << (vu ? " ; vu : " + vu() : std::string());
+      return false;
+    }
+    QTest::qWait(5);
+  }
+  return true;
+}
+
 // Runs action on the next modal dialog once it is open, polling the event
-// loop every 10 ms, at most essais times.
-inline void QuandModal(std::function<void(QWidget*)> action, int essais = 500) {
+// loop every 10 ms for at most kDelaiMs; a dialog that never opens is a
+// failure.
+inline void QuandModal(std::function<void(QWidget*)> action, int essais = kDelaiMs / 10) {
   QTimer::singleShot(10, [action = std::move(action), essais] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       action(modal);
     } else if (essais > 0) {
       QuandModal(action, essais - 1);
+    } else {
+      ADD_FAILURE() << "attendu en " << kDelaiMs / 1000 << " s : une boîte de dialogue modale ; "
+                    << "vu : aucune";
     }
   });
 }
@@ -46,8 +74,14 @@ inline void QuandModal(std::function<void(QWidget*)> action, int essais = 500) {
 // Lets the event loop run until the window's run has ended and its end has
 // been handled.
 template <typename TFenetre>
-void AttendreFin(TFenetre& fenetre) {
-  while (fenetre.Execution().EnCours()) QTest::qWait(5);
+bool AttendreFin(TFenetre& fenetre) {
+  return AttendreQue([&] { return !fenetre.Execution().EnCours(); }, "la fin de l'exécution",
+                     [&] {
+                       std::ostringstream part;
+                       part << "exécution en cours, part faite "
+                            << fenetre.Execution().Progression().Part();
+                       return part.str();
+                     });
 }
 
 // Makes each progress report of the window's run wait a little, so that a
@@ -80,7 +114,7 @@ void RetenirAMiChemin(TFenetre& fenetre, TMiChemin& etat) {
 // window before it stopped there (its log lines travel as queued events), so
 // that the window shows all it will show while the run is held.
 inline void AttendreMiChemin(const TMiChemin& etat) {
-  while (!etat.Atteint) QTest::qWait(1);
+  AttendreQue([&] { return etat.Atteint.load(); }, "l'exécution retenue à mi-chemin");
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
 }
@@ -106,7 +140,7 @@ void VerifierBandeAMiChemin(TFenetre& fenetre, const TBandeProgression& bande,
 inline bool Activer(QWidget& fenetre) {
   fenetre.show();
   fenetre.activateWindow();
-  return QTest::qWaitForWindowActive(&fenetre);
+  return QTest::qWaitForWindowActive(&fenetre, kDelaiMs);
 }
 
 // A key pressed as the user presses it: through the window system, to

@@ -1,7 +1,9 @@
 // Runs rzq with its arguments as bytes (QProcess would take them as text), its
 // standard output on a file, on /dev/full, closed, or on a pipe whose reader
-// is gone; for the tests of what a command does with names that are not text
-// and with an output it cannot write. The includer defines RZQ_EXECUTABLE.
+// is gone, and its standard input on a file that holds the given bytes; for
+// the tests of what a command does with names that are not text, with an
+// output it cannot write and with the bytes it reads. The includer defines
+// RZQ_EXECUTABLE.
 #pragma once
 
 #include <fcntl.h>
@@ -42,12 +44,17 @@ inline std::string LireTout(std::FILE* flux) {
 }
 
 inline TExecution Executer(const std::vector<std::string>& arguments,
-                           TSortie sortie = TSortie::Fichier) {
+                           TSortie sortie = TSortie::Fichier, const std::string& entree = {}) {
   std::FILE* fichierSortie = std::tmpfile();
   std::FILE* fichierErreur = std::tmpfile();
-  EXPECT_TRUE(fichierSortie != nullptr && fichierErreur != nullptr);
+  std::FILE* fichierEntree = std::tmpfile();
+  EXPECT_TRUE(fichierSortie != nullptr && fichierErreur != nullptr && fichierEntree != nullptr);
+  EXPECT_EQ(std::fwrite(entree.data(), 1, entree.size(), fichierEntree), entree.size());
+  EXPECT_EQ(std::fflush(fichierEntree), 0);
+  std::rewind(fichierEntree);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ::fileno(fichierEntree), 0);
   int tube[2] = {-1, -1};
   switch (sortie) {
     case TSortie::Fichier:
@@ -95,6 +102,7 @@ inline TExecution Executer(const std::vector<std::string>& arguments,
                LireTout(fichierErreur), duree.count()};
   std::fclose(fichierSortie);
   std::fclose(fichierErreur);
+  std::fclose(fichierEntree);
   return r;
 }
 

@@ -76,7 +76,7 @@ class FileTesterWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     fenetre.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre, rzq::test::kDelaiMs));
   }
   void Choisir(const std::string& chemin) {
     JvFilenameEdit1(fenetre)->DefinirTexte(QString::fromStdString(chemin));
@@ -177,7 +177,7 @@ TEST_F(FileTesterWindow, BrowseDialogOpensInTheBoxsFolderOrTheLastOneAndFillsThe
 // path box starts the test.
 TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
   fenetre.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   QLineEdit* chemin = JvFilenameEdit1(fenetre)->Edition();
   chemin->setFocus();
   std::vector<QWidget*> parcours = {QApplication::focusWidget()};
@@ -209,7 +209,7 @@ TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
     });
     // Active again once the last dialog has gone.
     fenetre.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
     o.Focus->setFocus();
     rzq::test::Touche(fenetre, o.Touche, o.Modificateurs);
     // The dialog runs its own loop inside the key's handling: it has come
@@ -219,10 +219,12 @@ TEST_F(FileTesterWindow, KeyboardReachesEveryControlAndStartsTheTest) {
 
   Choisir(dossier.Fichier("petit", "abc"));
   fenetre.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   chemin->setFocus();
+  // The key started the run: its whole log is there once it has ended. (The
+  // run of a 3-byte file may end, and its end be handled, inside the key's
+  // own handling, so whether it still works afterwards is left to chance.)
   rzq::test::Touche(fenetre, Qt::Key_Return);
-  EXPECT_TRUE(fenetre.Execution().EnCours());
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
   EXPECT_TRUE(chemin->hasFocus());  // where the user left it, ready for the next Enter
@@ -296,7 +298,7 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     });
     Button1(fenetre)->click();
     AttendreFin(fenetre);
-    while (texte.isEmpty()) QTest::qWait(5);
+    rzq::test::AttendreQue([&] { return !texte.isEmpty(); }, "la boîte du message d'erreur");
     EXPECT_EQ(texte.toStdString(), message) << nom;
     EXPECT_TRUE(critique) << nom;
     EXPECT_TRUE(iconeDuProgramme) << nom;
@@ -339,7 +341,7 @@ TEST_F(FileTesterWindow, ErrorBoxShowsItsTitleAndTextWhole) {
     SCOPED_TRACE(c.Texte.toStdString());
     const auto boite = rzq::BoiteErreur(c.Parent, c.Titre, c.Texte);
     boite->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(boite.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(boite.get(), rzq::test::kDelaiMs));
     EXPECT_EQ(boite->icon(), QMessageBox::Critical);
     EXPECT_EQ(boite->windowIcon().cacheKey(), c.Parent != nullptr
                                                   ? fenetre.windowIcon().cacheKey()
@@ -387,13 +389,14 @@ TEST_F(FileTesterWindow, BrowseDialogSpeaksFrenchAndChoosesTheBoxsFile) {
     ASSERT_NE(liste, nullptr);
     const QAbstractItemModel* modele = liste->model();
     // The folder's entries come from a thread of the dialog's.
-    for (int essai = 0; essai < 1000 && !charge; ++essai) {
-      QTest::qWait(10);
-      const QModelIndex racine = liste->rootIndex();
-      charge = modele->rowCount(racine) == 2 &&
-               !modele->index(0, 3, racine).data().toString().isEmpty() &&
-               !modele->index(1, 3, racine).data().toString().isEmpty();
-    }
+    charge = rzq::test::AttendreQue(
+        [&] {
+          const QModelIndex racine = liste->rootIndex();
+          return modele->rowCount(racine) == 2 &&
+                 !modele->index(0, 3, racine).data().toString().isEmpty() &&
+                 !modele->index(1, 3, racine).data().toString().isEmpty();
+        },
+        "la liste du dossier dans le dialogue");
     const QModelIndex racine = liste->rootIndex();
     for (int r = 0; r < modele->rowCount(racine); ++r) {
       std::vector<std::string> colonnes;
@@ -412,7 +415,7 @@ TEST_F(FileTesterWindow, BrowseDialogSpeaksFrenchAndChoosesTheBoxsFile) {
     static_cast<QDialog*>(dialogue)->reject();
   });
   JvFilenameEdit1(fenetre)->BoutonParcourir()->click();
-  ASSERT_TRUE(charge) << "the dialog's list of the folder was not filled in 10 s";
+  ASSERT_TRUE(charge);
   EXPECT_EQ(choisis.join(", ").toStdString(), petit);
   ASSERT_EQ(lignes["petit.bin"].size(), 3u);
   ASSERT_EQ(lignes["sous"].size(), 3u);
@@ -472,7 +475,7 @@ TEST_F(FileTesterWindow, DragOutOfTheLogOffersACopyOnly) {
 // Enter on the focused button starts a run.
 TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
   fenetre.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre, rzq::test::kDelaiMs));
   Memo1(fenetre)->setFocus();
   QTest::keyClick(Memo1(fenetre), Qt::Key_Tab);
   EXPECT_FALSE(Memo1(fenetre)->hasFocus());
@@ -481,8 +484,7 @@ TEST_F(FileTesterWindow, TabLeavesTheLogAndEnterClicksTheButton) {
   Choisir(dossier.Fichier("petit", "abc"));
   Button1(fenetre)->setFocus();
   QTest::keyClick(Button1(fenetre), Qt::Key_Return);
-  EXPECT_TRUE(fenetre.Execution().EnCours());
-  AttendreFin(fenetre);
+  AttendreFin(fenetre);  // the run that Enter started, as its log shows
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
 }
 
@@ -502,7 +504,9 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
   });
   minuteur.start(10);
   Button1(fenetre)->click();
-  while (Button1(fenetre)->isEnabled() && fenetre.Execution().EnCours()) QTest::qWait(1);
+  rzq::test::AttendreQue(
+      [&] { return !Button1(fenetre)->isEnabled() || !fenetre.Execution().EnCours(); },
+      "le bouton grisé pendant l'exécution");
   for (int i = 0; i < 3; ++i) {
     QTest::mouseClick(Button1(fenetre), Qt::LeftButton);
     QTest::keyClick(Button1(fenetre), Qt::Key_Space);
@@ -539,7 +543,7 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
     JvFilenameEdit1(f)->DefinirTexte(JvFilenameEdit1(fenetre)->Texte());
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, rzq::test::kDelaiMs));
     Ralentir(f);
     bool boite = false;
     QTimer guetteur;
@@ -549,7 +553,9 @@ TEST_F(FileTesterWindow, EscOrClosingStopsTheRun) {
     guetteur.start(5);
     f.Button1Click();
     // Once the encryption has reported some progress.
-    while (f.Execution().Progression().UnitesFaites() == 0) QTest::qWait(1);
+    ASSERT_TRUE(
+        rzq::test::AttendreQue([&] { return f.Execution().Progression().UnitesFaites() > 0; },
+                               "un premier progrès du chiffrement"));
     if (fermer) {
       fenetre.hide();  // f is the program's one window
       QTimer::singleShot(0, [&] {

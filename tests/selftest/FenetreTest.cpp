@@ -167,7 +167,7 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
 TEST_F(FenetreTest, OpensWithinTheScreensAvailableArea) {
   TForm2& f = *Fenetre;
   f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, rzq::test::kDelaiMs));
   const QRect disponible = f.screen()->availableGeometry();
   EXPECT_TRUE(disponible.contains(f.frameGeometry()))
       << f.frameGeometry().y() << "+" << f.frameGeometry().height() << " in "
@@ -323,7 +323,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   });
   QTest::mouseClick(Button1(*Fenetre), Qt::LeftButton);
   AttendreFin(*Fenetre);
-  while (message.isEmpty()) QTest::qWait(5);
+  rzq::test::AttendreQue([&] { return !message.isEmpty(); }, "la boîte du message d'erreur");
 
   EXPECT_FALSE(message.isEmpty());
   EXPECT_TRUE(boutonActif);
@@ -379,7 +379,7 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
     TForm2& f = *fenetre;
     f.show();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, rzq::test::kDelaiMs));
     tbNbTEsts(f)->setValue(3);
     RadioGroup1(f)->SetItemIndex(1);
     Ralentir(f);
@@ -399,7 +399,8 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     f.Button1Click();
-    while (!avantTest2) QTest::qWait(5);
+    ASSERT_TRUE(rzq::test::AttendreQue([&] { return avantTest2.load(); },
+                                       "le test 2 de la première série"));
     const auto debut = std::chrono::steady_clock::now();
     if (fermer) {
       // As in the program, the event loop runs until the window is closed;
@@ -506,8 +507,9 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
   }
   f.Execution().Progression().TEST_Ralenti = {};
   Memo1(f)->clear();
+  // Space started the run, as its log shows once it has ended (a run this
+  // short may end inside the key's own handling).
   Touche(f, Qt::Key_Space);
-  EXPECT_TRUE(f.Execution().EnCours());
   AttendreFin(f);
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
 }
@@ -619,7 +621,7 @@ TEST_F(FenetreTest, UserEditsAfterARunNeverReachTheRunsLines) {
 TEST_F(FenetreTest, ViewFollowsTheLastLineUnlessScrolledUp) {
   TForm2& f = *Fenetre;
   f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, rzq::test::kDelaiMs));
   QScrollBar* barre = Memo1(f)->verticalScrollBar();
   auto ecrire = [&](int n) {
     for (int i = 0; i < n; ++i) f.Trace("ligne " + std::to_string(i));
@@ -675,7 +677,7 @@ TEST_F(FenetreTest, ViewFollowsTheLastLineWhateverTheWindowsSize) {
       f.showNormal();
       f.resize(545, 580);
       f.show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, rzq::test::kDelaiMs));
       Memo1(f)->clear();
       ecrire(100);
       ASSERT_GT(barre->maximum(), 0);
@@ -730,7 +732,8 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   AttendreFin(f);
   EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::Erreur);
   EXPECT_TRUE(Bande(f)->text().startsWith("Erreur après ")) << Bande(f)->text().toStdString();
-  while (QApplication::activeModalWidget() != nullptr) QTest::qWait(5);
+  rzq::test::AttendreQue([] { return QApplication::activeModalWidget() == nullptr; },
+                         "la boîte du message d'erreur fermée");
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.

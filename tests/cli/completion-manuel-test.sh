@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The completion script and the manual page as a user meets them.
+#   completion SOURCES: what Tab offers for a table of command lines;
+#   manuel SOURCES: the page renders under LC_ALL=C without a troff warning.
+# Exit status 77 (skipped) when bash-completion or man is not installed.
+set -uo pipefail
+
+mode=$1
+sources=$2
+
+case $mode in
+  manuel)
+    command -v man >/dev/null || exit 77
+    avertissements=$(LC_ALL=C man --warnings -l "$sources/data/man/rzq.1" 2>&1 >/dev/null)
+    if [[ -n $avertissements ]]; then
+      echo "rzq.1 sous LC_ALL=C : $avertissements"
+      exit 1
+    fi
+    ;;
+  completion)
+    [[ -r /usr/share/bash-completion/bash_completion ]] || exit 77
+    # shellcheck disable=SC1091
+    source /usr/share/bash-completion/bash_completion
+    # shellcheck disable=SC1091
+    source "$sources/data/completion/rzq"
+    dossier=$(mktemp -d)
+    trap 'rm -rf "$dossier"' EXIT
+    touch "$dossier/un.bin" "$dossier/deux.bin"
+    cd "$dossier" || exit 1
+    echec=0
+    # The words typed (the last one being completed), then what Tab offers.
+    verifier() {
+      local attendu=$1
+      shift
+      COMP_WORDS=("$@")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      COMP_LINE="${COMP_WORDS[*]}"
+      COMP_POINT=${#COMP_LINE}
+      COMPREPLY=()
+      _rzq
+      local obtenu=
+      if ((${#COMPREPLY[@]})); then
+        obtenu=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+      fi
+      if [[ $obtenu != "$attendu" ]]; then
+        echo "rzq ${*:2} : attendu « $attendu », obtenu « $obtenu »"
+        echec=1
+      fi
+    }
+    verifier "1 2 3 4 5 all each " rzq speed --method=
+    verifier "portable " rzq speed --form=p
+    verifier "1 2 3 4 5 all each " rzq stats --method ""
+    verifier "deux.bin un.bin " rzq filetest ""
+    verifier "" rzq filetest un.bin ""
+    verifier "deux.bin un.bin " rzq filetest --seed 3 ""
+    verifier "selftest " rzq -q se
+    verifier "--iterations " rzq -q selftest --it
+    verifier "--wide " rzq speed --wi
+    verifier "flux " rzq fl
+    verifier "a aleatoire croissante " rzq flux --input=
+    verifier "1 2 3 4 5 all " rzq flux --method ""
+    exit $echec
+    ;;
+esac
