@@ -62,8 +62,9 @@ std::optional<TEntree> EntreeNommee(const QString& nom) {
 // The progress line: the share when the size is known, the volume otherwise.
 std::string TexteAvancement(const TProgression& p) {
   if (p.UnitesTotales() > 0) return FormaterAvancement(p.Part(), p.UnitesFaites(), p.Secondes());
-  return FormaterVolume(p.UnitesFaites()) + " clairs chiffrés - " +
-         FormaterDebit(p.UnitesFaites(), p.Secondes());
+  const std::string debit = FormaterDebit(p.UnitesFaites(), p.Secondes());
+  return FormaterVolume(p.UnitesFaites()) + " clairs chiffrés" +
+         (debit.empty() ? "" : " - " + debit);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ class TPremierEchec {
   std::exception_ptr Echec;
 };
 
-// The encoder's hook between two batches when the caller counts its own
-// units: the stop check only.
+// The encoder's hook between two batches: the stop check only (the units are
+// the decoder's, or the caller's).
 class TArretEntreLots final : public TSuivi {
  public:
   explicit TArretEntreLots(const TProgression* progression) : Progression(progression) {}
@@ -76,7 +76,8 @@ void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::ist
   // and the rest of the cipher stream drained.
   const auto decoder = [&] {
     try {
-      decodeur.DechiffrerFlux(chiffre, destination, options.CompterOctets ? progression : nullptr);
+      decodeur.DechiffrerFlux(chiffre, destination,
+                              options.CompterOctetsDecodes ? progression : nullptr);
     } catch (const EFluxAbandonne&) {
       throw;
     } catch (const EInterruption&) {
@@ -97,8 +98,7 @@ void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::ist
   });
   try {
     TArretEntreLots arret(progression);
-    encodeur.ChiffrerFlux(source, chiffre,
-                          options.CompterOctets ? static_cast<TSuivi*>(progression) : &arret);
+    encodeur.ChiffrerFlux(source, chiffre, &arret);
     if (options.FinChiffrement) options.FinChiffrement();
     chiffre.Fermer();
   } catch (const EFluxAbandonne&) {

@@ -42,10 +42,10 @@ enum class ESiDecodeurEchoue {
 struct TAllerRetour {
   std::size_t Capacite = 0;  // of the ring, in bytes
   ESiDecodeurEchoue SiDecodeurEchoue = ESiDecodeurEchoue::ArreterEncodeur;
-  // True: the progression hears of every batch encoded and every batch
-  // decoded (a unit per byte on each side). False: it is only checked for a
-  // stop, and the caller counts its own units.
-  bool CompterOctets = false;
+  // True: the progression hears of every batch decoded, a unit per plain
+  // byte that came back (the encoder's side only checks it for a stop).
+  // False: it is only checked for a stop, and the caller counts its own units.
+  bool CompterOctetsDecodes = false;
   // When given, runs on the calling thread once the encoder has read its
   // source to the end, before the decoder sees the end of the cipher stream.
   std::function<void()> FinChiffrement;

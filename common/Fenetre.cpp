@@ -1,15 +1,21 @@
 #include "Fenetre.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
-#include <QMessageBox>
+#include <QLocale>
 #include <QPalette>
+#include <QScreen>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 
+#include "BoiteErreur.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -25,7 +31,8 @@ void PreparerFenetre(QWidget& fenetre, const QString& titre) {
   fenetre.setAutoFillBackground(true);
 }
 
-bool TraduireQt(QCoreApplication& application) {
+bool Franciser(QCoreApplication& application) {
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   auto* traducteur = new QTranslator(&application);
   if (!traducteur->load(QStringLiteral("qtbase_fr"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -35,14 +42,56 @@ bool TraduireQt(QCoreApplication& application) {
   return QCoreApplication::installTranslator(traducteur);
 }
 
+void PreparerApplication(QApplication& application, const QString& nom, const QString& icone) {
+  QApplication::setApplicationName(nom);
+  QApplication::setWindowIcon(QIcon(icone));
+  Franciser(application);
+}
+
 bool FormeFluxAcceptee(const QString& titre) {
   try {
     FormeFluxEnUsage();
     return true;
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, titre, QString::fromUtf8(e.what()));
+    MontrerErreur(nullptr, titre, QString::fromUtf8(e.what()));
     return false;
   }
+}
+
+QRect PlacementDansEcran(QRect voulu, QRect disponible) {
+  const QSize taille = voulu.size().boundedTo(disponible.size());
+  const int x =
+      std::clamp(voulu.left(), disponible.left(), disponible.right() + 1 - taille.width());
+  const int y =
+      std::clamp(voulu.top(), disponible.top(), disponible.bottom() + 1 - taille.height());
+  return {QPoint(x, y), taille};
+}
+
+namespace {
+
+// The margins of the window's frame: the window system's once it has drawn
+// it, else a title bar in the application's bold font and thin borders.
+QMargins MargesCadre(const QWidget& fenetre) {
+  if (const QWindow* w = fenetre.windowHandle(); w != nullptr && !w->frameMargins().isNull())
+    return w->frameMargins();
+  QFont police = QApplication::font();
+  police.setBold(true);
+  const int bord = 4;
+  return {bord, QFontMetrics(police).height() + 12, bord, bord};
+}
+
+}  // namespace
+
+void PlacerDansEcran(QWidget& fenetre, QPoint position, QSize client) {
+  const QScreen* ecran = QGuiApplication::screenAt(position);
+  if (ecran == nullptr) ecran = fenetre.screen();
+  const QMargins marges = MargesCadre(fenetre);
+  const QRect place =
+      PlacementDansEcran(QRect(position, client.grownBy(marges)), ecran->availableGeometry());
+  const QSize taille = place.size().shrunkBy(marges);
+  fenetre.setMinimumSize(taille.boundedTo(client));
+  fenetre.resize(taille);
+  fenetre.move(place.topLeft());
 }
 
 void TAncrages::Placer(QWidget* controle, const QRect& cadre, int ancres) {

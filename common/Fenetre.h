@@ -8,6 +8,7 @@
 #include <QString>
 #include <vector>
 
+class QApplication;
 class QCoreApplication;
 class QWidget;
 
@@ -21,10 +22,27 @@ inline constexpr int kTaillePolice = 7;
 // Caption, the windows' font, and the button-face colour as background.
 void PreparerFenetre(QWidget& fenetre, const QString& titre);
 
-// Qt's own texts (dialogs, standard buttons, messages) in French, from the
-// translations installed with Qt. Returns false when they cannot be loaded;
-// the program then goes on with Qt's English texts.
-bool TraduireQt(QCoreApplication& application);
+// French whatever the system's locale: Qt's own texts (dialogs, standard
+// buttons, messages), from the translations installed with Qt, and the
+// figures, dates and sizes that Qt writes through the default locale. Returns
+// false when the texts cannot be loaded; the program then goes on with Qt's
+// English texts.
+bool Franciser(QCoreApplication& application);
+
+// What a program sets up once its application object exists, before any
+// window or box: its name, its icon (every window and box of it shows it,
+// the boxes shown before its window too) and French (Franciser).
+void PreparerApplication(QApplication& application, const QString& nom, const QString& icone);
+
+// The place of a window's frame, voulu, moved within disponible (a screen's
+// available area), and made smaller if it is larger than disponible.
+QRect PlacementDansEcran(QRect voulu, QRect disponible);
+// Gives a window whose client area is designed to be client its size and
+// place: its frame at position, within the available area of the screen it
+// opens on, the window (and its least size) made smaller than client when
+// that screen is too small for it. The frame's margins are the window
+// system's once it has drawn the frame, an estimate before.
+void PlacerDansEcran(QWidget& fenetre, QPoint position, QSize client);
 
 // Picks the stream kernel's form before the window opens, as every program
 // does at its start. A form that RZQ_FORM names and that is unknown or that

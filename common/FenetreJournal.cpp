@@ -4,6 +4,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
@@ -36,7 +38,17 @@ bool EstEntree(const QKeyEvent* event) {
 
 }  // namespace
 
-TJournal::TJournal(QWidget* parent) : QPlainTextEdit(parent) {}
+TJournal::TJournal(QWidget* parent) : QPlainTextEdit(parent) {
+  // Only the user moves the view away from the end (or back to it): when the
+  // range changes, because lines come or the box is resized, a view that was
+  // at the end is put back there.
+  QScrollBar* barre = verticalScrollBar();
+  connect(barre, &QScrollBar::valueChanged, this,
+          [this, barre](int valeur) { Suivre = valeur == barre->maximum(); });
+  connect(barre, &QScrollBar::rangeChanged, this, [this, barre](int, int maximum) {
+    if (Suivre) barre->setValue(maximum);
+  });
+}
 
 void TJournal::Commencer() {
   document()->setUndoRedoEnabled(false);  // also forgets what the user did
@@ -51,7 +63,6 @@ void TJournal::Terminer() {
 }
 
 void TJournal::Ajouter(const QString& ligne) {
-  // Follows the last line only if the view was at the end.
   appendPlainText(ligne);
   if (!Programme.isEmpty()) Programme += QLatin1Char('\n');
   Programme += CommeAffiche(ligne);
@@ -96,6 +107,21 @@ void TJournal::keyPressEvent(QKeyEvent* event) {
 void TJournal::inputMethodEvent(QInputMethodEvent* event) {
   if (!isReadOnly()) OuvrirLigneUtilisateur(!event->commitString().isEmpty());
   Garder([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void TJournal::mouseMoveEvent(QMouseEvent* event) {
+  // The drag of a selection starts here. Qt offers a move when the box is
+  // editable, and a target that takes it removes the text from the box: the
+  // drag is made on a box that is, for that while, not editable, so that it
+  // offers a copy only.
+  if (!(event->buttons() & Qt::LeftButton) || !textCursor().hasSelection()) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    return;
+  }
+  const Qt::TextInteractionFlags drapeaux = textInteractionFlags();
+  setTextInteractionFlags(drapeaux & ~Qt::TextEditable);
+  QPlainTextEdit::mouseMoveEvent(event);
+  setTextInteractionFlags(drapeaux);
 }
 
 void TJournal::mouseReleaseEvent(QMouseEvent* event) {

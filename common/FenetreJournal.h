@@ -5,8 +5,10 @@
 // takes no input at all. Between runs it stays editable, but only after the
 // program's last line: text typed at the end of that line starts a line of its
 // own, an edit that would reach into the program's lines is taken back, and
-// undo holds only the user's own edits. The view follows the last line unless
-// the user has scrolled away from the end, and follows again once back there.
+// undo holds only the user's own edits. A selection dragged out of the box is
+// copied, never moved. The view follows the last line unless the user has
+// scrolled away from the end, and follows again once back there; a window made
+// shorter or taller changes nothing to that.
 //
 // Owned by its window; user-interface thread only.
 #pragma once
@@ -32,6 +34,7 @@ class TJournal : public QPlainTextEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;     // starts a drag
   void mouseReleaseEvent(QMouseEvent* event) override;  // middle-click paste
   void dropEvent(QDropEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -47,7 +50,8 @@ class TJournal : public QPlainTextEdit {
   // Text typed at the end of the program's last line goes on a new line.
   void OuvrirLigneUtilisateur(bool saisie);
 
-  QString Programme;  // the program's lines, joined by '\n'
+  QString Programme;   // the program's lines, joined by '\n'
+  bool Suivre = true;  // the view is at the end, and stays there
 };
 
 }  // namespace rzq

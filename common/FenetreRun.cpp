@@ -1,11 +1,12 @@
 #include "FenetreRun.h"
 
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <utility>
+
+#include "BoiteErreur.h"
 
 namespace rzq {
 
@@ -20,10 +21,8 @@ TFenetreRun::TFenetreRun(QSize clientConception, QString titreErreurs, QWidget* 
           &TExecution::Arreter);
 }
 
-void TFenetreRun::Dimensionner() {
-  const QSize fenetre = ClientConception + QSize(0, TBandeProgression::kHauteur);
-  setMinimumSize(fenetre);
-  resize(fenetre);
+void TFenetreRun::Dimensionner(QPoint position) {
+  PlacerDansEcran(*this, position, ClientConception + QSize(0, TBandeProgression::kHauteur));
 }
 
 void TFenetreRun::DefinirControles(QPushButton* bouton, TJournal* journal) {
@@ -55,7 +54,7 @@ void TFenetreRun::TerminerRun(bool interrompu, const QString& erreur, double sec
     close();
     return;
   }
-  if (!interrompu && !erreur.isEmpty()) QMessageBox::critical(this, TitreErreurs, erreur);
+  if (!interrompu && !erreur.isEmpty()) MontrerErreur(this, TitreErreurs, erreur);
 }
 
 void TFenetreRun::closeEvent(QCloseEvent* event) {

@@ -17,6 +17,7 @@
 // use them). User-interface thread only.
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -35,8 +36,10 @@ class TFenetreRun : public QWidget {
   // titreErreurs: the caption of the error box.
   TFenetreRun(QSize clientConception, QString titreErreurs, QWidget* parent);
 
-  // Sets the minimum and current size: the designed client area and the strip.
-  void Dimensionner();
+  // Sets the window's size (the designed client area and the strip) and its
+  // place, its frame at position, within the screen's available area
+  // (PlacerDansEcran).
+  void Dimensionner(QPoint position);
   // The button that starts a run and the log that records it.
   void DefinirControles(QPushButton* bouton, TJournal* journal);
   // A run starts: the log is emptied and takes no input, the strip follows.

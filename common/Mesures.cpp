@@ -1,6 +1,7 @@
 #include "Mesures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -23,7 +24,23 @@ std::string Entier(long long valeur, const char* format = "%lld") {
   return texte;
 }
 
-constexpr double kMega = 1e6;
+// quantite bytes (or bytes per second) in the unit that keeps the figure, as
+// shown, under a thousand; suffixe follows the unit ("/s").
+std::string AvecUnite(double quantite, const char* suffixe) {
+  if (quantite < 999.5) {
+    const long long entier = std::llround(std::max(quantite, 0.0));
+    return Entier(entier) + (entier < 2 ? " octet" : " octets") + suffixe;
+  }
+  constexpr std::array<const char*, 3> kUnites = {" ko", " Mo", " Go"};
+  double valeur = quantite;
+  for (std::size_t i = 0; i < kUnites.size(); ++i) {
+    valeur /= 1000.0;
+    // Rounded to one decimal, 999.96 would read 1000,0: the next unit then.
+    if (valeur < 999.95 || i + 1 == kUnites.size())
+      return UneDecimale(valeur) + kUnites[i] + suffixe;
+  }
+  return {};  // not reached
+}
 
 }  // namespace
 
@@ -33,15 +50,19 @@ std::string FormaterPourcentage(double part) {
 }
 
 std::string FormaterVolume(std::uint64_t octets) {
-  return UneDecimale(static_cast<double>(octets) / kMega) + " Mo";
+  return AvecUnite(static_cast<double>(octets), "");
 }
 
 std::string FormaterDebit(std::uint64_t octets, double secondes) {
-  return UneDecimale(static_cast<double>(octets) / kMega / std::max(secondes, 1e-3)) + " Mo/s";
+  if (octets == 0 || !(secondes >= kDureeMesurable)) return {};
+  return AvecUnite(static_cast<double>(octets) / secondes, "/s");
 }
 
 std::string FormaterDuree(double secondes) {
   const double s = std::max(secondes, 0.0);
+  const long long millisecondes = std::llround(s * 1000.0);
+  if (millisecondes < 1) return "moins d'1 ms";
+  if (millisecondes < 1000) return Entier(millisecondes) + " ms";
   if (s < 59.95) return UneDecimale(s) + " s";
   const auto entieres = static_cast<long long>(std::llround(s));
   if (entieres < 3600) {
@@ -52,8 +73,9 @@ std::string FormaterDuree(double secondes) {
 }
 
 std::string FormaterBilan(std::uint64_t octets, double secondes) {
-  return FormaterVolume(octets) + " en " + FormaterDuree(secondes) + " - " +
-         FormaterDebit(octets, secondes);
+  const std::string debit = FormaterDebit(octets, secondes);
+  return FormaterVolume(octets) + " en " + FormaterDuree(secondes) +
+         (debit.empty() ? "" : " - " + debit);
 }
 
 std::string FormaterReste(double part, double secondes) {
@@ -63,7 +85,8 @@ std::string FormaterReste(double part, double secondes) {
 }
 
 std::string FormaterAvancement(double part, std::uint64_t octets, double secondes) {
-  return FormaterPourcentage(part) + " - " + FormaterDebit(octets, secondes) +
+  const std::string debit = FormaterDebit(octets, secondes);
+  return FormaterPourcentage(part) + (debit.empty() ? "" : " - " + debit) +
          FormaterReste(part, secondes);
 }
 

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "DialogueFichier.h"
+
 TBoiteNomFichier::TBoiteNomFichier(QWidget* parent)
     : QWidget(parent), LigneEdition(new QLineEdit(this)), Bouton(new QToolButton(this)) {
   Bouton->setAutoRaise(false);  // a raised button, not a flat one
@@ -59,8 +61,7 @@ QString TBoiteNomFichier::DossierDialogue() const {
 
 void TBoiteNomFichier::Parcourir() {
   QFileDialog dialogue(this);
-  dialogue.setFileMode(QFileDialog::ExistingFile);
-  dialogue.setDirectory(DossierDialogue());
+  PreparerDialogueFichier(dialogue, DossierDialogue(), FileName());
   if (dialogue.exec() != QDialog::Accepted || dialogue.selectedFiles().isEmpty()) return;
   const QString choisi = dialogue.selectedFiles().constFirst();
   DossierInitial = QFileInfo(choisi).absolutePath();

@@ -1,9 +1,9 @@
 // TBoiteNomFichier: a one-line file-name box with a browse button at its right
 // end that opens the system's file-open dialog. The button takes the focus
 // after the box; Alt+Down or F4 in the box opens the dialog too, and Enter in
-// the box emits Valider. The dialog opens in the folder of the path in the
-// box, else in the last folder picked in it, else in the initial folder the
-// window sets; everything else of the dialog keeps Qt's defaults.
+// the box emits Valider. The dialog (DialogueFichier.h) opens in the folder of
+// the path in the box, with the file it names chosen, else in the last folder
+// picked in it, else in the initial folder the window sets.
 #pragma once
 
 #include <QString>

@@ -124,7 +124,7 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
                      progression,
                      {.Capacite = kCapaciteFluxChiffre,
                       .SiDecodeurEchoue = ESiDecodeurEchoue::ArreterEncodeur,
-                      .CompterOctets = false,
+                      .CompterOctetsDecodes = false,
                       .FinChiffrement = [&] {
                         VerifierLecture(lecture, nom);
                         if (lecture.Deborde()) SignalerChangement(nom);

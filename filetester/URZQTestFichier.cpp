@@ -47,8 +47,7 @@ TForm3::TForm3(QWidget* parent)
   DefinirControles(Button1, Memo1);
   setWindowIcon(QIcon(QStringLiteral(":/icones/rzqfiletester.svg")));
 
-  move(244, 318);
-  Dimensionner();
+  Dimensionner(QPoint(244, 318));
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
   connect(JvFilenameEdit1, &TBoiteNomFichier::Valider, this, &TForm3::Button1Click);
   connect(&Course, &rzq::TExecution::Fin, this, &TForm3::FinRun);

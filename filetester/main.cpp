@@ -1,18 +1,18 @@
 // RZQFileTester: encrypts a file into memory, decrypts it and compares.
 #include <QApplication>
 
+#include "Fenetre.h"
 #include "RZQTools.h"
 #include "URZQTestFichier.h"
 
 int main(int argc, char** argv) {
   rzq::GenerateurCommun();  // the process-wide generator is created and seeded first
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("RZQFileTester"));
-  rzq::TraduireQt(application);
+  rzq::PreparerApplication(application, QStringLiteral("RZQFileTester"),
+                           QStringLiteral(":/icones/rzqfiletester.svg"));
   if (!rzq::FormeFluxAcceptee(QStringLiteral("RZQFileTester"))) return 2;
   TForm3 fenetre;
   Form3 = &fenetre;
-  QApplication::setWindowIcon(fenetre.windowIcon());  // its dialogs' too
   fenetre.show();
   return QApplication::exec();
 }

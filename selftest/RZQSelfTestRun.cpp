@@ -49,7 +49,7 @@ bool TestOctets(const TTextesTest& textes, uint32_t n, TSourceOctets source, TRZ
                 TRZQDechiffre& dechiffre, const TTrace& trace, TProgression* progression) {
   TBoucleOctets::TApresLot avancer;
   if (progression != nullptr) {
-    avancer = [progression](uint32_t faites) { progression->Avancer(2 * uint64_t{faites}); };
+    avancer = [progression](uint32_t faites) { progression->Avancer(faites); };
   }
   for (uint32_t k = 0; k < n;) {
     TOctetEnSuspens suspens;
@@ -125,8 +125,8 @@ void TSeriesAutotest::SignalerArret() {
 
 void TSeriesAutotest::Prevoir(int test, uint32_t n) {
   if (Progression == nullptr) return;
-  // Each test encodes and decodes n bytes: 2n units.
-  const uint64_t parTest = 2 * uint64_t{n};
+  // Each test takes n plain bytes through the cipher: n units.
+  const uint64_t parTest = n;
   Progression->DefinirReste(parTest * static_cast<uint64_t>(4 - test + 1) +
                             parTest * 4 * static_cast<uint64_t>(SeriesApres));
 }
@@ -255,7 +255,7 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   ChiffrerDechiffrer(chiffre, dechiffre, *flux.Source, *flux.Dechiffre, Progression,
                      {.Capacite = kCapaciteFluxTest4,
                       .SiDecodeurEchoue = ESiDecodeurEchoue::PoursuivreEncodeur,
-                      .CompterOctets = true,
+                      .CompterOctetsDecodes = true,
                       .FinChiffrement = {}});
   flux.Source->clear();
   flux.Source->seekg(0);

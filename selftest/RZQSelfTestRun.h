@@ -16,10 +16,10 @@
 // series and of the run (with the lines these write) to the caller.
 //
 // Progress and stop: given a TProgression, a run states its total and reports
-// its work in units of one byte encoded or one byte decoded (each iteration of
-// Test1..Test3 is two units, reported after each lot of the byte loop; Test4's
-// stream loops report through the core's hook, its decoder from a thread of
-// its own), and checks for a stop there and before each series. A stop writes
+// its work in plain bytes that went through the cipher, encrypted and
+// decrypted (each iteration of Test1..Test3 is one, reported after each lot of
+// the byte loop; Test4's bytes as its decoder gives them back, from a thread
+// of its own), and checks for a stop there and before each series. A stop writes
 // « Test interrompu à la demande de l'utilisateur » where the run stood, then
 // the clean-up lines an error raised at that point writes (the stopped series
 // is not counted as passed), and leaves as EInterruption: the front end shows

@@ -103,8 +103,7 @@ TForm2::TForm2(QWidget* parent)
   DefinirControles(Button1, Memo1);
   setWindowIcon(QIcon(QStringLiteral(":/icones/rzqtester.svg")));
 
-  move(240, 209);
-  Dimensionner();
+  Dimensionner(QPoint(240, 209));
   PublierOptions();
   FormCreate();
 }

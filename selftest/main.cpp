@@ -9,11 +9,11 @@
 int main(int argc, char** argv) {
   rzq::GenerateurCommun();  // the core's start-up: the generator is seeded first
   QApplication application(argc, argv);
-  rzq::TraduireQt(application);
+  rzq::PreparerApplication(application, QStringLiteral("RZQTester"),
+                           QStringLiteral(":/icones/rzqtester.svg"));
   if (!rzq::FormeFluxAcceptee(QStringLiteral("RZQTester"))) return 2;
   auto fenetre = std::make_unique<TForm2>();
   Form2 = fenetre.get();
-  QApplication::setWindowIcon(Form2->windowIcon());  // its dialogs' too
   Form2->show();
   const int statut = application.exec();
   Form2 = nullptr;

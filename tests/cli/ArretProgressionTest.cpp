@@ -521,13 +521,20 @@ TEST(ProgressionTest, NoneWhenQuietOrRedirectedOrPiped) {
   }
 }
 
-// The rates (Mo/s) that the progress line showed in texte, in order.
+// The rates that the progress line showed in texte, in order, in Mo/s
+// (whatever unit each was shown in).
 std::vector<double> Debits(const std::string& texte) {
-  static const std::regex debit("([0-9]+),([0-9]) Mo/s");
+  static const std::regex debit("([0-9]+)(,([0-9]))? (octets|ko|Mo|Go)/s");
   std::vector<double> debits;
   for (auto m = std::sregex_iterator(texte.begin(), texte.end(), debit);
        m != std::sregex_iterator(); ++m) {
-    debits.push_back(std::stod((*m)[1].str() + "." + (*m)[2].str()));
+    const std::string unite = (*m)[4].str();
+    const double facteur = unite == "octets" ? 1e-6
+                           : unite == "ko"   ? 1e-3
+                           : unite == "Mo"   ? 1
+                                             : 1e3;
+    debits.push_back(std::stod((*m)[1].str() + "." + ((*m)[3].matched ? (*m)[3].str() : "0")) *
+                     facteur);
   }
   return debits;
 }

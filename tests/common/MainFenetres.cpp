@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   if (lister) return RUN_ALL_TESTS();
   rzq::GenerateurCommun();  // the process-wide generator exists before any draw
   QApplication application(argc, argv);
-  rzq::TraduireQt(application);
+  rzq::Franciser(application);
   return RUN_ALL_TESTS();
 }

@@ -49,8 +49,10 @@ class TSource : public std::streambuf {
 };
 
 TAllerRetour Options(std::size_t capacite, ESiDecodeurEchoue si) {
-  return {
-      .Capacite = capacite, .SiDecodeurEchoue = si, .CompterOctets = false, .FinChiffrement = {}};
+  return {.Capacite = capacite,
+          .SiDecodeurEchoue = si,
+          .CompterOctetsDecodes = false,
+          .FinChiffrement = {}};
 }
 const TAllerRetour kArreter = Options(std::size_t{4} << 20, ESiDecodeurEchoue::ArreterEncodeur);
 
@@ -150,11 +152,11 @@ TEST(AllerRetour, DecoderFailurePolicy) {
 }
 
 // A stop leaves as such, even when the decoder has failed meanwhile and the
-// encoder goes on; with the bytes counted, both sides report what they did.
+// encoder goes on; with the bytes counted, each plain byte back counts once.
 TEST(AllerRetour, StopAndProgress) {
   const std::string octets = OctetsAleatoires(300'000);
   TAllerRetour options = Options(4096, ESiDecodeurEchoue::PoursuivreEncodeur);
-  options.CompterOctets = true;
+  options.CompterOctetsDecodes = true;
   {
     TRZQChiffre encodeur;
     TRZQDechiffre decodeur;  // not in phase
@@ -173,7 +175,7 @@ TEST(AllerRetour, StopAndProgress) {
   TProgression progression;
   ChiffrerDechiffrer(encodeur, decodeur, source, destination, &progression, options);
   EXPECT_EQ(destination.str(), octets);
-  EXPECT_EQ(progression.UnitesFaites(), 2 * octets.size());
+  EXPECT_EQ(progression.UnitesFaites(), octets.size());
 }
 
 }  // namespace

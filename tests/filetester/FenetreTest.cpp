@@ -2,25 +2,38 @@
 // dialog, runs with their logs and the button's state, and the error report.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDrag>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "AidesTest.h"
+#include "BoiteErreur.h"
 #include "BoiteNomFichier.h"
 #include "Fenetres.h"
 #include "Mesures.h"
@@ -244,11 +257,12 @@ TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   Button1(fenetre)->click();
   AttendreFin(fenetre);
   EXPECT_EQ(Journal(fenetre), JournalComplet(true));
-  // Nothing to do is all done: a full bar.
+  // Nothing to do is all done: a full bar, and no throughput of nothing.
   EXPECT_EQ(Bande(fenetre)->Etat(), rzq::TBandeProgression::TEtat::Fini);
   EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith("0,0 Mo en "))
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("0 octet en "))
       << Bande(fenetre)->text().toStdString();
+  EXPECT_FALSE(Bande(fenetre)->text().contains("/s")) << Bande(fenetre)->text().toStdString();
 }
 
 TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCleanUp) {
@@ -269,11 +283,15 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     bool critique = false;
     std::vector<std::string> journalAuRapport;
     bool boutonAuRapport = false;
+    bool iconeDuProgramme = false;
+    int largeur = 0;
     rzq::test::QuandModal([&](QWidget* modal) {
       auto* boite = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(boite, nullptr);
       texte = boite->text();
       critique = boite->icon() == QMessageBox::Critical;
+      iconeDuProgramme = boite->windowIcon().cacheKey() == fenetre.windowIcon().cacheKey();
+      largeur = boite->width();
       journalAuRapport = Journal(fenetre);
       boutonAuRapport = Button1(fenetre)->isEnabled();
       boite->accept();
@@ -283,6 +301,9 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     rzq::test::AttendreQue([&] { return !texte.isEmpty(); }, "la boîte du message d'erreur");
     EXPECT_EQ(texte.toStdString(), message) << nom;
     EXPECT_TRUE(critique) << nom;
+    EXPECT_TRUE(iconeDuProgramme) << nom;
+    // Wide enough for a window manager's title bar: « RZQFileTester » whole.
+    EXPECT_GE(largeur, rzq::LargeurBarreTitre("RZQFileTester")) << nom;
     EXPECT_EQ(journalAuRapport, JournalErreurOuverture()) << nom;
     EXPECT_TRUE(boutonAuRapport) << nom;
     EXPECT_TRUE(fenetre.isVisible()) << nom;  // the program goes on
@@ -290,6 +311,119 @@ TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCle
     EXPECT_TRUE(Bande(fenetre)->text().startsWith("Erreur après ")) << nom;
     EXPECT_EQ(Bande(fenetre)->value(), 0) << nom;
   }
+}
+
+// An error box shows its title whole beside the window manager's icon and
+// buttons, and its text on one line when that fits in two thirds of the
+// screen, else in lines of even length, never wider than the screen.
+TEST_F(FileTesterWindow, ErrorBoxShowsItsTitleAndTextWhole) {
+  // The title bar needs more than the bold title: an icon and three buttons.
+  QFont gras = QApplication::font();
+  gras.setBold(true);
+  const QFontMetrics barre(gras);
+  EXPECT_GT(rzq::LargeurBarreTitre("RZQFileTester"),
+            barre.horizontalAdvance("RZQFileTester") + 4 * barre.height());
+  const QString formes = "RZQ_FORM : forme inconnue « bogus » (formes : portable, avx512vbmi)";
+  const QString longue = "Impossible d'ouvrir le fichier « " + QString(120, 'x') + "/" +
+                         QString(60, 'y') + " » : aucun fichier ou dossier de ce nom";
+  struct TCas {
+    QWidget* Parent;
+    QString Titre;
+    QString Texte;
+    int Lignes;  // 0: more than one, of even length
+  };
+  const TCas cas[] = {
+      {&fenetre, "RZQFileTester", "Aucun fichier choisi", 1},
+      {nullptr, "RZQTester", formes, 1},
+      {&fenetre, "RZQFileTester", longue + " ; " + longue, 0},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Texte.toStdString());
+    const auto boite = rzq::BoiteErreur(c.Parent, c.Titre, c.Texte);
+    boite->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(boite.get(), rzq::test::kDelaiMs));
+    EXPECT_EQ(boite->icon(), QMessageBox::Critical);
+    EXPECT_EQ(boite->windowIcon().cacheKey(), c.Parent != nullptr
+                                                  ? fenetre.windowIcon().cacheKey()
+                                                  : QApplication::windowIcon().cacheKey());
+    EXPECT_GE(boite->width(), rzq::LargeurBarreTitre(c.Titre));
+    EXPECT_LE(boite->width(), boite->screen()->availableGeometry().width());
+    const auto* etiquette = boite->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(etiquette, nullptr);
+    const QFontMetrics mesure = etiquette->fontMetrics();
+    const int lignes = etiquette->height() / mesure.lineSpacing();
+    if (c.Lignes == 1) {
+      EXPECT_EQ(lignes, 1) << etiquette->height();
+    } else {
+      // As many lines as the text needs at the widest, of even length: the
+      // text's width over its lines, plus at most a word.
+      EXPECT_GT(lignes, 1);
+      EXPECT_LE(etiquette->width(), mesure.horizontalAdvance(c.Texte) / lignes +
+                                        mesure.horizontalAdvance(QString(120, 'x') + "/") + 1);
+    }
+    boite->close();
+  }
+}
+
+// Whatever the system's locale (the tests run under en_US), the browse
+// dialog writes its sizes, types and dates in French, cuts none of its
+// columns, and opens with the file named in the box chosen.
+TEST_F(FileTesterWindow, BrowseDialogSpeaksFrenchAndChoosesTheBoxsFile) {
+  const std::string petit = dossier.Fichier("petit.bin", std::string(500, 'p'));
+  ASSERT_TRUE(std::filesystem::create_directory(dossier.Dossier() + "/sous"));
+  const QDateTime date(QDate(2026, 12, 17), QTime(10, 30));
+  const timeval dates[2] = {{static_cast<time_t>(date.toSecsSinceEpoch()), 0},
+                            {static_cast<time_t>(date.toSecsSinceEpoch()), 0}};
+  ASSERT_EQ(::utimes(petit.c_str(), dates), 0);
+  Choisir(petit);
+  QStringList choisis;
+  std::map<std::string, std::vector<std::string>> lignes;  // name: size, type, date shown
+  std::vector<std::pair<QString, int>> entetes;            // each heading, and what it lacks
+  bool colonnesVisibles = false;
+  bool charge = false;
+  rzq::test::QuandModal([&](QWidget* modal) {
+    auto* dialogue = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialogue, nullptr);
+    choisis = dialogue->selectedFiles();
+    auto* liste = dialogue->findChild<QTreeView*>("treeView");
+    ASSERT_NE(liste, nullptr);
+    const QAbstractItemModel* modele = liste->model();
+    // The folder's entries come from a thread of the dialog's.
+    charge = rzq::test::AttendreQue(
+        [&] {
+          const QModelIndex racine = liste->rootIndex();
+          return modele->rowCount(racine) == 2 &&
+                 !modele->index(0, 3, racine).data().toString().isEmpty() &&
+                 !modele->index(1, 3, racine).data().toString().isEmpty();
+        },
+        "la liste du dossier dans le dialogue");
+    const QModelIndex racine = liste->rootIndex();
+    for (int r = 0; r < modele->rowCount(racine); ++r) {
+      std::vector<std::string> colonnes;
+      for (int c = 1; c <= 3; ++c)
+        colonnes.push_back(modele->index(r, c, racine).data().toString().toStdString());
+      lignes[modele->index(r, 0, racine).data().toString().toStdString()] = colonnes;
+    }
+    const QHeaderView* entete = liste->header();
+    int somme = 0;
+    for (int c = 0; c < entete->count(); ++c) {
+      entetes.emplace_back(modele->headerData(c, Qt::Horizontal).toString(),
+                           std::max(0, entete->sectionSizeHint(c) - entete->sectionSize(c)));
+      somme += entete->sectionSize(c);
+    }
+    colonnesVisibles = somme <= liste->viewport()->width();
+    static_cast<QDialog*>(dialogue)->reject();
+  });
+  JvFilenameEdit1(fenetre)->BoutonParcourir()->click();
+  ASSERT_TRUE(charge);
+  EXPECT_EQ(choisis.join(", ").toStdString(), petit);
+  ASSERT_EQ(lignes["petit.bin"].size(), 3u);
+  ASSERT_EQ(lignes["sous"].size(), 3u);
+  EXPECT_EQ(lignes["petit.bin"][0], "500 octets");
+  EXPECT_EQ(lignes["petit.bin"][2], "17/12/2026 10:30");
+  EXPECT_EQ(lignes["sous"][1], "Dossier");
+  for (const auto& [titre, manque] : entetes) EXPECT_EQ(manque, 0) << titre.toStdString();
+  EXPECT_TRUE(colonnesVisibles);
 }
 
 // Every caption is whole at the designed geometry: each captioned control's
@@ -301,6 +435,40 @@ TEST_F(FileTesterWindow, EveryCaptionFitsItsControl) {
         << c->property("text").toString().toStdString() << " needs " << indication.width() << "x"
         << indication.height() << ", has " << c->width() << "x" << c->height();
   }
+}
+
+// A word of the log dragged out (selected, then pressed and moved) is offered
+// as a copy only, so that no drop target can take it out of the log; the
+// log's lines stay as they are.
+TEST_F(FileTesterWindow, DragOutOfTheLogOffersACopyOnly) {
+  Choisir(dossier.Fichier("petit", "abc"));
+  Button1(fenetre)->click();
+  AttendreFin(fenetre);
+  ASSERT_EQ(Journal(fenetre), JournalComplet(true));
+  QPlainTextEdit* journal = Memo1(fenetre);
+  // The middle of « Chiffrement » in « 1 - Chiffrement du fichier… ».
+  const QTextBlock ligne = journal->document()->findBlockByNumber(2);
+  ASSERT_TRUE(ligne.text().startsWith("1 - Chiffrement"));
+  QTextCursor mot(ligne);
+  mot.setPosition(ligne.position() + 8);
+  const QPoint point = journal->cursorRect(mot).center();
+  mot.select(QTextCursor::WordUnderCursor);
+  journal->setTextCursor(mot);
+  ASSERT_EQ(journal->textCursor().selectedText(), "Chiffrement");
+  QWidget* vue = journal->viewport();
+  QTest::mousePress(vue, Qt::LeftButton, {}, point);
+  ASSERT_EQ(journal->textCursor().selectedText(), "Chiffrement");
+  QTest::mouseMove(vue, point + QPoint(0, 3 * QApplication::startDragDistance()));
+  // The offscreen platform ends the drag at once, as if dropped nowhere; the
+  // drag object is left until the event loop runs again.
+  const QList<QDrag*> glisses = journal->findChildren<QDrag*>();
+  ASSERT_EQ(glisses.size(), 1) << "no drag started";
+  EXPECT_EQ(glisses.front()->supportedActions(), Qt::CopyAction);
+  EXPECT_EQ(glisses.front()->mimeData()->text(), "Chiffrement");
+  QTest::mouseRelease(vue, Qt::LeftButton, {}, point);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+  // The log is editable again after the drag.
+  EXPECT_FALSE(journal->isReadOnly());
 }
 
 // Tab leaves the log, as it leaves any other control, and types nothing;
@@ -356,14 +524,13 @@ TEST_F(FileTesterWindow, WindowLivesWhileARunWorksAndInputStartsNothing) {
                                    [](int p) { return p > 0 && p < rzq::TBandeProgression::kPas; });
   EXPECT_GE(entre, 2);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  // At the end: the volume the run reports, the time, the pace.
+  // At the end: the file's size (its plain bytes, counted once), the time, the
+  // pace.
   EXPECT_EQ(Bande(fenetre)->value(), rzq::TBandeProgression::kPas);
-  const std::string volume =
-      rzq::FormaterVolume(fenetre.Execution().Progression().UnitesFaites()) + " en ";
-  EXPECT_GE(fenetre.Execution().Progression().UnitesFaites(), 1u << 20);
-  EXPECT_TRUE(Bande(fenetre)->text().startsWith(QString::fromStdString(volume)))
+  EXPECT_EQ(fenetre.Execution().Progression().UnitesFaites(), 1u << 20);
+  EXPECT_TRUE(Bande(fenetre)->text().startsWith("1,0 Mo en "))
       << Bande(fenetre)->text().toStdString();
-  EXPECT_TRUE(Bande(fenetre)->text().endsWith(" Mo/s")) << Bande(fenetre)->text().toStdString();
+  EXPECT_TRUE(Bande(fenetre)->text().endsWith("o/s")) << Bande(fenetre)->text().toStdString();
 }
 
 // Esc, or closing the window, stops the run: the stop line, the separator and

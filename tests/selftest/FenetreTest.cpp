@@ -8,10 +8,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -21,6 +26,7 @@
 #include <memory>
 #include <thread>
 
+#include "Fenetre.h"
 #include "Fenetres.h"
 #include "Journal.h"
 #include "Mesures.h"
@@ -154,6 +160,40 @@ TEST_F(FenetreTest, ControlsKeepTheirAnchoredDistances) {
     EXPECT_EQ(c.Controle->geometry(), c.Conception) << c.Controle->metaObject()->className();
 }
 
+// The window opens within the screen's available area, its button and its
+// strip in sight. The test runs also on a screen smaller than the window
+// (1280 × 900 at a scale factor of 2: 640 × 450), where the designed place
+// and size cannot be kept.
+TEST_F(FenetreTest, OpensWithinTheScreensAvailableArea) {
+  TForm2& f = *Fenetre;
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, rzq::test::kDelaiMs));
+  const QRect disponible = f.screen()->availableGeometry();
+  EXPECT_TRUE(disponible.contains(f.frameGeometry()))
+      << f.frameGeometry().y() << "+" << f.frameGeometry().height() << " in "
+      << disponible.height();
+  EXPECT_TRUE(f.rect().contains(Button1(f)->geometry()));
+  EXPECT_TRUE(f.rect().contains(Bande(f)->geometry()));
+  const QSize conception(545, 450 + rzq::TBandeProgression::kHauteur);
+  if (disponible.height() > conception.height() + 100) {
+    EXPECT_EQ(f.size(), conception);
+  }
+}
+
+// Where a window's frame goes: where it was designed when it fits, moved in
+// when it does not, and made smaller when the area is smaller than it.
+TEST(Placement, WithinTheAvailableArea) {
+  const QRect disponible(0, 30, 640, 420);
+  const std::pair<QRect, QRect> cas[] = {
+      {{240, 209, 300, 200}, {240, 209, 300, 200}},  // fits
+      {{240, 209, 553, 500}, {87, 30, 553, 420}},    // too tall: moved in, shorter
+      {{500, 10, 300, 200}, {340, 30, 300, 200}},    // off to the right and above
+      {{-50, 300, 1000, 100}, {0, 300, 640, 100}},   // too wide
+  };
+  for (const auto& [voulu, attendu] : cas)
+    EXPECT_EQ(rzq::PlacementDansEcran(voulu, disponible), attendu) << voulu.x() << "," << voulu.y();
+}
+
 // Every caption is whole at the designed geometry: each captioned control's
 // size hint, which the style computes from the font, fits its designed size.
 TEST_F(FenetreTest, EveryCaptionFitsItsControl) {
@@ -208,12 +248,12 @@ TEST_F(FenetreTest, ClickRunsTheSeriesAndLogsEveryLine) {
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(2, 1000));
   EXPECT_TRUE(Button1(*Fenetre)->isEnabled());
   EXPECT_EQ(Button1(*Fenetre)->text(), "2 Tests");
-  // The strip tells what was done: 2 series of 4 tests of 1000 bytes, each
-  // encoded and decoded.
+  // The strip tells what was done: 2 series of 4 tests of 1000 plain bytes,
+  // each counted once, in the unit that suits the size.
   EXPECT_EQ(Bande(*Fenetre)->value(), rzq::TBandeProgression::kPas);
-  EXPECT_TRUE(Bande(*Fenetre)->text().startsWith("0,0 Mo en "))
+  EXPECT_TRUE(Bande(*Fenetre)->text().startsWith("8,0 ko en "))
       << Bande(*Fenetre)->text().toStdString();
-  EXPECT_EQ(Fenetre->Execution().Progression().UnitesFaites(), 2u * 4u * 1000u * 2u);
+  EXPECT_EQ(Fenetre->Execution().Progression().UnitesFaites(), 2u * 4u * 1000u);
 }
 
 // The method chosen and the secure mode reach the encoder and the decoder.
@@ -599,6 +639,67 @@ TEST_F(FenetreTest, ViewFollowsTheLastLineUnlessScrolledUp) {
   EXPECT_EQ(barre->value(), barre->maximum());
 }
 
+// Following depends only on where the user left the view: a window made
+// shorter (a plain resize, or restored after being maximised) keeps a view
+// at the end following the last line, and one the user scrolled up where it
+// is.
+TEST_F(FenetreTest, ViewFollowsTheLastLineWhateverTheWindowsSize) {
+  TForm2& f = *Fenetre;
+  QScrollBar* barre = Memo1(f)->verticalScrollBar();
+  int ligne = 0;
+  auto ecrire = [&](int n) {
+    for (int i = 0; i < n; ++i) f.Trace("ligne " + std::to_string(ligne++));
+    QApplication::processEvents();
+  };
+  struct TCas {
+    const char* Nom;
+    std::function<void()> Retrecir;  // from a tall window, with the view at the end
+  };
+  const TCas cas[] = {
+      {"resized shorter",
+       [&] {
+         f.resize(545, 470);
+         QApplication::processEvents();
+       }},
+      {"restored after being maximised",
+       [&] {
+         f.showMaximized();
+         QApplication::processEvents();
+         ecrire(5);
+         f.showNormal();
+         f.resize(545, 470);
+         QApplication::processEvents();
+       }},
+  };
+  for (const bool remonte : {false, true}) {
+    for (const TCas& c : cas) {
+      SCOPED_TRACE(std::string(c.Nom) + (remonte ? ", scrolled up" : ""));
+      f.showNormal();
+      f.resize(545, 580);
+      f.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, rzq::test::kDelaiMs));
+      Memo1(f)->clear();
+      ecrire(100);
+      ASSERT_GT(barre->maximum(), 0);
+      ASSERT_EQ(barre->value(), barre->maximum());
+      if (remonte) barre->setValue(10);  // the user scrolls up
+      c.Retrecir();
+      ASSERT_EQ(Memo1(f)->height(), 435);
+      ecrire(30);
+      if (remonte) {
+        EXPECT_EQ(barre->value(), 10);
+      } else {
+        EXPECT_EQ(barre->value(), barre->maximum());
+        // The last line is in view.
+        const QTextBlock derniere = Memo1(f)->document()->lastBlock();
+        EXPECT_EQ(derniere.text().toStdString(), "ligne " + std::to_string(ligne - 1));
+        const QRect curseur = Memo1(f)->cursorRect(QTextCursor(derniere));
+        EXPECT_TRUE(Memo1(f)->viewport()->rect().contains(curseur)) << curseur.y();
+      }
+    }
+  }
+}
+
 // The strip at mid-run shows the run's share as it stands; after a run it
 // shows a full bar and the summary, after a stop or an error its state with
 // the time.
@@ -614,8 +715,10 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   QTest::keyClick(&f, Qt::Key_Escape);
   AttendreFin(f);
   EXPECT_EQ(Bande(f)->Etat(), rzq::TBandeProgression::TEtat::Interrompu);
-  EXPECT_TRUE(Bande(f)->text().startsWith("Interrompu après ")) << Bande(f)->text().toStdString();
-  EXPECT_TRUE(Bande(f)->text().endsWith(" s")) << Bande(f)->text().toStdString();
+  EXPECT_TRUE(QRegularExpression("^Interrompu après (\\d+ ms|\\d+,\\d s)$")
+                  .match(Bande(f)->text())
+                  .hasMatch())
+      << Bande(f)->text().toStdString();
   EXPECT_GE(Bande(f)->value(), rzq::TBandeProgression::kPas / 2);
   EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
   // An error.

@@ -250,9 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 1}),
     [](const ::testing::TestParamInfo<TCasArret>& info) { return std::string(info.param.Nom); });
 
-// A whole run reports all of its work: two units (one byte encoded, one
-// decoded) per iteration of each of the four tests of each series.
-TEST_F(SeriesTest, ProgressCountsEveryByteEncodedAndDecoded) {
+// A whole run reports all of its work: one unit (a plain byte encrypted and
+// decrypted) per iteration of each of the four tests of each series.
+TEST_F(SeriesTest, ProgressCountsEveryPlainByteOnce) {
   Total = 2;
   Iterations = 2500;
   TProgression progression;
@@ -263,7 +263,7 @@ TEST_F(SeriesTest, ProgressCountsEveryByteEncodedAndDecoded) {
     if (etape == TEtapeSerie::AvantTest2) parts.push_back(progression.Part());
   });
   EXPECT_TRUE(autotest.Lancer().ToutReussi());
-  EXPECT_EQ(progression.UnitesFaites(), 2u * 4u * 2500u * 2u);
+  EXPECT_EQ(progression.UnitesFaites(), 2u * 4u * 2500u);
   EXPECT_EQ(progression.UnitesTotales(), progression.UnitesFaites());
   // After Test1 of the first series: one test of eight; of the second, five.
   ASSERT_EQ(parts.size(), 2u);
@@ -293,7 +293,9 @@ class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCas
     parametres.NbIterations = iterations;
     return cli::Executer(
         "selftest",
-        [&] { return cli::TEST_LancerAutotestConsole(parametres, Sortie.Flux, crochet, progression); },
+        [&] {
+          return cli::TEST_LancerAutotestConsole(parametres, Sortie.Flux, crochet, progression);
+        },
         Erreurs.Flux);
   }
   test::TFluxTemporaire Sortie;
