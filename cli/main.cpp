@@ -7,6 +7,7 @@
 #include "Arguments.h"
 #include "Commandes.h"
 #include "Lanceur.h"
+#include "RZQProcessusProtege.h"
 #include "RZQTools.h"
 #include "SortieLignes.h"
 #include "noyau/RZQNoyau.h"
@@ -58,6 +59,7 @@ int Lancer(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rzq::ProtegerProcessus();  // before any secret exists: see RZQProcessusProtege.h
   rzq::cli::ReserverDescripteursStandard();
   // The arguments as typed, read before the toolkit sees them: QCoreApplication
   // takes options of its own out of argv, and rzq hands every one on.

@@ -1,11 +1,13 @@
 // RZQFileTester: encrypts a file into memory, decrypts it and compares.
 #include <QApplication>
 
+#include "RZQProcessusProtege.h"
 #include "RZQTools.h"
 #include "URZQTestFichier.h"
 
 int main(int argc, char** argv) {
-  rzq::GenerateurCommun();  // the process-wide generator is created and seeded first
+  rzq::ProtegerProcessus();  // before any secret exists: see RZQProcessusProtege.h
+  rzq::GenerateurCommun();   // the process-wide generator is created and seeded first
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("RZQFileTester"));
   rzq::TraduireQt(application);
