@@ -232,8 +232,9 @@ TEST_F(VidageTest, SelfTestMidRunLeavesNoKeyInItsCore) {
 }
 
 TEST_F(VidageTest, FileTestMidRunLeavesNoKeyNorFileBytesInItsCore) {
-  // 96 MiB of random bytes, so that each 32-byte stretch is the file's own.
-  std::string octets(std::size_t{96} << 20, '\0');
+  // 128 MiB of random bytes, so that each 32-byte stretch is the file's
+  // own, and enough of them that the run is still under way when gdb stops it.
+  std::string octets(std::size_t{128} << 20, '\0');
   std::mt19937_64 hasard(29);
   for (std::size_t i = 0; i < octets.size(); i += 8) {
     const uint64_t v = hasard();
@@ -243,7 +244,7 @@ TEST_F(VidageTest, FileTestMidRunLeavesNoKeyNorFileBytesInItsCore) {
   std::ofstream(nom, std::ios::binary)
       .write(octets.data(), static_cast<std::streamsize>(octets.size()));
   TRzqEnCours rzq({"filetest", QString::fromStdString(nom), "--quiet"});
-  ASSERT_TRUE(rzq.AttendreChamp("io", "rchar:", 16 << 20)) << "16 Mio lus du fichier";
+  ASSERT_TRUE(rzq.AttendreChamp("io", "rchar:", 8 << 20)) << "8 Mio lus du fichier";
   ASSERT_TRUE(rzq.AttendreChamp("status", "Threads:", 2)) << "le fil du décodeur";
   VerifierVidage(rzq, octets);
 }

@@ -27,6 +27,14 @@
 namespace rzq {
 namespace {
 
+// The sanitizer builds leave the process readable, for LeakSanitizer, and
+// AddressSanitizer makes mlock do nothing: no lock is seen there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizers = true;
+#else
+constexpr bool kSanitizers = false;
+#endif
+
 // The VmFlags of the mapping that holds adresse; empty when none does.
 std::set<std::string> Drapeaux(const void* adresse) {
   const auto a = reinterpret_cast<uintptr_t>(adresse);
@@ -58,6 +66,10 @@ bool Exclue(const void* p) {
 bool Verrouillee(const void* p) {
   return Drapeaux(p).count("lo") == 1;
 }
+// Locked, where the build can lock.
+bool VerrouilleeSiPossible(const void* p) {
+  return kSanitizers || Verrouillee(p);
+}
 
 // No page of the region is mapped any more (msync fails with ENOMEM).
 bool Demappee(const void* p) {
@@ -65,13 +77,6 @@ bool Demappee(const void* p) {
   void* debut = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) / page * page);
   return msync(debut, page, MS_ASYNC) != 0 && errno == ENOMEM;
 }
-
-// The sanitizer builds leave the process readable, for LeakSanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizers = true;
-#else
-constexpr bool kSanitizers = false;
-#endif
 
 class MemoireSecrete : public testing::Test {
  protected:
@@ -88,7 +93,7 @@ TEST_F(MemoireSecrete, RegionsAreAlignedLockedExcludedAndUnmappedOnRelease) {
     for (std::size_t i = 0; i < taille; ++i) p[i] = static_cast<uint8_t>(i);
     EXPECT_TRUE(Exclue(p));
     EXPECT_TRUE(Exclue(p + taille - 1));
-    EXPECT_TRUE(Verrouillee(p));
+    EXPECT_TRUE(VerrouilleeSiPossible(p));
     EXPECT_GE(OctetsSecretsVerrouilles(), avant + taille);
     LibererSecret(p);
     EXPECT_EQ(OctetsSecretsVerrouilles(), avant);
@@ -102,18 +107,22 @@ TEST_F(MemoireSecrete, TouchingPastTheEndFaults) {
   for (const std::size_t taille : {std::size_t{64}, std::size_t{100}, std::size_t{4096 * 3}}) {
     SCOPED_TRACE(taille);
     const std::size_t fin = (taille + 63) / 64 * 64;
-    EXPECT_EXIT(
-        {
-          auto* p = static_cast<volatile uint8_t*>(AllouerSecret(taille));
-          p[fin - 1] = 1;  // the last byte is the region's
-          p[fin] = 1;
-          std::_Exit(0);
-        },
-        testing::KilledBySignal(SIGSEGV), "");
+    const auto toucher = [&] {
+      auto* p = static_cast<volatile uint8_t*>(AllouerSecret(taille));
+      p[fin - 1] = 1;  // the last byte is the region's
+      p[fin] = 1;
+      std::_Exit(0);
+    };
+    if (kSanitizers) {
+      EXPECT_DEATH(toucher(), "SEGV on unknown address");  // AddressSanitizer reports it
+    } else {
+      EXPECT_EXIT(toucher(), testing::KilledBySignal(SIGSEGV), "");
+    }
   }
 }
 
 TEST_F(MemoireSecrete, GrowingStreamsLockOnlyWithinHalfTheLimit) {
+  if (kSanitizers) GTEST_SKIP() << "AddressSanitizer : mlock ne verrouille rien";
   // A child with a limit of 4 MiB: a stream's chunk of 2 MiB still locks
   // while all that is locked stays within 2 MiB, the next one no longer;
   // key material locks beyond. Each exit code names the check that failed.
@@ -143,8 +152,8 @@ TEST_F(MemoireSecrete, GrowingStreamsLockOnlyWithinHalfTheLimit) {
 
 TEST_F(MemoireSecrete, KeyMaterialAndBuffersLiveInRegions) {
   const auto chiffre = std::make_unique<TRZQChiffre>();
-  EXPECT_TRUE(Exclue(chiffre.get()) && Verrouillee(chiffre.get()));
-  EXPECT_TRUE(Exclue(&GenerateurCommun()) && Verrouillee(&GenerateurCommun()));
+  EXPECT_TRUE(Exclue(chiffre.get()) && VerrouilleeSiPossible(chiffre.get()));
+  EXPECT_TRUE(Exclue(&GenerateurCommun()) && VerrouilleeSiPossible(&GenerateurCommun()));
   TTamponSecret tampon(100000);
   EXPECT_TRUE(Exclue(tampon.data()) && Exclue(tampon.data() + tampon.size() - 1));
   TLotSecret lot(1000);
@@ -160,7 +169,7 @@ TEST_F(MemoireSecrete, ThreadsRunOnSecretStacksReleasedWhenJoined) {
     const int variable = 0;
     local = &variable;
     exclue = Exclue(local);
-    verrouillee = Verrouillee(local);
+    verrouillee = VerrouilleeSiPossible(local);
   });
   EXPECT_TRUE(fil.joinable());
   fil.join();
