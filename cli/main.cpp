@@ -11,6 +11,7 @@
 #include "Arguments.h"
 #include "Commandes.h"
 #include "Lanceur.h"
+#include "RZQProcessusProtege.h"
 #include "RZQTools.h"
 #include "SortieLignes.h"
 #include "TexteOctets.h"
@@ -135,6 +136,7 @@ int Lancer(const QStringList& arguments, const std::string& formeRefusee) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rzq::ProtegerProcessus();  // before any secret exists: see RZQProcessusProtege.h
   rzq::cli::ReserverDescripteursStandard();
   // The arguments as typed, read before the toolkit sees them: QCoreApplication
   // takes options of its own out of argv, and rzq hands every one on.

@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <mutex>
-#include <thread>
 
 #include "FluxMemoire.h"
+#include "RZQFilSecret.h"
 #include "RZQTamponSecret.h"
 
 namespace rzq {
@@ -88,7 +88,7 @@ void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::ist
       Vider(chiffre);
     }
   };
-  std::thread decodage([&] {
+  TFilSecret decodage([&] {  // on a secret stack
     try {
       decoder();
     } catch (const EFluxAbandonne&) {

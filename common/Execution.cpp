@@ -15,7 +15,7 @@ bool TExecution::Lancer(std::function<void()> travail) {
   if (EnCours()) return false;
   Suivi.Rearmer();
   const unsigned numero = ++Numero;
-  Travailleur = std::thread([this, numero, travail = std::move(travail)] {
+  Travailleur = TFilSecret([this, numero, travail = std::move(travail)] {
     bool interrompu = false;
     QString erreur;
     try {

@@ -17,8 +17,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <thread>
 
+#include "RZQFilSecret.h"
 #include "RZQProgression.h"
 
 namespace rzq {
@@ -55,8 +55,8 @@ class TExecution : public QObject {
 
  private:
   TProgression Suivi;
-  std::thread Travailleur;
-  unsigned Numero = 0;  // of the current run, user-interface thread only
+  TFilSecret Travailleur;  // its stack a secret region: the run handles the key
+  unsigned Numero = 0;     // of the current run, user-interface thread only
 };
 
 }  // namespace rzq

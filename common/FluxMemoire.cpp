@@ -1,39 +1,25 @@
 #include "FluxMemoire.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
-#include "RZQTools.h"
+#include "RZQMemoireSecrete.h"
 
 namespace rzq {
 
 namespace {
 
+// A chunk is a secret region: a stream of gigabytes is locked only as far as
+// it leaves room for the key material (EVerrouillage::SiPlace).
 char* NouveauMorceau() {
-  void* p = std::aligned_alloc(TTamponMemoire::kTailleMorceau, TTamponMemoire::kTailleMorceau);
-  if (p == nullptr) throw std::bad_alloc();
-  madvise(p, TTamponMemoire::kTailleMorceau, MADV_HUGEPAGE);  // a hint: no error if refused
-  return static_cast<char*>(p);
+  return static_cast<char*>(AllouerSecret(TTamponMemoire::kTailleMorceau, EVerrouillage::SiPlace));
 }
 
 }  // namespace
 
 void TTamponMemoire::TLiberer::operator()(char* p) const {
-  std::free(p);
-}
-
-TTamponMemoire::~TTamponMemoire() {
-  for (std::size_t i = 0; i < Morceaux.size(); ++i) {
-    const std::uint64_t debut = i * kTailleMorceau;
-    if (debut >= Fin) break;
-    Effacer(Morceaux[i].get(),
-            static_cast<std::size_t>(std::min<std::uint64_t>(kTailleMorceau, Fin - debut)));
-  }
+  LibererSecret(p);  // wiped
 }
 
 TTamponMemoire::int_type TTamponMemoire::underflow() {

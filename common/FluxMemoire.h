@@ -5,8 +5,8 @@
 // never copies what was written before, so a stream of several gigabytes grows
 // in place. Reading and writing have their own positions (seekg/tellg and
 // seekp/tellp), as for any iostream; a fresh stream is empty with both at 0.
-// The contents may be key-derived (cipher streams): they are wiped when the
-// stream is destroyed.
+// The contents may be key-derived (cipher streams): each chunk is a secret
+// region (RZQMemoireSecrete.h), wiped when the stream is destroyed.
 #pragma once
 
 #include <condition_variable>
@@ -25,12 +25,10 @@ namespace rzq {
 
 class TTamponMemoire : public std::streambuf {
  public:
-  // 2 MiB chunks, aligned, so that the kernel can back each with one huge
-  // page: a stream of gigabytes then costs a few page faults, not a million.
+  // 2 MiB chunks: a stream of gigabytes grows by a few hundred regions.
   static constexpr std::size_t kTailleMorceau = std::size_t{2} << 20;
 
   TTamponMemoire() = default;
-  ~TTamponMemoire() override;
   TTamponMemoire(const TTamponMemoire&) = delete;
   TTamponMemoire& operator=(const TTamponMemoire&) = delete;
 
@@ -87,8 +85,8 @@ class TFluxMemoire : private detail::TPorteurTampon, public std::iostream {
 //
 // While a side waits it calls EnAttente (when given) about every 10 ms,
 // without the lock: a stop raised there (EInterruption) ends the wait, and
-// the stream stays usable for Abandonner. The ring holds cipher bytes: it is
-// wiped when the stream is destroyed. Unbuffered: reads and writes of any
+// the stream stays usable for Abandonner. The ring holds cipher bytes: it is a
+// secret region, wiped when the stream is destroyed. Unbuffered: reads and writes of any
 // size go to the ring directly.
 
 // The other side abandoned the exchange; it reports its own failure.

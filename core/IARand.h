@@ -3,8 +3,9 @@
 // IA (indirection, addition) over 256 words with ALPHA = 8, its memory set up by
 // ISAAC's initialisation, its outputs handed out in ISAAC's order (index 255 down
 // to 0). The seed is a sample of the running machine's state that the generator
-// gathers itself (GatherEntropy). The whole state is key material: it is wiped on
-// destruction and never printed.
+// gathers itself (GatherEntropy). The whole state is key material: built with
+// new, the generator lives in a secret region (RZQMemoireSecrete.h); it is
+// wiped on destruction and never printed.
 //
 // One instance is used by one thread at a time; it takes no lock. The system
 // creates exactly one, GenerateurCommun() in RZQTools.h. The seeding operations
@@ -16,9 +17,11 @@
 #include <cstdint>
 #include <span>
 
+#include "RZQMemoireSecrete.h"
+
 namespace rzq {
 
-class TIARand {
+class TIARand : public TObjetSecret {
  public:
   static constexpr int kTaille = 256;                // words in a batch and in the memory
   static constexpr int kOctetsGraine = 4 * kTaille;  // bytes in the seed area

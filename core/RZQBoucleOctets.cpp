@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "RZQFilSecret.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
@@ -28,14 +28,9 @@ struct TPasses {
 };
 
 // One lot: the encoder and the generator as they stood before it, its
-// iterations, and how each pass went. Key material, wiped on destruction.
-struct TLot {
+// iterations, and how each pass went. Key material, in a secret region.
+struct TLot : TObjetSecret {
   explicit TLot(uint32_t taille) : Iterations(taille) {}
-  ~TLot() {
-    Effacer(Grille, sizeof Grille);
-    Effacer(Index, sizeof Index);
-    Effacer(Comptes, sizeof Comptes);
-  }
   TLot(const TLot&) = delete;
   TLot& operator=(const TLot&) = delete;
 
@@ -175,7 +170,7 @@ class TDeuxFils {
  public:
   TDeuxFils(const TPasses& p, uint32_t taille, TLots& lots) : Passes(p), Lots(lots) {
     for (auto& lot : Lots) lot = std::make_unique<TLot>(taille);
-    Decodeur = std::thread([this] { Decoder(); });
+    Decodeur = TFilSecret([this] { Decoder(); });
   }
   // Also after an error: the decoder leaves after its lot, and is joined.
   ~TDeuxFils() {
@@ -228,7 +223,7 @@ class TDeuxFils {
   TCompte Remis;
   TCompte Finis;
   std::atomic<bool> Abandon{false};
-  std::thread Decodeur;  // last: started once the rest is built
+  TFilSecret Decodeur;  // last: started once the rest is built
 };
 
 }  // namespace

@@ -109,9 +109,7 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
     const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(clair.data()),
                                              static_cast<std::streamsize>(kTailleLot));
     if (lus <= 0) break;
-    clair.Utiliser(static_cast<std::size_t>(lus));
-    chiffre.Assurer(4 * static_cast<std::size_t>(lus));
-    chiffre.Utiliser(4 * static_cast<std::size_t>(lus));  // the blocks and what may pass them
+    chiffre.Assurer(4 * static_cast<std::size_t>(lus));  // the blocks and what may pass them
     std::size_t ecrits = 0;
     // Decided for each batch: the progress hook runs between two batches,
     // and the grid must still be sound for the kernel to run on it.

@@ -50,7 +50,6 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
   bool finDuFlux = false;
 
   auto ecrire = [&] {
-    clair.Utiliser(decodes);
     const auto n = static_cast<std::streamsize>(decodes);
     decodes = 0;
     if (sortie.sputn(reinterpret_cast<const char*>(clair.data()), n) != n) {
@@ -85,7 +84,6 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
           finDuFlux = true;
         } else {
           fin += static_cast<std::size_t>(lus);
-          chiffre.Utiliser(fin);
         }
         continue;
       }

@@ -3,8 +3,9 @@
 // A 16 x 16 grid whose cells hold every byte value once, with the exchange table
 // and the walk table that drive its evolution after every plain byte. Base class
 // of the encoder (TRZQChiffre) and of the decoder (TRZQDechiffre). Owns both
-// tables for its whole life; the cells and tables are key material, wiped on
-// destruction. One thread at a time.
+// tables for its whole life; the cells and tables are key material: built with
+// new, a grid lives in a secret region of its own (RZQMemoireSecrete.h), its
+// walks' derived forms in others, all wiped on release. One thread at a time.
 //
 // Beside its cells the grid keeps the inverse index value -> cell, updated by
 // every swap, so that looking a value up costs one read and one compare: the
@@ -32,7 +33,7 @@ enum class EParcours : uint8_t;
 inline constexpr const char* kMessageIndexFaux =
     "L'index de la grille ne correspond plus à ses cellules";
 
-class TRZQGrille {
+class TRZQGrille : public TObjetSecret {
  public:
   // Draws, in this order: the grid's shuffle, the exchange table, the walk table.
   TRZQGrille();

@@ -1,7 +1,5 @@
 #include "RZQTools.h"
 
-#include <string.h>
-
 #include <chrono>
 
 namespace rzq {
@@ -10,10 +8,6 @@ uint32_t GetTickCount() {
   const auto ecoule = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint32_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(ecoule).count());
-}
-
-void Effacer(void* p, std::size_t n) {
-  explicit_bzero(p, n);
 }
 
 }  // namespace rzq

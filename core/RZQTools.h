@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,8 +22,8 @@ namespace rzq {
 // through its public seeding operations. Inline, so
 // that a draw costs no call.
 inline TIARand& GenerateurCommun() {
-  static TIARand generateur;
-  return generateur;
+  static const std::unique_ptr<TIARand> generateur(new TIARand);  // in a secret region
+  return *generateur;
 }
 
 // The one bounded draw: the next output of GenerateurCommun modulo min(n, 256).
@@ -82,9 +83,6 @@ using TBlocChiffre = std::vector<uint8_t>;
 
 // Milliseconds from a monotonic clock, as an unsigned 32-bit tick count.
 uint32_t GetTickCount();
-
-// Zero-fills n bytes in a way the optimiser cannot remove.
-void Effacer(void* p, std::size_t n);
 
 // Runs an action when the scope ends, however it ends (wiping buffers).
 template <typename TAction>

@@ -4,13 +4,17 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+// The state's layout, so that this file places it in secret memory.
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
+#include "RZQMemoireSecrete.h"
 #include "RZQTools.h"
 #include "RaisonSysteme.h"
 #include "TexteOctets.h"
@@ -19,14 +23,17 @@ namespace rzq {
 
 // TTamponFichier ------------------------------------------------------------------
 
+// The digest's state keeps the last bytes read of the file: a secret region.
 TTamponFichier::TTamponFichier(int descripteur, std::size_t tailleTampon)
-    : Descripteur(descripteur), Tampon(tailleTampon), Etat(XXH3_createState()) {
-  if (Etat == nullptr) throw std::bad_alloc();
+    : Descripteur(descripteur),
+      Tampon(tailleTampon),
+      Etat(new (AllouerSecret(sizeof(XXH3_state_t))) XXH3_state_t) {
+  XXH3_INITSTATE(Etat);
   NouvellePasse();
 }
 
 TTamponFichier::~TTamponFichier() {
-  XXH3_freeState(Etat);
+  LibererSecret(Etat);
 }
 
 TDescripteur::~TDescripteur() {

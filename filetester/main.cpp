@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "Fenetre.h"
+#include "RZQProcessusProtege.h"
 #include "RZQTools.h"
 #include "URZQTestFichier.h"
 
 int main(int argc, char** argv) {
-  rzq::GenerateurCommun();  // the process-wide generator is created and seeded first
+  rzq::ProtegerProcessus();  // before any secret exists: see RZQProcessusProtege.h
+  rzq::GenerateurCommun();   // the process-wide generator is created and seeded first
   QApplication application(argc, argv);
   rzq::PreparerApplication(application, QStringLiteral("RZQFileTester"),
                            QStringLiteral(":/icones/rzqfiletester.svg"));

@@ -12,13 +12,13 @@ mode="${1:-main}"
 principal=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
-  libfmt-dev libxxhash-dev libhwy-dev libboost-math-dev
+  libfmt-dev libxxhash-dev libhwy-dev libboost-math-dev libsodium-dev
   fonts-dejavu-core fonts-dejavu-extra
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy ent
   clang libclang-rt-14-dev clang-format
-  xvfb xauth bash-completion man-db
+  xvfb xauth bash-completion man-db gdb
   dpkg-dev file lintian desktop-file-utils appstream debootstrap dex x11-utils
 )
 

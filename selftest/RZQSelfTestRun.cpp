@@ -6,12 +6,12 @@
 #include <exception>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "AllerRetour.h"
 #include "FluxMemoire.h"
 #include "RZQBoucleOctets.h"
 #include "RZQRun.h"
+#include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
 namespace rzq {
@@ -238,7 +238,7 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
     return (k + 1) / kLotOctets * kLotOctets + kLotOctets - 1;
   };
   TFluxTest4 flux;
-  std::vector<char> lot(kLotOctets), lotDecode(kLotOctets);
+  TTamponFlux lot(kLotOctets), lotDecode(kLotOctets);  // plain bytes: secret regions
   std::streambuf& source = *flux.Source->rdbuf();
   for (uint64_t k = 0; k < n;) {
     verifierArret(k);

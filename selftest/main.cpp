@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "Fenetre.h"
+#include "RZQProcessusProtege.h"
 #include "RZQTools.h"
 #include "URZQTest.h"
 
 int main(int argc, char** argv) {
-  rzq::GenerateurCommun();  // the core's start-up: the generator is seeded first
+  rzq::ProtegerProcessus();  // before any secret exists: see RZQProcessusProtege.h
+  rzq::GenerateurCommun();   // the core's start-up: the generator is seeded first
   QApplication application(argc, argv);
   rzq::PreparerApplication(application, QStringLiteral("RZQTester"),
                            QStringLiteral(":/icones/rzqtester.svg"));

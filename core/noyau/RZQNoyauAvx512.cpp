@@ -151,24 +151,65 @@ template <bool Securise>
   return true;
 }
 
-}  // namespace
-
 // One loop without a call for the plain mode, so that the state stays in
 // registers; the secure loop calls the grid check after every byte.
-[[RZQ_VBMI, gnu::flatten]] bool ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros,
-                                                  uint64_t* comptes, const uint8_t* clair,
-                                                  std::size_t n, uint8_t* chiffre,
-                                                  TAvancementLot& avancement) {
+[[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool ChiffrerLotVecteur(
+    const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes, const uint8_t* clair,
+    std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
   return etat.Securise ? ChiffrerLot<true>(etat, numeros, comptes, clair, n, chiffre, avancement)
                        : ChiffrerLot<false>(etat, numeros, comptes, clair, n, chiffre, avancement);
 }
 
-[[RZQ_VBMI, gnu::flatten]] bool DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre,
-                                                    std::size_t disponibles, uint8_t* clair,
-                                                    std::size_t place, TAvancementLot& avancement) {
+[[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool DechiffrerLotVecteur(
+    const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles, uint8_t* clair,
+    std::size_t place, TAvancementLot& avancement) {
   return etat.Securise ? DechiffrerLot<true>(etat, chiffre, disponibles, clair, place, avancement)
                        : DechiffrerLot<false>(etat, chiffre, disponibles, clair, place, avancement);
 }
+
+}  // namespace
+
+// Each batch wipes what its loop left in the registers and on the stack.
+bool ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
+                       const uint8_t* clair, std::size_t n, uint8_t* chiffre,
+                       TAvancementLot& avancement) {
+  const bool sain = ChiffrerLotVecteur(etat, numeros, comptes, clair, n, chiffre, avancement);
+  EffacerTraces();
+  return sain;
+}
+
+bool DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles,
+                         uint8_t* clair, std::size_t place, TAvancementLot& avancement) {
+  const bool sain = DechiffrerLotVecteur(etat, chiffre, disponibles, clair, place, avancement);
+  EffacerTraces();
+  return sain;
+}
+
+// The stack under the entry point that a batch's loop used: its frame, with
+// the copies of the state and the generator's batch reader, is under 5 KiB
+// (`objdump -d`: the loops' `sub $..., %rsp`); the rest is room to spare.
+constexpr std::size_t kPileEffacee = std::size_t{8} << 10;
+
+#define RZQ_ZERO(n) "vpxord %%zmm" #n ", %%zmm" #n ", %%zmm" #n "\n\t"
+#define RZQ_ZERO8(a, b, c, d, e, f, g, h) \
+  RZQ_ZERO(a) RZQ_ZERO(b) RZQ_ZERO(c) RZQ_ZERO(d) RZQ_ZERO(e) RZQ_ZERO(f) RZQ_ZERO(g) RZQ_ZERO(h)
+
+[[gnu::noinline, RZQ_VBMI]] void EffacerTraces() {
+  alignas(64) uint8_t pile[kPileEffacee];
+  Effacer(pile, sizeof pile);  // a call the optimiser keeps
+  asm volatile(RZQ_ZERO8(0, 1, 2, 3, 4, 5, 6, 7) RZQ_ZERO8(8, 9, 10, 11, 12, 13, 14, 15)
+                   RZQ_ZERO8(16, 17, 18, 19, 20, 21, 22, 23)
+                       RZQ_ZERO8(24, 25, 26, 27, 28, 29, 30, 31) "vzeroupper"
+               :
+               :
+               : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                 "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18",
+                 "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27",
+                 "xmm28", "xmm29", "xmm30", "xmm31");
+}
+
+#undef RZQ_ZERO8
+#undef RZQ_ZERO
 
 }  // namespace rzq::formes
 

@@ -129,14 +129,10 @@ template <bool Securise>
   avancement.Arret = arret;
 }
 
-}  // namespace
-
 // One loop without a call for each secure mode.
-[[RZQ_VBMI, gnu::flatten]] void ChiffrerOctetsLotAvx512(const TEtatNoyau& chiffre,
-                                                        const uint8_t* numeros, uint64_t* comptes,
-                                                        TSourceOctets source, uint32_t n,
-                                                        TOctetEnSuspens* iterations,
-                                                        TAvancementOctets& avancement) {
+[[RZQ_VBMI, gnu::flatten, gnu::noinline]] void ChiffrerOctetsVecteur(
+    const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes, TSourceOctets source,
+    uint32_t n, TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
   if (chiffre.Securise) {
     ChiffrerOctets<true>(chiffre, numeros, comptes, source, n, iterations, avancement);
   } else {
@@ -144,15 +140,30 @@ template <bool Securise>
   }
 }
 
-[[RZQ_VBMI, gnu::flatten]] void DechiffrerOctetsLotAvx512(const TEtatNoyau& dechiffre,
-                                                          const TOctetEnSuspens* iterations,
-                                                          uint32_t n,
-                                                          TAvancementOctets& avancement) {
+[[RZQ_VBMI, gnu::flatten, gnu::noinline]] void DechiffrerOctetsVecteur(
+    const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations, uint32_t n,
+    TAvancementOctets& avancement) {
   if (dechiffre.Securise) {
     DechiffrerOctets<true>(dechiffre, iterations, n, avancement);
   } else {
     DechiffrerOctets<false>(dechiffre, iterations, n, avancement);
   }
+}
+
+}  // namespace
+
+// Each pass wipes what its loop left in the registers and on the stack.
+void ChiffrerOctetsLotAvx512(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                             TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                             TAvancementOctets& avancement) {
+  ChiffrerOctetsVecteur(chiffre, numeros, comptes, source, n, iterations, avancement);
+  EffacerTraces();
+}
+
+void DechiffrerOctetsLotAvx512(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
+                               uint32_t n, TAvancementOctets& avancement) {
+  DechiffrerOctetsVecteur(dechiffre, iterations, n, avancement);
+  EffacerTraces();
 }
 
 }  // namespace rzq::formes

@@ -93,6 +93,13 @@ struct TGrilleRegistres {
   return ecart == 0;
 }
 
+// After a batch, called by the form's entry point once the batch's loop has
+// returned: the vector registers and the stack under the entry point still
+// hold the state the batch worked on (its grid in registers, what the
+// compiler spilled, the copies of the state, the generator's batch reader).
+// Zeroes all 32 vector registers, and the stack where the loop's frame was.
+[[gnu::noinline]] void EffacerTraces();
+
 }  // namespace rzq::formes
 
 #endif

@@ -1,11 +1,13 @@
 // `rzq speed` and `rzq version` as a user runs them: output, exit statuses,
 // usage errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -50,6 +52,12 @@ class FormeDemandee {
 // The line of `rzq --version` that names the stream kernel's forms.
 const QRegularExpression kLigneFormes(
     "^Formes du noyau de flux : (portable(, avx512vbmi)?) \\(en usage : (portable|avx512vbmi)\\)$");
+
+// The line of `rzq --version` on secret memory, as the system grants it.
+const QRegularExpression kLigneMemoire(
+    "^Mémoire secrète : (verrouillée contre le swap \\(RLIMIT_MEMLOCK : [^)]+\\)|non "
+    "verrouillée, elle peut aller dans le swap \\([^)]+\\))( et |, )(exclue|non exclue) des "
+    "vidages mémoire.*$");
 
 // The forms this processor runs, and the one in use, as rzq tells them.
 std::pair<QStringList, QString> Formes() {
@@ -318,13 +326,31 @@ TEST(VersionCommandeTest, VersionAndRevision) {
                revision.isEmpty() ? QString() : QStringLiteral(" (révision %1)").arg(revision));
   EXPECT_TRUE(longue.Sortie.startsWith(attendue)) << longue.Sortie.toStdString();
   const QStringList lignes = longue.Sortie.mid(attendue.size()).split('\n');
-  ASSERT_EQ(lignes.size(), 2);  // one line, then the end
+  ASSERT_EQ(lignes.size(), 3);  // two lines, then the end
   EXPECT_TRUE(kLigneFormes.match(lignes.at(0)).hasMatch()) << lignes.at(0).toStdString();
+  EXPECT_TRUE(kLigneMemoire.match(lignes.at(1)).hasMatch()) << lignes.at(1).toStdString();
   {
     const FormeDemandee portable("portable");
-    EXPECT_TRUE(Rzq({"version"}).Sortie.endsWith("(en usage : portable)\n"));
+    EXPECT_TRUE(Rzq({"version"}).Sortie.split('\n').value(1).endsWith("(en usage : portable)"));
   }
   EXPECT_EQ(Rzq({"version", "x"}).Statut, 2);
+}
+
+TEST(VersionCommandeTest, SaysWhySecretMemoryIsNotLocked) {
+  // No memory may be locked (RLIMIT_MEMLOCK at 0); root, who locks beyond the
+  // limit, runs rzq as the unprivileged user nobody.
+  QStringList commande = {"prlimit", "--memlock=0:0", RZQ_EXECUTABLE, "version"};
+  if (geteuid() == 0) {
+    commande =
+        QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + commande;
+  }
+  QProcess rzq;
+  rzq.start(commande.takeFirst(), commande);
+  ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq version";
+  EXPECT_EQ(rzq.exitCode(), 0);
+  EXPECT_EQ(QString::fromUtf8(rzq.readAllStandardOutput()).split('\n').value(2),
+            "Mémoire secrète : non verrouillée, elle peut aller dans le swap (RLIMIT_MEMLOCK : 0 "
+            "octet), exclue des vidages mémoire");
 }
 
 }  // namespace
