@@ -33,7 +33,9 @@ namespace rzq::cli {
 namespace {
 
 using stats::TEntree;
+using stats::TImageStats;
 using stats::TLigneStats;
+using stats::TPanneauImage;
 
 constexpr const char* kCommande = "stats";
 constexpr const char* kDescription =

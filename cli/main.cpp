@@ -1,4 +1,7 @@
-// rzq: runs the self-test series and the file round trip without a window.
+// rzq: the command line. Runs the command named first (selftest, filetest,
+// speed, stats, flux or version) and returns its exit status; each command
+// parses its own options and prints, the work itself being the programs' runs
+// and the measures'.
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>

@@ -17,8 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 
+#include "CrochetTest.h"
 #include "RZQSuivi.h"
 
 namespace rzq {
@@ -83,8 +83,9 @@ class TProgression final : public TSuivi {
   }
 
   // For tests only: called on the thread of each Avancer, before the
-  // stop check, to make a small run last. Set it while no run works.
-  std::function<void()> TEST_Ralenti;
+  // stop check, to make a small run last. Set it while no run works; unset,
+  // it costs a null test.
+  TCrochetTest TEST_Ralenti;
 
  private:
   static std::int64_t MaintenantNs() {

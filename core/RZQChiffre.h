@@ -20,11 +20,6 @@
 
 namespace rzq {
 
-class TRZQChiffre;
-
-// A method slot: an encoding method bound to the encoder it runs on.
-using TMethodeChiffrement = void (TRZQChiffre::*)(uint8_t b, TBlocChiffre& bloc);
-
 class TRZQChiffre : public TRZQGrille {
  public:
   static constexpr int kNbMethodes = methodes::kNombre;

@@ -143,25 +143,6 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
 
 }  // namespace
 
-bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi) {
-  constexpr std::streamsize kMorceau = std::streamsize{1} << 18;
-  TTamponFlux octetsA(kMorceau);
-  TTamponFlux octetsB(kMorceau);
-  for (;;) {
-    a.read(octetsA.data(), kMorceau);
-    const std::streamsize na = a.gcount();
-    b.read(octetsB.data(), kMorceau);
-    const std::streamsize nb = b.gcount();
-    // A short read means the end of that stream.
-    if (std::memcmp(octetsA.data(), octetsB.data(), static_cast<std::size_t>(std::min(na, nb))) !=
-        0)
-      return false;
-    if (na != nb) return false;
-    if (suivi != nullptr) suivi->Avancer(static_cast<uint64_t>(na));
-    if (na < kMorceau) return true;
-  }
-}
-
 bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEtapesRun& etapes,
                    TProgression* progression) {
   trace(kLigneInitialisation);

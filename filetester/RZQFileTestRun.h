@@ -29,7 +29,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <istream>
 #include <string>
 
 #include "RZQProgression.h"
@@ -49,12 +48,6 @@ struct TEtapesRun {
 
 // The capacity of the ring between the encoder and the decoder, in bytes.
 inline constexpr std::size_t kCapaciteFluxChiffre = std::size_t{4} << 20;
-
-// True when the bytes of a and b from their current positions to their ends are
-// the same in number and in value. Reads both in large chunks; the result is
-// the one of a byte-by-byte comparison that stops at the first difference.
-// suivi, when given, hears of each chunk of a compared.
-bool ComparerFlux(std::istream& a, std::istream& b, TSuivi* suivi = nullptr);
 
 // One run on the file named nomFichier (a path in the system's encoding, any
 // bytes): the first line, the separator, then the protected part and its

@@ -35,7 +35,7 @@ using MethodesTest = EncodeurIdentite;
 TEST_F(MethodesTest, LayoutsDrawsAndWrapAround) {
   struct Cas {
     const char* nom;
-    TMethodeChiffrement methode;
+    void (TRZQChiffre::*methode)(uint8_t, TBlocChiffre&);
     uint8_t clair;
     std::vector<uint32_t> tirages;
     TBlocChiffre bloc;

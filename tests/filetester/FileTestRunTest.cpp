@@ -30,62 +30,10 @@ using test::kFin;
 using test::kInitialisation;
 using test::kSeparateur;
 
-// ComparerFlux -----------------------------------------------------------------
-
-struct TCasComparaison {
-  const char* Nom;
-  std::string A;
-  std::string B;
-  bool Identiques;
-};
-
+// s with the byte at position flipped in its lowest bit.
 std::string Modifie(std::string s, std::size_t position) {
   s[position] = static_cast<char>(s[position] ^ 0x01);
   return s;
-}
-
-TEST(FileTesterComparerFlux, DecidesLikeAByteByByteComparison) {
-  constexpr std::size_t kGrand = (std::size_t{1} << 18) * 3 + 5;  // several read chunks
-  const std::string g = test::OctetsAleatoires(kGrand);
-  const std::string bloc = g.substr(0, std::size_t{1} << 18);  // exactly one chunk
-  const TCasComparaison cas[] = {
-      {"both at their end", "", "", true},
-      {"same bytes", "abc", "abc", true},
-      {"one byte more", "abc", "abcd", false},
-      {"one byte fewer", "abcd", "abc", false},
-      {"first byte changed", "abc", "xbc", false},
-      {"last byte changed", "abc", "abd", false},
-      {"empty against one byte", "", "a", false},
-      {"large, same", g, g, true},
-      {"large, one byte more", g, g + "z", false},
-      {"large, one byte fewer", g, g.substr(0, kGrand - 1), false},
-      {"large, changed in a later chunk", g, Modifie(g, kGrand - 3), false},
-      {"one chunk exactly, same", bloc, bloc, true},
-      {"one chunk against one more", bloc, bloc + "z", false},
-  };
-  for (const auto& c : cas) {
-    std::istringstream a(c.A);
-    std::istringstream b(c.B);
-    EXPECT_EQ(ComparerFlux(a, b), c.Identiques) << c.Nom;
-    std::istringstream b2(c.B);
-    std::istringstream a2(c.A);
-    EXPECT_EQ(ComparerFlux(b2, a2), c.Identiques) << c.Nom << " (swapped)";
-  }
-}
-
-TEST(FileTesterComparerFlux, ComparesFromTheCurrentPositionsOfMemoryStreams) {
-  TFluxMemoire a;
-  TFluxMemoire b;
-  a << "AAAsame tail";
-  b << "Bsame tail";
-  a.seekg(3);
-  b.seekg(1);
-  EXPECT_TRUE(ComparerFlux(a, b));
-  a.clear();
-  b.clear();
-  a.seekg(2);
-  b.seekg(1);
-  EXPECT_FALSE(ComparerFlux(a, b));
 }
 
 // The run ------------------------------------------------------------------------

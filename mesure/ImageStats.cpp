@@ -30,7 +30,7 @@
 #include "RaisonSysteme.h"
 #include "TexteOctets.h"
 
-namespace rzq::cli {
+namespace rzq::stats {
 
 namespace {
 
@@ -94,7 +94,7 @@ void DessinerLegende(QPainter& p) {
              QString::fromUtf8("carte : rapport à l'attendu"));
 }
 
-void DessinerHistogramme(QPainter& p, int y0, const stats::TFrequences& f, double attendu) {
+void DessinerHistogramme(QPainter& p, int y0, const TFrequences& f, double attendu) {
   const std::uint64_t plusGrand = *std::max_element(f.begin(), f.end());
   const double haut = std::max(static_cast<double>(plusGrand), 2.0 * attendu) * 1.05;
   const QRectF cadre(kHistoX, y0 + kHistoY, kHistoL, kHistoH);
@@ -135,7 +135,7 @@ void DessinerHistogramme(QPainter& p, int y0, const stats::TFrequences& f, doubl
              QString::number(std::llround(attendu)));
 }
 
-void DessinerCarte(QPainter& p, int y0, const stats::TFrequences& f, double attendu) {
+void DessinerCarte(QPainter& p, int y0, const TFrequences& f, double attendu) {
   p.setFont(Police(11));
   p.setPen(Qt::black);
   const QString chiffres = QStringLiteral("0123456789ABCDEF");
@@ -425,4 +425,4 @@ void TImageStats::SignalerPlacement(int erreur) const {
   Echouer("Impossible de mettre l'image à sa place « " + TexteAffichable(Nom) + " »", erreur);
 }
 
-}  // namespace rzq::cli
+}  // namespace rzq::stats

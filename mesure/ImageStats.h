@@ -30,12 +30,12 @@
 
 class QPainter;
 
-namespace rzq::cli {
+namespace rzq::stats {
 
 // One panel: an input's cipher byte frequencies, with its caption.
 struct TPanneauImage {
   QString Titre;
-  stats::TFrequences Frequences{};
+  TFrequences Frequences{};
 };
 
 enum class TFormatImage { Png, Svg };
@@ -84,4 +84,4 @@ class TImageStats {
   int Descripteur = -1;       // of the picture's file, -1 once closed
 };
 
-}  // namespace rzq::cli
+}  // namespace rzq::stats

@@ -1,5 +1,5 @@
-// What the command line shares with the runs: the display of byte strings, the
-// lossless arguments and the log sink of standard output.
+// What the command line shares with the runs: the display of byte strings and
+// the log sink of standard output.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "AidesTest.h"
-#include "Arguments.h"
 #include "SortieLignes.h"
 #include "TexteOctets.h"
 
@@ -34,18 +33,6 @@ TEST(TexteOctets, ShowsWellFormedUtf8AsItIsAndEveryOtherByteInHex) {
       {std::string("a\0b", 3), "a\\x00b"},           // NUL is a control
   };
   for (const auto& [octets, texte] : cas) EXPECT_EQ(TexteAffichable(octets), texte) << texte;
-}
-
-TEST(ArgumentsDeLaLigne, EveryByteStringComesBackUnchanged) {
-  const std::string cas[] = {
-      "", "filetest", "été", "b\xff", "\xed\xa0\x80\xc3", "\xf0\x9f\x98\x80\xff", "--seed=\xfe"};
-  for (const std::string& octets : cas) {
-    const QString argument = cli::DecoderArgument(octets);
-    EXPECT_EQ(cli::OctetsArgument(argument), octets) << TexteAffichable(octets);
-    EXPECT_EQ(cli::ArgumentAffichable(argument), TexteAffichable(octets));
-  }
-  // Text stays text: the parser compares options as strings.
-  EXPECT_EQ(cli::DecoderArgument("--seed=été"), QStringLiteral("--seed=été"));
 }
 
 std::string Lire(const std::string& chemin) {
