@@ -8,8 +8,9 @@
 // trusts neither array: it reads both whole and decides from their contents.
 //
 // The forms give the same answer on every input; the fastest one that the
-// processor runs is chosen once, at first use. Called by TRZQGrille::Verifier;
-// the list is public so that tests run every form.
+// processor runs is chosen once, at first use. Called by TRZQGrille::Verifier
+// and by the portable stream kernel's secure loops (the vector form checks on
+// its registers); the list is public so that tests run every form.
 #pragma once
 
 #include <cstdint>

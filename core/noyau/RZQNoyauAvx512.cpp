@@ -151,8 +151,9 @@ template <bool Securise>
   return true;
 }
 
-// One loop without a call for the plain mode, so that the state stays in
-// registers; the secure loop calls the grid check after every byte.
+// One loop without a call in either mode, so that the state stays in
+// registers; the secure loop checks the grid on those registers after every
+// byte (Sain).
 [[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool ChiffrerLotVecteur(
     const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes, const uint8_t* clair,
     std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
