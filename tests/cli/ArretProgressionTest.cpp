@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,9 +24,9 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AidesTest.h"
@@ -522,20 +524,33 @@ TEST(ProgressionTest, NoneWhenQuietOrRedirectedOrPiped) {
 }
 
 // The rates that the progress line showed in texte, in order, in Mo/s
-// (whatever unit each was shown in).
+// (whatever unit each was shown in): each number, with its decimal comma,
+// just before a rate's unit. (Read by hand: std::regex draws a false
+// maybe-uninitialized warning from g++ 12 under the sanitizers.)
 std::vector<double> Debits(const std::string& texte) {
-  static const std::regex debit("([0-9]+)(,([0-9]))? (octets|ko|Mo|Go)/s");
-  std::vector<double> debits;
-  for (auto m = std::sregex_iterator(texte.begin(), texte.end(), debit);
-       m != std::sregex_iterator(); ++m) {
-    const std::string unite = (*m)[4].str();
-    const double facteur = unite == "octets" ? 1e-6
-                           : unite == "ko"   ? 1e-3
-                           : unite == "Mo"   ? 1
-                                             : 1e3;
-    debits.push_back(std::stod((*m)[1].str() + "." + ((*m)[3].matched ? (*m)[3].str() : "0")) *
-                     facteur);
+  struct TUnite {
+    const char* Nom;
+    double Facteur;
+  };
+  static constexpr TUnite kUnites[] = {
+      {" octets/s", 1e-6}, {" ko/s", 1e-3}, {" Mo/s", 1}, {" Go/s", 1e3}};
+  std::vector<std::pair<std::size_t, double>> trouves;  // where, the rate
+  for (const TUnite& u : kUnites) {
+    for (std::size_t p = texte.find(u.Nom); p != std::string::npos; p = texte.find(u.Nom, p + 1)) {
+      std::size_t debut = p;
+      while (debut > 0 && (std::isdigit(static_cast<unsigned char>(texte[debut - 1])) != 0 ||
+                           texte[debut - 1] == ',')) {
+        --debut;
+      }
+      if (debut == p) continue;
+      std::string nombre = texte.substr(debut, p - debut);
+      std::replace(nombre.begin(), nombre.end(), ',', '.');
+      trouves.emplace_back(p, std::stod(nombre) * u.Facteur);
+    }
   }
+  std::sort(trouves.begin(), trouves.end());
+  std::vector<double> debits;
+  for (const auto& [ou, debit] : trouves) debits.push_back(debit);
   return debits;
 }
 
