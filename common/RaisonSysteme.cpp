@@ -55,6 +55,8 @@ std::string RaisonSysteme(int erreur) {
       return "appel système interrompu";
     case EINVAL:
       return "argument invalide";
+    case ENOTSUP:
+      return "opération non prise en charge";
     default:
       return std::strerror(erreur);
   }

@@ -100,8 +100,15 @@ TEtatMemoireSecrete SonderMemoireSecrete() {
   const TPages pages = PagesDe(p, 1);
   etat.ExclueDesVidages = madvise(pages.Debut, pages.Longueur, MADV_DONTDUMP) == 0;
   etat.ErreurExclusion = etat.ExclueDesVidages ? 0 : errno;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer turns mlock into a call that succeeds and locks nothing:
+  // in such a build nothing is locked, whatever mlock answers.
+  etat.Verrouillee = false;
+  etat.ErreurVerrou = ENOTSUP;
+#else
   etat.Verrouillee = mlock(pages.Debut, pages.Longueur) == 0;
   etat.ErreurVerrou = etat.Verrouillee ? 0 : errno;
+#endif
   sodium_free(p);
   return etat;
 }
