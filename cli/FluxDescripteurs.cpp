@@ -62,13 +62,6 @@ std::streamsize TSortieStandard::xsputn(const char* octets, std::streamsize n) {
   return ecrits;
 }
 
-TSortieStandard::int_type TSortieStandard::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  const char octet = traits_type::to_char_type(c);
-  xsputn(&octet, 1);
-  return c;
-}
-
 TSansSigpipe::TSansSigpipe() {
   struct sigaction ignorer {};
   ignorer.sa_handler = SIG_IGN;

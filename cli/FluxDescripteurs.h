@@ -17,6 +17,8 @@
 #include <exception>
 #include <streambuf>
 
+#include "RZQSortieDirecte.h"
+
 namespace rzq::cli {
 
 // The reader of standard output closed its end: not an error for a stream
@@ -36,10 +38,9 @@ class TEntreeStandard : public std::streambuf {
   char Octet = 0;
 };
 
-class TSortieStandard : public std::streambuf {
+class TSortieStandard : public TSortieDirecte {
  protected:
   std::streamsize xsputn(const char* octets, std::streamsize n) override;
-  int_type overflow(int_type c) override;
 };
 
 class TSansSigpipe {

@@ -187,11 +187,4 @@ std::streamsize TTamponBorne::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
-TTamponBorne::int_type TTamponBorne::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  const char octet = traits_type::to_char_type(c);
-  xsputn(&octet, 1);
-  return c;
-}
-
 }  // namespace rzq

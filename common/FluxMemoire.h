@@ -19,6 +19,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "RZQSortieDirecte.h"
 #include "RZQTamponSecret.h"
 
 namespace rzq {
@@ -95,7 +96,7 @@ class EFluxAbandonne : public std::exception {
   const char* what() const noexcept override { return "Flux abandonné par l'autre côté"; }
 };
 
-class TTamponBorne : public std::streambuf {
+class TTamponBorne : public TSortieDirecte {
  public:
   TTamponBorne(std::size_t capacite, std::function<void()> enAttente);
   TTamponBorne(const TTamponBorne&) = delete;
@@ -110,7 +111,6 @@ class TTamponBorne : public std::streambuf {
   int_type underflow() override;
   int_type uflow() override;
   std::streamsize xsgetn(char* s, std::streamsize n) override;
-  int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:

@@ -45,7 +45,11 @@ void Effacer(void* p, std::size_t n);
 // on the stack is not in one: the programs build these with new.
 struct TObjetSecret {
   static void* operator new(std::size_t taille) { return AllouerSecret(taille); }
-  static void* operator new(std::size_t taille, std::align_val_t) { return AllouerSecret(taille); }
+  static void* operator new(std::size_t taille, std::align_val_t alignement) {
+    // A region is aligned on 64 bytes, no more.
+    if (static_cast<std::size_t>(alignement) > 64) throw std::bad_alloc();
+    return AllouerSecret(taille);
+  }
   static void operator delete(void* p) noexcept { LibererSecret(p); }
   static void operator delete(void* p, std::align_val_t) noexcept { LibererSecret(p); }
 };

@@ -10,6 +10,7 @@
 
 #include "AllerRetour.h"
 #include "FichierTeste.h"
+#include "RZQSortieDirecte.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 #include "TexteOctets.h"
@@ -22,7 +23,7 @@ namespace {
 // the same number of bytes of the comparison's read of the file, and counted
 // in the progress. A difference is remembered, not raised: the run decides
 // once it knows that the file kept its bytes. Decoder's thread only.
-class TComparaison : public std::streambuf {
+class TComparaison : public TSortieDirecte {
  public:
   TComparaison(TPasseFichier& relecture, const std::string& nom, TProgression* progression)
       : Relecture(relecture), Nom(nom), Progression(progression), Octets(kMorceau) {}
@@ -47,12 +48,6 @@ class TComparaison : public std::streambuf {
       reste -= demande;
     }
     return n;
-  }
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char octet = traits_type::to_char_type(c);
-    xsputn(&octet, 1);
-    return c;
   }
 
  private:

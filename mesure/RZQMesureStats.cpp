@@ -6,6 +6,7 @@
 
 #include "RZQChiffre.h"
 #include "RZQMethodes.h"
+#include "RZQSortieDirecte.h"
 #include "RZQTools.h"
 
 namespace rzq::stats {
@@ -13,7 +14,7 @@ namespace rzq::stats {
 namespace {
 
 // The cipher stream of a row, into the statistics as it comes.
-class TSortieMesure : public std::streambuf {
+class TSortieMesure : public TSortieDirecte {
  public:
   explicit TSortieMesure(TCompteurFlux& compteur) : Compteur(compteur) {}
   std::uint64_t Ecrits() const { return Ecrits_; }
@@ -23,12 +24,6 @@ class TSortieMesure : public std::streambuf {
     Compteur.Ajouter(reinterpret_cast<const std::uint8_t*>(octets), static_cast<std::size_t>(n));
     Ecrits_ += static_cast<std::uint64_t>(n);
     return n;
-  }
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char octet = traits_type::to_char_type(c);
-    xsputn(&octet, 1);
-    return c;
   }
 
  private:
