@@ -9,7 +9,6 @@
 #include "FluxMemoire.h"
 #include "RZQBoucleOctets.h"
 #include "RZQChiffre.h"
-#include "RZQControle.h"
 #include "RZQDechiffre.h"
 #include "noyau/RZQNoyau.h"
 
@@ -88,8 +87,8 @@ void BM_Verifier(benchmark::State& state) {
 BENCHMARK(BM_Verifier);
 
 void BM_ControleGrille(benchmark::State& state) {
-  const TFormeControle& forme = FormesControle()[static_cast<std::size_t>(state.range(0))];
-  if (!forme.Disponible) {
+  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  if (!forme.Disponible()) {
     state.SkipWithError("the processor lacks this form");
     return;
   }
@@ -103,7 +102,7 @@ void BM_ControleGrille(benchmark::State& state) {
 }
 BENCHMARK(BM_ControleGrille)
     ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesControle().size()) - 1);
+    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
 
 void BM_ChiffrerOctet(benchmark::State& state) {
   GenerateurCommun().Ensemencer(4);
@@ -208,17 +207,19 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
-// Runs mesure in the kernel's form number state.range(0) (0 portable, 1 the
-// vector form where the processor runs it), then in the form it had.
+// Runs mesure in the kernel's form number state.range(0) (0 portable, then the
+// others in the order of FormesFlux where the processor runs them), then in
+// the form it had.
 template <typename TMesure>
 void DansLaForme(benchmark::State& state, TMesure mesure) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
-  if (!forme.Disponible) {
+  if (!forme.Disponible()) {
     state.SkipWithError("form not available on this processor");
     return;
   }
-  const EFormeFlux avant = FormeFlux();
-  ChoisirFormeFlux(forme.Forme);
+  state.SetLabel(forme.Nom);
+  const TFormeFlux& avant = FormeFluxEnUsage();
+  ChoisirFormeFlux(forme);
   mesure();
   ChoisirFormeFlux(avant);
 }

@@ -45,7 +45,7 @@ constexpr double kSecondesMax = 60.0;
 
 // The rows asked for: each form, each method with each mode, forms outermost.
 struct TPlan {
-  std::vector<EFormeFlux> Formes;
+  std::vector<const TFormeFlux*> Formes;
   std::vector<int> Methodes;
   std::vector<bool> Modes;
   double Secondes = 1.0;
@@ -76,7 +76,7 @@ QString LigneTableau(const QStringList& cellules, bool complet) {
 }
 
 QString LigneMesure(const TMesureVitesse& m, bool complet) {
-  return LigneTableau({QString::fromUtf8(NomFormeFlux(m.Forme)), NomMethode(m.Demande.Methode),
+  return LigneTableau({QString::fromUtf8(m.Forme->Nom), NomMethode(m.Demande.Methode),
                        m.Demande.ModeSecurise ? QStringLiteral("oui") : QStringLiteral("non"),
                        Decimal(m.ChiffrementMoS(), 1), Decimal(m.DechiffrementMoS(), 1),
                        Decimal(m.AllerRetourMoS(), 1), Decimal(m.OctetsChiffresParOctet(), 3)},
@@ -85,7 +85,7 @@ QString LigneMesure(const TMesureVitesse& m, bool complet) {
 
 QJsonObject ObjetMesure(const TMesureVitesse& m) {
   return {
-      {"form", QString::fromUtf8(NomFormeFlux(m.Forme))},
+      {"form", QString::fromUtf8(m.Forme->Nom)},
       {"method", CleMethode(m.Demande.Methode)},
       {"secure", m.Demande.ModeSecurise},
       {"encode_mb_s", m.ChiffrementMoS()},
@@ -110,12 +110,12 @@ std::optional<double> Secondes(const QString& texte) {
 // the option is not given (valeur empty), the form in use. An error message
 // when the name is unknown or the form cannot run here.
 std::optional<QString> LireFormes(const std::optional<QString>& valeur,
-                                  std::vector<EFormeFlux>& formes) {
+                                  std::vector<const TFormeFlux*>& formes) {
   if (!valeur) {
-    formes = {FormeFlux()};
+    formes = {&FormeFluxEnUsage()};
   } else if (*valeur == QLatin1String("each")) {
     for (const TFormeFlux& f : FormesFlux()) {
-      if (f.Disponible) formes.push_back(f.Forme);
+      if (f.Disponible()) formes.push_back(&f);
     }
   } else if (const TFormeFlux* f = FormeFluxNommee(valeur->toStdString()); f == nullptr) {
     QStringList noms;
@@ -124,11 +124,11 @@ std::optional<QString> LireFormes(const std::optional<QString>& valeur,
         .arg(*valeur, noms.join(", "));
   } else {
     try {
-      ChoisirFormeFlux(f->Forme);  // refused here when the processor cannot run it
+      ChoisirFormeFlux(*f);  // refused here when the processor cannot run it
     } catch (const Exception& e) {
       return QString::fromUtf8(e.what());
     }
-    formes = {f->Forme};
+    formes = {f};
   }
   return std::nullopt;
 }
@@ -149,11 +149,14 @@ int Speed(const QStringList& arguments) {
       "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
       "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
       "all|1..5|each", "each");
+  QStringList nomsFormes;
+  for (const TFormeFlux& f : FormesFlux()) nomsFormes << QString::fromUtf8(f.Nom);
   const QCommandLineOption forme(
       "form",
-      "Forme du noyau de flux : portable, avx512vbmi (processeurs AVX-512 VBMI) ou each (chaque "
-      "forme que ce processeur exécute) ; par défaut, celle en usage.",
-      "portable|avx512vbmi|each");
+      QStringLiteral("Forme du noyau de flux : %1 (selon le processeur) ou each (chaque "
+                     "forme que ce processeur exécute) ; par défaut, celle en usage.")
+          .arg(nomsFormes.join(", ")),
+      "forme|each");
   const QCommandLineOption securise("secure", "Mode sécurisé seulement.");
   const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé seulement.");
   const QCommandLineOption lesDeux("both", "Sans puis avec le mode sécurisé (par défaut).");
@@ -220,7 +223,7 @@ int Speed(const QStringList& arguments) {
     } else {
       EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
-    for (const EFormeFlux f : plan.Formes) {
+    for (const TFormeFlux* f : plan.Formes) {
       for (const int m : plan.Methodes) {
         for (const bool securiseLigne : plan.Modes) {
           const TMesureVitesse mesure = MesurerVitesse(
@@ -234,8 +237,8 @@ int Speed(const QStringList& arguments) {
                 longue.Erreurs(),
                 QStringLiteral("rzq speed : forme %1, méthode %2, mode sécurisé %3 : "
                                "l'aller-retour n'a pas redonné les octets chiffrés (%4)\n")
-                    .arg(QString::fromUtf8(NomFormeFlux(f)), CleMethode(m),
-                         securiseLigne ? "oui" : "non", QString::fromStdString(mesure.Echec)));
+                    .arg(QString::fromUtf8(f->Nom), CleMethode(m), securiseLigne ? "oui" : "non",
+                         QString::fromStdString(mesure.Echec)));
           }
           if (tableauJson) {
             tableauJson->Ajouter(ObjetMesure(mesure));

@@ -76,7 +76,7 @@ int Version(const QStringList& arguments) {
   }
   std::string formes;
   for (const TFormeFlux& f : FormesFlux()) {
-    if (f.Disponible) formes += (formes.empty() ? "" : ", ") + std::string(f.Nom);
+    if (f.Disponible()) formes += (formes.empty() ? "" : ", ") + std::string(f.Nom);
   }
   try {
     std::printf("Formes du noyau de flux : %s (en usage : %s)\n", formes.c_str(),

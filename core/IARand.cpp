@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RZQTools.h"
-
 namespace rzq {
 
 namespace {

@@ -17,7 +17,7 @@
 #include <ctime>
 
 #include "IARand.h"
-#include "RZQTools.h"
+#include "RZQBase.h"
 
 namespace rzq {
 

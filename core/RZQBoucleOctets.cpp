@@ -12,6 +12,7 @@
 #include "RZQFilSecret.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 
@@ -19,7 +20,7 @@ namespace {
 
 // What the two passes work on.
 struct TPasses {
-  TFormeOctets Noyau;
+  const TFormeFlux& Forme;
   TEtatNoyau Chiffre;
   TEtatNoyau Dechiffre;
   const uint8_t* Numeros;
@@ -68,13 +69,13 @@ void Sauvegarde(const TPasses& p, TLot& lot, ESens sens) {
 void Chiffrer(const TPasses& p, TLot& lot, uint32_t debut, uint32_t taille) {
   Sauvegarde(p, lot, ESens::MettreDeCote);
   lot.Debut = debut;
-  p.Noyau.Chiffrer(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, debut), taille,
-                   lot.Iterations.data(), lot.Chiffre);
+  p.Forme.ChiffrerOctets(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, debut), taille,
+                         lot.Iterations.data(), lot.Chiffre);
 }
 
 // The decoder's pass over the iterations the encoder did whole.
 void Dechiffrer(const TPasses& p, TLot& lot) {
-  p.Noyau.Dechiffrer(p.Dechiffre, lot.Iterations.data(), lot.Chiffre.Faites, lot.Dechiffre);
+  p.Forme.DechiffrerOctets(p.Dechiffre, lot.Iterations.data(), lot.Chiffre.Faites, lot.Dechiffre);
 }
 
 // The encoder back at the start of the lot where the decoder stopped, then
@@ -84,8 +85,8 @@ const TOctetEnSuspens& Rejouer(const TPasses& p, TLot& lot) {
   Sauvegarde(p, lot, ESens::Rendre);
   const uint32_t k = lot.Dechiffre.Faites;
   TAvancementOctets avancement;
-  p.Noyau.Chiffrer(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, lot.Debut), k + 1,
-                   lot.Iterations.data(), avancement);
+  p.Forme.ChiffrerOctets(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, lot.Debut), k + 1,
+                         lot.Iterations.data(), avancement);
   return lot.Iterations[k];
 }
 
@@ -250,7 +251,7 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
     return 0;
   }
   const TFormeFlux& forme = FormeFluxEnUsage();
-  const TPasses passes{FormeOctets(forme.Forme),
+  const TPasses passes{forme,
                        chiffre.EtatNoyau(forme.Parcours),
                        dechiffre.EtatNoyau(forme.Parcours),
                        chiffre.Numeros,

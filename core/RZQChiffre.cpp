@@ -17,9 +17,9 @@ constexpr std::size_t kTailleLot = 64 * 1024;
 const auto kHasard = [](uint16_t n) { return Hasard(n); };
 
 // A method is named by its number, as the windows and the command line number
-// them.
-[[noreturn]] void SignalerMethodeInconnue(int numero) {
-  throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(numero) +
+// them (1 to 5).
+[[noreturn]] void SignalerMethodeInconnue(int methode) {
+  throw ERZQException("Méthode de chiffrement inconnue : " + std::to_string(methode) +
                       " (les méthodes sont numérotées de 1 à 5)");
 }
 
@@ -32,10 +32,10 @@ TRZQChiffre::TRZQChiffre(uint8_t m) : TRZQChiffre() {
   for (uint8_t& numero : Numeros) numero = m;
 }
 
-std::unique_ptr<TRZQChiffre> TRZQChiffre::PourMethode(int numero) {
-  if (numero == 0) return std::make_unique<TRZQChiffre>();
-  if (numero < 1 || numero > kNbMethodes) SignalerMethodeInconnue(numero);
-  return std::make_unique<TRZQChiffre>(static_cast<uint8_t>(numero - 1));
+std::unique_ptr<TRZQChiffre> TRZQChiffre::PourMethode(int methode) {
+  if (methode == 0) return std::make_unique<TRZQChiffre>();
+  if (methode < 1 || methode > kNbMethodes) SignalerMethodeInconnue(methode);
+  return std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
 }
 
 void TRZQChiffre::Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const {

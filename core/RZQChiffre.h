@@ -33,7 +33,7 @@ class TRZQChiffre : public TRZQGrille {
   // The encoder for a method number as the programs give it: 0 for all five
   // at random (Create), 1 to 5 for that method alone (CreateMethode). Another
   // number raises ERZQException naming it.
-  static std::unique_ptr<TRZQChiffre> PourMethode(int numero);
+  static std::unique_ptr<TRZQChiffre> PourMethode(int methode);
 
   // Fills bloc with b's cipher block, then evolves the grid with b.
   void ChiffrerOctet(uint8_t b, TBlocChiffre& bloc);
@@ -59,7 +59,7 @@ class TRZQChiffre : public TRZQGrille {
   // Fills bloc with the values of the cells of c.
   void Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const;
 
-  uint8_t Numeros[kNbMethodes] = {0, 1, 2, 3, 4};  // slot -> method number - 1
+  uint8_t Numeros[kNbMethodes] = {0, 1, 2, 3, 4};  // slot -> numero (0 to 4)
   std::array<uint64_t, kNbMethodes> Comptes{};
 };
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "RZQControle.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -58,7 +57,7 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
 }
 
 bool TRZQGrille::NoyauPossible() const {
-  return ControleGrille()(Cases.Grille, Cases.Index);
+  return FormeFluxEnUsage().Controle(Cases.Grille, Cases.Index);
 }
 
 TEtatNoyau TRZQGrille::EtatNoyau(EParcours parcours) {
@@ -80,9 +79,10 @@ bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
 }
 
 void TRZQGrille::Verifier() const {
-  // The fast exact check of cells and index together; only a grid that fails
-  // it is counted again, to tell which of the two was damaged.
-  if (ControleGrille()(Cases.Grille, Cases.Index)) [[likely]]
+  // The exact check of cells and index together, as the form in use compiles
+  // it; only a grid that fails it is counted again, to tell which of the two
+  // was damaged.
+  if (FormeFluxEnUsage().Controle(Cases.Grille, Cases.Index)) [[likely]]
     return;
   SignalerGrilleInvalide();
 }

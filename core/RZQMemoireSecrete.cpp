@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "RZQTools.h"
+#include "RZQBase.h"
 
 namespace rzq {
 

@@ -26,7 +26,9 @@ struct TBlocCellules {
 
 namespace methodes {
 
-// The number of methods, numbered 1 to 5 (0 to 4 in the tables below).
+// The number of methods. The programs number them 1 to 5; in the core, a
+// method's numero is its number minus one (0 to 4), here as in the encoder's
+// slots, the kernel and the recognition (RZQReconnaissance.h).
 inline constexpr int kNombre = 5;
 // Block length of each method.
 inline constexpr uint8_t kLongueurs[kNombre] = {2, 4, 2, 4, 3};
@@ -139,9 +141,10 @@ class TTableMethodes {
   // side and so would draw again: the caller then runs Methode with its draws.
   [[gnu::always_inline]] uint8_t Lire(uint8_t numero, unsigned cellule, uint32_t u0, uint32_t u1,
                                       uint32_t u2, TBlocCellules& bloc) const {
-    const unsigned premier4 = u0 % kBornes[3], second4 = u1 % kBornes[3];
+    const unsigned premier4 = Borner(u0, kBornes[3]), second4 = Borner(u1, kBornes[3]);
     const unsigned rang[kNombre] = {Rang2(0, u0, u1), Rang2(1, u0, u1), Rang2(2, u0, u1),
-                                    Rang2(3, u0, u1) * kSens4 + u2 % kSens4, u0 % kBornes[4]};
+                                    Rang2(3, u0, u1) * kSens4 + Borner(u2, kSens4),
+                                    Borner(u0, kBornes[4])};
     const uint32_t d = Decalages[kDebut[numero] + rang[numero]];
     const uint32_t c = cellule * 0x01010101u;  // the plain byte's cell in each byte
     bloc = {(((c & 0xF0F0F0F0u) + (d & 0xF0F0F0F0u)) & 0xF0F0F0F0u) |
@@ -168,7 +171,7 @@ class TTableMethodes {
 
   // The rank of the first two draws' values of method m + 1.
   static constexpr unsigned Rang2(int m, uint32_t u0, uint32_t u1) {
-    return (u0 % kBornes[m]) * kBornes[m] + u1 % kBornes[m];
+    return Borner(u0, kBornes[m]) * kBornes[m] + Borner(u1, kBornes[m]);
   }
 
   uint32_t Decalages[kDebut[kNombre - 1] + kTailles[kNombre - 1]] = {};

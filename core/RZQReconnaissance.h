@@ -132,34 +132,35 @@ inline TEssai Essai4(const TFenetre& c) {
                   r0 == r1 ? Cellule(r0, mc) : Cellule(mr, c0));
 }
 
-// Method numero's test (1 to 5).
+// The test of method numero + 1 (numero 0 to 4, as in RZQMethodes.h).
 [[gnu::always_inline]] inline TEssai Essayer(int numero, const TFenetre& c) {
   switch (numero) {
-    case 1:
+    case 0:
       return Essai1(c);
-    case 2:
+    case 1:
       return Essai2(c);
-    case 3:
+    case 2:
       return Essai3(c);
-    case 4:
+    case 3:
       return Essai4(c);
     default:
       return Essai5(c);
   }
 }
 
-// The order in which the decoder asks the methods; the first that fits
-// decides. With the blocks the methods make, this order always names the
-// method that made the block, and no test that fits a block shorter than 4
-// bytes reads beyond it.
-inline constexpr int kOrdre[methodes::kNombre] = {1, 3, 5, 2, 4};
+// The order in which the decoder asks the methods (by numero: methods 1, 3,
+// 5, 2 then 4); the first that fits decides. With the blocks the methods make, this order always
+// names the method that made the block, and no test that fits a block shorter than 4 bytes reads
+// beyond it.
+inline constexpr int kOrdre[methodes::kNombre] = {0, 2, 4, 1, 3};
 
 inline uint8_t Longueur(int numero) {
-  return methodes::kLongueurs[numero - 1];
+  return methodes::kLongueurs[numero];
 }
 
-// The recognisers: true when the cells stand as the method places them;
-// ligne and colonne receive the plain byte's cell (written in every case).
+// The recognisers of methods 1 to 5: true when the cells stand as the method
+// places them; ligne and colonne receive the plain byte's cell (written in
+// every case).
 template <int Numero>
 inline bool EstMethode(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
   const TEssai e = Essayer(Numero, c);
@@ -168,19 +169,19 @@ inline bool EstMethode(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
   return e.Accepte;
 }
 inline bool EstMethode1(const TFenetre& c, uint8_t& l, uint8_t& k) {
-  return EstMethode<1>(c, l, k);
+  return EstMethode<0>(c, l, k);
 }
 inline bool EstMethode2(const TFenetre& c, uint8_t& l, uint8_t& k) {
-  return EstMethode<2>(c, l, k);
+  return EstMethode<1>(c, l, k);
 }
 inline bool EstMethode3(const TFenetre& c, uint8_t& l, uint8_t& k) {
-  return EstMethode<3>(c, l, k);
+  return EstMethode<2>(c, l, k);
 }
 inline bool EstMethode4(const TFenetre& c, uint8_t& l, uint8_t& k) {
-  return EstMethode<4>(c, l, k);
+  return EstMethode<3>(c, l, k);
 }
 inline bool EstMethode5(const TFenetre& c, uint8_t& l, uint8_t& k) {
-  return EstMethode<5>(c, l, k);
+  return EstMethode<4>(c, l, k);
 }
 
 // The length of the block whose window cells are c (2, 3 or 4), the first
@@ -250,21 +251,21 @@ inline unsigned Relation(unsigned a, unsigned b) {
 [[gnu::always_inline]] inline uint8_t ReconnaitreCellules(unsigned a0, unsigned a1, unsigned a2,
                                                           unsigned a3, unsigned& cellule) {
   using namespace relations;
-  static_assert(kOrdre[0] == 1 && kOrdre[1] == 3 && kOrdre[2] == 5 && kOrdre[3] == 2 &&
-                kOrdre[4] == 4);
+  static_assert(kOrdre[0] == 0 && kOrdre[1] == 2 && kOrdre[2] == 4 && kOrdre[3] == 1 &&
+                kOrdre[4] == 3);
   const unsigned r01 = Relation(a0, a1);
   if ((r01 & (kMemeLigne | kMemeColonne)) == 0) {  // Essai1
     cellule = (a0 & 0xF0) | (a1 & 0x0F);
-    return Longueur(1);
+    return Longueur(0);
   }
   if (r01 & (kEcartLigne | kEcartColonne)) {  // Essai3
     cellule = Decaler(a0, r01 >> 8);
-    return Longueur(3);
+    return Longueur(2);
   }
   const unsigned r12 = Relation(a1, a2);
   if (r01 & r12 & (kVoisinsLigne | kVoisinsColonne)) {  // Essai5
     cellule = a0;
-    return Longueur(5);
+    return Longueur(4);
   }
   // Essai2: neighbours along a row then down a column, or the other way, the
   // third cell off the first one's row and column.
@@ -273,7 +274,7 @@ inline unsigned Relation(unsigned a, unsigned b) {
                            ((r01 & kVoisinsColonne) && (r23 & kVoisinsLigne));
   if (croises && (r02 & (kMemeLigne | kMemeColonne)) == 0) {
     cellule = (r01 & kMemeLigne) ? (a0 & 0xF0) | (a2 & 0x0F) : (a2 & 0xF0) | (a0 & 0x0F);
-    return Longueur(2);
+    return Longueur(1);
   }
   const auto coordonnees = [](unsigned a) {
     return TCoordonnees{static_cast<uint8_t>(a >> 4), static_cast<uint8_t>(a & 15)};
@@ -281,7 +282,7 @@ inline unsigned Relation(unsigned a, unsigned b) {
   const TFenetre c = {coordonnees(a0), coordonnees(a1), coordonnees(a2), coordonnees(a3)};
   const TEssai e = Essai4(c);
   cellule = e.Cellule;
-  return e.Accepte ? Longueur(4) : 0;
+  return e.Accepte ? Longueur(3) : 0;
 }
 
 }  // namespace reconnaissance

@@ -1,16 +1,16 @@
 // What every cipher unit shares: the process-wide generator, the one bounded
-// draw, the exception classes, a cell's position, the cipher block type and
-// the tick counter.
+// draw, the exception classes (Exception itself from RZQBase.h), a cell's
+// position, the cipher block type and the tick counter (RZQBase.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "IARand.h"
+#include "RZQBase.h"
 
 namespace rzq {
 
@@ -30,7 +30,7 @@ inline TIARand& GenerateurCommun() {
 // Every call consumes exactly one output. A bound of 0 has no remainder: it is
 // taken as 256, so Hasard(0) returns a full random byte. Borner is that
 // bound, for the loops that read the generator's outputs themselves.
-inline uint8_t Borner(uint32_t sortie, uint16_t n) {
+constexpr uint8_t Borner(uint32_t sortie, uint16_t n) {
   const uint32_t borne = (n == 0 || n > 256) ? 256u : n;
   return static_cast<uint8_t>(sortie % borne);
 }
@@ -57,12 +57,6 @@ void MelangerParEchanges(TEchanger echanger) {
   }
 }
 
-// Base class of every error the system raises; carries a French message.
-class Exception : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Errors of the grid (and of the units built on it).
 class ERZQException : public Exception {
  public:
@@ -80,9 +74,6 @@ struct TCoordonnees {
 // The owner reuses one block for every byte, so resizing it never allocates
 // after the first use.
 using TBlocChiffre = std::vector<uint8_t>;
-
-// Milliseconds from a monotonic clock, as an unsigned 32-bit tick count.
-uint32_t GetTickCount();
 
 // Runs an action when the scope ends, however it ends (wiping buffers).
 template <typename TAction>

@@ -61,7 +61,7 @@ struct Etat {
       grilles[g] = std::make_unique<TRZQChiffre>();
     }
     for (const TFormeFlux& f : FormesFlux()) {
-      if (!f.Disponible) continue;
+      if (!f.Disponible()) continue;
       outils.emplace_back().forme = &f;
     }
     for (int m = 0; m <= TRZQChiffre::kNbMethodes; ++m) reference[m] = TRZQChiffre::PourMethode(m);
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<Issue> issues;
   for (Etat::Outils& o : etat.outils) {
-    ChoisirFormeFlux(o.forme->Forme);
+    ChoisirFormeFlux(*o.forme);
     Issue& issue = issues.emplace_back();
     TRZQChiffre& encodeur = o.Encodeur(numeroGrille, methode);
     encodeur.Copier(grille);

@@ -108,10 +108,10 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
                        const TCrochetVitesse* crochet) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
-  const EFormeFlux avant = FormeFlux();
-  ChoisirFormeFlux(demande.Forme.value_or(avant));
-  const TALaSortie retablir([avant] { ChoisirFormeFlux(avant); });
-  mesure.Forme = FormeFlux();
+  const TFormeFlux& avant = FormeFluxEnUsage();
+  ChoisirFormeFlux(demande.Forme != nullptr ? *demande.Forme : avant);
+  const TALaSortie retablir([&avant] { ChoisirFormeFlux(avant); });
+  mesure.Forme = &FormeFluxEnUsage();
 
   const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
   const auto dechiffre = std::make_unique<TRZQDechiffre>();

@@ -41,17 +41,18 @@ struct TDemandeVitesse {
   int Methode = 0;            // 0: the five at random for each byte; 1..5: that method alone
   bool ModeSecurise = false;  // set on both the encoder and the decoder
   double Secondes = 1.0;      // encryption time (processor time) to reach, about
-  std::uint64_t OctetsParTour = kOctetsParTour;    // smaller in tests, to run several rounds
-  std::optional<EFormeFlux> Forme = std::nullopt;  // the stream kernel's form; none: the one in use
+  std::uint64_t OctetsParTour = kOctetsParTour;  // smaller in tests, to run several rounds
+  const TFormeFlux* Forme =
+      nullptr;  // the kernel's form (a row of FormesFlux); none: the one in use
 };
 
 // What one row measured.
 struct TMesureVitesse {
   TDemandeVitesse Demande;
-  EFormeFlux Forme = EFormeFlux::Portable;  // the form that ran
-  std::uint64_t OctetsClairs = 0;           // plain bytes encrypted
-  std::uint64_t OctetsChiffres = 0;         // cipher bytes they gave
-  std::uint64_t OctetsDechiffres = 0;       // plain bytes decrypted before the end or a failure
+  const TFormeFlux* Forme = nullptr;   // the form that ran
+  std::uint64_t OctetsClairs = 0;      // plain bytes encrypted
+  std::uint64_t OctetsChiffres = 0;    // cipher bytes they gave
+  std::uint64_t OctetsDechiffres = 0;  // plain bytes decrypted before the end or a failure
   double SecondesChiffrement = 0;
   double SecondesDechiffrement = 0;
   // True when the decoder gave back every encrypted byte. When false, Echec

@@ -4,23 +4,25 @@
 #include <cstdlib>
 #include <string>
 
-#include "RZQFormes.h"
-#include "RZQProcesseur.h"
-#include "RZQTools.h"
+#include "RZQBase.h"
 
 namespace rzq {
 
+namespace formes {
+#define RZQ_FORME(Nom) extern const TFormeFlux kForme##Nom;
+#include "RZQListeFormes.h"
+#undef RZQ_FORME
+}  // namespace formes
+
 namespace {
 
-// Built at first use, after the processor's features are read.
+// The rows, copied at first use: whatever the order in which the program's
+// static objects are built, each row is constant (constinit) by then.
 std::span<const TFormeFlux> Formes() {
   static const TFormeFlux formes[] = {
-    {EFormeFlux::Portable, "portable", true, EParcours::Couples, formes::ChiffrerLotPortable,
-     formes::DechiffrerLotPortable},
-#if defined(__x86_64__)
-    {EFormeFlux::Avx512Vbmi, "avx512vbmi", Processeur().Avx512Vbmi, EParcours::Composes,
-     formes::ChiffrerLotAvx512, formes::DechiffrerLotAvx512},
-#endif
+#define RZQ_FORME(Nom) formes::kForme##Nom,
+#include "RZQListeFormes.h"
+#undef RZQ_FORME
   };
   return formes;
 }
@@ -28,7 +30,7 @@ std::span<const TFormeFlux> Formes() {
 std::string ListeFormes(bool disponiblesSeulement) {
   std::string liste;
   for (const TFormeFlux& f : Formes()) {
-    if (disponiblesSeulement && !f.Disponible) continue;
+    if (disponiblesSeulement && !f.Disponible()) continue;
     liste += (liste.empty() ? "" : ", ") + std::string(f.Nom);
   }
   return liste;
@@ -40,7 +42,7 @@ std::string ListeFormes(bool disponiblesSeulement) {
       " » n'est pas disponible sur ce processeur (formes disponibles : " + ListeFormes(true) + ")");
 }
 
-// The form named by RZQ_FORM, or the fastest available one.
+// The form named by RZQ_FORM, or the last available one.
 const TFormeFlux& FormeDeDepart() {
   const char* nom = std::getenv("RZQ_FORM");
   if (nom != nullptr && *nom != '\0') {
@@ -49,12 +51,12 @@ const TFormeFlux& FormeDeDepart() {
       throw Exception(std::string("RZQ_FORM : forme inconnue « ") + nom +
                       " » (formes : " + ListeFormes(false) + ")");
     }
-    if (!forme->Disponible) SignalerIndisponible(forme->Nom, "RZQ_FORM : ");
+    if (!forme->Disponible()) SignalerIndisponible(forme->Nom, "RZQ_FORM : ");
     return *forme;
   }
   const TFormeFlux* choisie = &Formes()[0];
   for (const TFormeFlux& f : Formes()) {
-    if (f.Disponible) choisie = &f;
+    if (f.Disponible()) choisie = &f;
   }
   return *choisie;
 }
@@ -74,10 +76,6 @@ const TFormeFlux* FormeFluxNommee(std::string_view nom) {
   return nullptr;
 }
 
-const char* NomFormeFlux(EFormeFlux forme) {
-  return forme == EFormeFlux::Portable ? "portable" : "avx512vbmi";
-}
-
 const TFormeFlux& FormeFluxEnUsage() {
   const TFormeFlux* forme = gEnUsage.load(std::memory_order_acquire);
   if (forme == nullptr) [[unlikely]] {
@@ -88,18 +86,9 @@ const TFormeFlux& FormeFluxEnUsage() {
   return *forme;
 }
 
-EFormeFlux FormeFlux() {
-  return FormeFluxEnUsage().Forme;
-}
-
-void ChoisirFormeFlux(EFormeFlux forme) {
-  for (const TFormeFlux& f : Formes()) {
-    if (f.Forme != forme) continue;
-    if (!f.Disponible) SignalerIndisponible(f.Nom, "");
-    gEnUsage.store(&f, std::memory_order_release);
-    return;
-  }
-  SignalerIndisponible(NomFormeFlux(forme), "");
+void ChoisirFormeFlux(const TFormeFlux& forme) {
+  if (!forme.Disponible()) SignalerIndisponible(forme.Nom, "");
+  gEnUsage.store(&forme, std::memory_order_release);
 }
 
 }  // namespace rzq

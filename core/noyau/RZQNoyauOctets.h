@@ -1,7 +1,7 @@
-// The byte-test kernel: the self-test's byte loop (encode one plain byte, pad
-// its block to a 4-byte window with drawn bytes, decode the window, check the
-// byte and the length) as two passes over many iterations, beside the stream
-// kernel's batch contract (RZQNoyau.h) and in the same forms:
+// The kernel's byte-test passes: the self-test's byte loop (encode one plain
+// byte, pad its block to a 4-byte window with drawn bytes, decode the window,
+// check the byte and the length) as two passes over many iterations, beside
+// the stream batches, in every form of the kernel (RZQNoyau.h):
 // - the encoder's pass makes every draw and writes each iteration's plain
 //   byte, block length and window;
 // - the decoder's pass reads them back on its own state, and makes no draw.
@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "RZQNoyau.h"
+#include "RZQEtatNoyau.h"
 
 namespace rzq {
 
@@ -64,7 +64,7 @@ struct TAvancementOctets {
 };
 
 // The encoder's pass: at most n iterations on the encoder's state chiffre
-// (numeros and comptes as for TChiffrerLot), written to iterations[0..n).
+// (numeros and comptes as for the stream batches), written to iterations[0..n).
 // Stops when the secure check fails (Arret ControleChiffre): that iteration
 // is drawn, counted and evolved, its state written back, its fill bytes not
 // drawn.
@@ -80,14 +80,5 @@ using TChiffrerOctetsLot = void (*)(const TEtatNoyau& chiffre, const uint8_t* nu
 using TDechiffrerOctetsLot = void (*)(const TEtatNoyau& dechiffre,
                                       const TOctetEnSuspens* iterations, uint32_t n,
                                       TAvancementOctets& avancement);
-
-struct TFormeOctets {
-  TChiffrerOctetsLot Chiffrer;
-  TDechiffrerOctetsLot Dechiffrer;
-};
-
-// The byte-test kernel of a form; the form's Parcours says how both states
-// must hold their walk tables.
-TFormeOctets FormeOctets(EFormeFlux forme);
 
 }  // namespace rzq

@@ -83,7 +83,7 @@ struct TGrilleRegistres {
 
 // The exact check of a grid in registers: cells[index[v]] == v for every v,
 // which holds exactly when the cells are a permutation and the index is its
-// inverse (RZQControle.h).
+// inverse (RZQControle.h). The form's loops and its grid check run it.
 [[RZQ_VBMI_INLINE]] inline bool Sain(const TGrilleRegistres& g) {
   __mmask64 ecart = 0;
   for (int k = 0; k < 4; ++k) {
@@ -93,7 +93,7 @@ struct TGrilleRegistres {
   return ecart == 0;
 }
 
-// After a batch, called by the form's entry point once the batch's loop has
+// After a batch, called by the form's entry points once the batch's loop has
 // returned: the vector registers and the stack under the entry point still
 // hold the state the batch worked on (its grid in registers, what the
 // compiler spilled, the copies of the state, the generator's batch reader).

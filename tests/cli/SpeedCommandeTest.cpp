@@ -50,8 +50,10 @@ class FormeDemandee {
 };
 
 // The line of `rzq --version` that names the stream kernel's forms.
+// The forms it may list: portable first, then those the processor runs.
 const QRegularExpression kLigneFormes(
-    "^Formes du noyau de flux : (portable(, avx512vbmi)?) \\(en usage : (portable|avx512vbmi)\\)$");
+    "^Formes du noyau de flux : (portable(?:, (?:avx2|avx512bw|avx512vbmi))*) "
+    "\\(en usage : (portable|avx2|avx512bw|avx512vbmi)\\)$");
 
 // The line of `rzq --version` on secret memory, as the system grants it.
 const QRegularExpression kLigneMemoire(
@@ -63,7 +65,7 @@ const QRegularExpression kLigneMemoire(
 std::pair<QStringList, QString> Formes() {
   const TResultat r = Rzq({"--version"});
   const QRegularExpressionMatch m = kLigneFormes.match(r.Sortie.split('\n').value(1));
-  return {m.captured(1).split(", "), m.captured(3)};
+  return {m.captured(1).split(", "), m.captured(2)};
 }
 
 // The rows of the default run, in order: methods 1 to 5 then all five, each

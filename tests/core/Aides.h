@@ -15,6 +15,15 @@
 #include "RZQTools.h"
 #include "noyau/RZQNoyau.h"
 
+namespace rzq {
+
+// A form in a test's report: by its name (found by argument-dependent lookup).
+inline void PrintTo(const TFormeFlux* forme, std::ostream* os) {
+  *os << forme->Nom;
+}
+
+}  // namespace rzq
+
 namespace rzq::test {
 
 // The next draws of Hasard consume exactly these outputs (at most 256), then
@@ -66,26 +75,26 @@ std::string Erreur(TAction&& action) {
 // the form they had.
 class FormeImposee {
  public:
-  explicit FormeImposee(EFormeFlux forme) : Avant(FormeFlux()) { ChoisirFormeFlux(forme); }
+  explicit FormeImposee(const TFormeFlux& forme) : Avant(FormeFluxEnUsage()) {
+    ChoisirFormeFlux(forme);
+  }
   ~FormeImposee() { ChoisirFormeFlux(Avant); }
   FormeImposee(const FormeImposee&) = delete;
   FormeImposee& operator=(const FormeImposee&) = delete;
 
  private:
-  EFormeFlux Avant;
+  const TFormeFlux& Avant;
 };
 
 // A suite run once per compiled form of the stream kernel, in that form; a
 // form this processor cannot run is skipped, and the skip is reported.
-class ParForme : public ::testing::TestWithParam<EFormeFlux> {
+class ParForme : public ::testing::TestWithParam<const TFormeFlux*> {
  protected:
   void SetUp() override {
-    for (const TFormeFlux& f : FormesFlux()) {
-      if (f.Forme == GetParam() && !f.Disponible) {
-        GTEST_SKIP() << "this processor cannot run the " << f.Nom << " form";
-      }
+    if (!GetParam()->Disponible()) {
+      GTEST_SKIP() << "this processor cannot run the " << GetParam()->Nom << " form";
     }
-    Imposee.emplace(GetParam());
+    Imposee.emplace(*GetParam());
   }
   void TearDown() override { Imposee.reset(); }
 
@@ -93,17 +102,14 @@ class ParForme : public ::testing::TestWithParam<EFormeFlux> {
   std::optional<FormeImposee> Imposee;
 };
 
-inline std::vector<EFormeFlux> FormesCompilees() {
-  std::vector<EFormeFlux> formes;
-  for (const TFormeFlux& f : FormesFlux()) formes.push_back(f.Forme);
+inline std::vector<const TFormeFlux*> FormesCompilees() {
+  std::vector<const TFormeFlux*> formes;
+  for (const TFormeFlux& f : FormesFlux()) formes.push_back(&f);
   return formes;
 }
 
-inline std::string NomForme(const ::testing::TestParamInfo<EFormeFlux>& info) {
-  for (const TFormeFlux& f : FormesFlux()) {
-    if (f.Forme == info.param) return f.Nom;
-  }
-  return "inconnue";
+inline std::string NomForme(const ::testing::TestParamInfo<const TFormeFlux*>& info) {
+  return info.param->Nom;
 }
 
 #define RZQ_PAR_FORME(Suite)                                                                   \

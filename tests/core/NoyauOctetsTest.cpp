@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "Aides.h"
-#include "RZQControle.h"
 #include "RZQMethodes.h"
-#include "noyau/RZQNoyauOctets.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 namespace {
@@ -43,7 +42,7 @@ struct TEtatIdentite {
     return {Grille.data(),   Index.data(), Echange.data(), Permutations.data(),
             Parcours.data(), nullptr,      securise};
   }
-  bool Sain() const { return ControleGrille()(Grille.data(), Index.data()); }
+  bool Sain() const { return FormeFluxEnUsage().Controle(Grille.data(), Index.data()); }
 };
 
 class NoyauOctetsTest : public test::ParForme {
@@ -62,12 +61,12 @@ class NoyauOctetsTest : public test::ParForme {
   std::pair<TAvancementOctets, TAvancementOctets> Lancer(TEtatIdentite& chiffre,
                                                          TEtatIdentite& dechiffre, bool securise) {
     const uint8_t numeros[methodes::kNombre] = {0, 1, 2, 3, 4};
-    const TFormeOctets noyau = FormeOctets(FormeFlux());
+    const TFormeFlux& noyau = FormeFluxEnUsage();
     TOctetEnSuspens iterations[50];
     TAvancementOctets c, d;
-    noyau.Chiffrer(chiffre.Etat(securise), numeros, Comptes.data(), {ESourceOctets::Constante, 'a'},
-                   50, iterations, c);
-    noyau.Dechiffrer(dechiffre.Etat(securise), iterations, c.Faites, d);
+    noyau.ChiffrerOctets(chiffre.Etat(securise), numeros, Comptes.data(),
+                         {ESourceOctets::Constante, 'a'}, 50, iterations, c);
+    noyau.DechiffrerOctets(dechiffre.Etat(securise), iterations, c.Faites, d);
     return {c, d};
   }
   std::array<uint64_t, methodes::kNombre> Comptes{};

@@ -12,8 +12,8 @@
 
 #include "Aides.h"
 #include "RZQChiffre.h"
-#include "RZQControle.h"
 #include "RZQGrille.h"
+#include "noyau/RZQNoyau.h"
 
 namespace rzq {
 namespace {
@@ -75,8 +75,8 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
   }
 
   int formes = 0;
-  for (const TFormeControle& forme : FormesControle()) {
-    if (!forme.Disponible) {
+  for (const TFormeFlux& forme : FormesFlux()) {
+    if (!forme.Disponible()) {
       std::printf("form %s not run: the processor lacks it\n", forme.Nom);
       continue;
     }
@@ -87,11 +87,6 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
     }
   }
   EXPECT_GE(formes, 1);
-  bool choisieDansLaListe = false;
-  for (const TFormeControle& forme : FormesControle()) {
-    choisieDansLaListe |= forme.Disponible && forme.Controle == ControleGrille();
-  }
-  EXPECT_TRUE(choisieDansLaListe);
 }
 
 std::string Rapport(uint8_t manquant, uint8_t double_) {

@@ -323,7 +323,8 @@ TEST_F(FileTesterWindow, ErrorBoxShowsItsTitleAndTextWhole) {
   const QFontMetrics barre(gras);
   EXPECT_GT(rzq::LargeurBarreTitre("RZQFileTester"),
             barre.horizontalAdvance("RZQFileTester") + 4 * barre.height());
-  const QString formes = "RZQ_FORM : forme inconnue « bogus » (formes : portable, avx512vbmi)";
+  const QString formes =
+      "RZQ_FORM : forme inconnue « bogus » (formes : portable, avx2, avx512bw, avx512vbmi)";
   const QString longue = "Impossible d'ouvrir le fichier « " + QString(120, 'x') + "/" +
                          QString(60, 'y') + " » : aucun fichier ou dossier de ce nom";
   struct TCas {

@@ -1,4 +1,4 @@
-#include "RZQTools.h"
+#include "RZQBase.h"
 
 #include <chrono>
 

@@ -1,0 +1,39 @@
+// What a form of the kernel (RZQNoyau.h) reads and changes of a grid, and
+// how far a stream batch went.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "RZQParcours.h"
+#include "RZQPermutations.h"
+
+namespace rzq {
+
+// The walk table as a form reads it (RZQParcours.h).
+enum class EParcours : uint8_t {
+  Couples,   // TEtatNoyau::Couples: each walk as 16 swaps
+  Composes,  // TEtatNoyau::Parcours: each walk as its two composed permutations
+};
+
+// What a form reads and changes of a grid, for one batch.
+struct TEtatNoyau {
+  uint8_t* Grille;                   // the 256 cells: read at the start, written back at the end
+  uint8_t* Index;                    // their inverse index, likewise
+  const uint8_t* Echange;            // the exchange table
+  const TPermutation* Permutations;  // the 256 walk descriptors
+  const TParcoursCompose* Parcours;  // their composed walks, for the forms that read them
+  const TParcoursCouples* Couples;   // their swaps, for the forms that read them
+  bool Securise;                     // the grid check after every byte
+};
+
+// How far a stream batch went. When the secure check fails, the byte that
+// failed is the next one: its evolution is done and written back (and the
+// encoder has counted it and made its draws), but it is not among the bytes
+// done.
+struct TAvancementLot {
+  std::size_t Clairs = 0;    // plain bytes done
+  std::size_t Chiffres = 0;  // cipher bytes written (encoder) or used (decoder)
+};
+
+}  // namespace rzq

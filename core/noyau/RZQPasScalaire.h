@@ -1,0 +1,200 @@
+// The kernel's scalar loops (RZQNoyau.h), for the forms that hold the grid in
+// memory and differ only in their grid check: the encoder's step and the
+// decoder's step, each written once, and the stream batches and byte-test
+// passes built on them. A form's file instantiates them with its check, which
+// the loops call after every byte in secure mode.
+//
+// The loops make no call but the secure check: the encoder's draws are read
+// from the generator's batch reader, whose next batch is computed a few
+// outputs per byte beside the loop. The random choices that a branch would
+// mispredict are looked up instead: each walk is its 16 swaps, with no branch
+// on its length, and the method's cells are read from the methods' table. The
+// recognition keeps its chain of tests, on the cells' relations read from a
+// table (ReconnaitreCellules): measured here, asking every test costs more
+// than the branches it mispredicts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "RZQMethodes.h"
+#include "RZQNoyau.h"
+#include "RZQReconnaissance.h"
+#include "RZQTools.h"
+
+namespace rzq::formes::scalaire {
+
+// Evoluer on a sound grid: cells p and e exchanged, then the walk's 16 swaps,
+// unrolled, with no branch. The cells and the index are restrict: nothing
+// else that the calling loop reads or writes lies in them, so that its own
+// state stays in registers across their byte stores.
+[[gnu::always_inline]] inline void Evoluer(uint8_t* __restrict grille, uint8_t* __restrict index,
+                                           std::size_t p, std::size_t e,
+                                           const TParcoursCouples& parcours) {
+  const auto echanger = [grille, index](std::size_t a, std::size_t b) {
+    const uint8_t va = grille[a], vb = grille[b];
+    grille[a] = vb;
+    grille[b] = va;
+    index[vb] = static_cast<uint8_t>(a);
+    index[va] = static_cast<uint8_t>(b);
+  };
+  echanger(p, e);
+#pragma GCC unroll 16
+  for (int i = 0; i < 16; ++i) echanger(parcours.X[i], parcours.Y[i]);
+}
+
+// The evolution with plain byte b standing in cell p, then the check in
+// secure mode: false when the check fails.
+template <TControleGrille Controle>
+[[gnu::always_inline]] inline bool EvoluerSain(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
+  Evoluer(etat.Grille, etat.Index, p, etat.Echange[b], etat.Couples[b]);
+  return !etat.Securise || Controle(etat.Grille, etat.Index);
+}
+
+// The encoder's step on plain byte b: the method slot and the method's
+// draws, read from lecteur; the cells' values of the block into fenetre[0..4)
+// (past the block, whatever cells the table names); the count; then the
+// evolution and check. Returns the block's length, or 0 when the check fails.
+template <TControleGrille Controle>
+[[gnu::always_inline]] inline uint8_t Chiffrer(const TEtatNoyau& etat,
+                                               TIARand::TLecteurLots& lecteur,
+                                               const uint8_t* numeros, uint64_t* comptes, uint8_t b,
+                                               uint8_t* fenetre) {
+  TTirageLot tirage{lecteur};
+  const uint8_t numero = numeros[tirage(methodes::kNombre)];
+  const uint8_t p = etat.Index[b];
+  const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
+  for (int k = 0; k < 4; ++k) {
+    fenetre[k] = etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
+  }
+  ++comptes[numero];
+  return EvoluerSain<Controle>(etat, b, p) ? bloc.Longueur : 0;
+}
+
+// The decoder's recognition of the window at fenetre: the length of its block
+// (0 when no method fits), the plain byte in octet and its cell in p. Changes
+// nothing; the step ends with EvoluerSain on the byte and its cell.
+[[gnu::always_inline]] inline uint8_t Reconnaitre(const TEtatNoyau& etat, const uint8_t* fenetre,
+                                                  uint8_t& octet, uint8_t& p) {
+  const uint8_t* const index = etat.Index;
+  unsigned cellule;
+  const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+      index[fenetre[0]], index[fenetre[1]], index[fenetre[2]], index[fenetre[3]], cellule);
+  p = static_cast<uint8_t>(cellule);
+  octet = etat.Grille[p];
+  return longueur;
+}
+
+// Outputs of the generator's next batch computed per plain byte of a stream
+// batch, and per iteration of the encoder's byte-test pass: more than the 3.2
+// draws an average byte makes, and than the 4.2 (and the drawn plain byte) of
+// an iteration.
+inline constexpr int kPasParOctet = 4;
+inline constexpr int kPasParIteration = 5;
+
+template <TControleGrille Controle>
+bool ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
+                 const uint8_t* clair, std::size_t n, uint8_t* chiffre,
+                 TAvancementLot& avancement) {
+  TIARand& generateur = GenerateurCommun();
+  TIARand::TLecteurLots lecteur(generateur);
+  std::size_t ecrits = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Bytes past the block are overwritten by the next one.
+    const uint8_t longueur =
+        Chiffrer<Controle>(etat, lecteur, numeros, comptes, clair[i], chiffre + ecrits);
+    lecteur.Avancer(kPasParOctet);
+    if (longueur == 0) [[unlikely]] {
+      lecteur.Rendre(generateur);
+      avancement = {i, ecrits};
+      return false;
+    }
+    ecrits += longueur;
+  }
+  lecteur.Rendre(generateur);
+  avancement = {n, ecrits};
+  return true;
+}
+
+template <TControleGrille Controle>
+bool DechiffrerLot(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles,
+                   uint8_t* clair, std::size_t place, TAvancementLot& avancement) {
+  std::size_t lus = 0, decodes = 0;
+  while (disponibles - lus >= 4 && decodes < place) {
+    uint8_t octet, p;
+    const uint8_t longueur = Reconnaitre(etat, chiffre + lus, octet, p);
+    if (longueur == 0) break;
+    if (!EvoluerSain<Controle>(etat, octet, p)) [[unlikely]] {
+      avancement = {decodes, lus};
+      return false;
+    }
+    clair[decodes++] = octet;
+    lus += longueur;
+  }
+  avancement = {decodes, lus};
+  return true;
+}
+
+template <TControleGrille Controle>
+void ChiffrerOctets(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
+                    TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
+                    TAvancementOctets& avancement) {
+  TIARand& generateur = GenerateurCommun();
+  TIARand::TLecteurLots lecteur(generateur);
+  TTirageLot tirage{lecteur};
+  avancement = {};
+  uint8_t suivant = source.Premier;
+  for (uint32_t i = 0; i < n; ++i) {
+    TOctetEnSuspens& s = iterations[i];
+    s.Clair = source.Sorte == ESourceOctets::Tiree ? tirage(256) : suivant;
+    suivant = static_cast<uint8_t>(suivant + (source.Sorte == ESourceOctets::Croissante));
+    s.Emis = Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, s.Fenetre);
+    if (s.Emis == 0) [[unlikely]] {
+      avancement.Arret = EArretOctets::ControleChiffre;
+      break;
+    }
+    for (int k = s.Emis; k < 4; ++k) s.Fenetre[k] = tirage(256);
+    lecteur.Avancer(kPasParIteration);
+    ++avancement.Faites;
+  }
+  lecteur.Rendre(generateur);
+}
+
+template <TControleGrille Controle>
+void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations, uint32_t n,
+                      TAvancementOctets& avancement) {
+  avancement = {};
+  for (uint32_t i = 0; i < n; ++i) {
+    const TOctetEnSuspens& s = iterations[i];
+    uint8_t octet, p;
+    const uint8_t longueur = Reconnaitre(dechiffre, s.Fenetre, octet, p);
+    if (longueur == 0 || octet != s.Clair || longueur != s.Emis) [[unlikely]] {
+      avancement.Arret = EArretOctets::Fenetre;
+      break;
+    }
+    // The decoder read the plain byte at the cell it recognised: its
+    // evolution uses the byte and its cell as found from the plain byte,
+    // which are the same values, so that it need not wait for the
+    // recognition.
+    if (!EvoluerSain<Controle>(dechiffre, s.Clair, dechiffre.Index[s.Clair])) [[unlikely]] {
+      avancement.Arret = EArretOctets::ControleDechiffre;
+      break;
+    }
+    ++avancement.Faites;
+  }
+}
+
+// The row of a scalar form whose grid check is Controle.
+template <TControleGrille Controle>
+constexpr TFormeFlux Forme(const char* nom, bool TProcesseur::*requise) {
+  return {nom,
+          requise,
+          EParcours::Couples,
+          ChiffrerLot<Controle>,
+          DechiffrerLot<Controle>,
+          ChiffrerOctets<Controle>,
+          DechiffrerOctets<Controle>,
+          Controle};
+}
+
+}  // namespace rzq::formes::scalaire
