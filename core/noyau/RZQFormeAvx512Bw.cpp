@@ -1,19 +1,18 @@
 // The kernel's scalar loops (RZQPasScalaire.h) with the grid check in
 // AVX-512 BW, for the processors that have it without VBMI.
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(RZQ_AVX512_EMULE)
 
-#include <immintrin.h>
-
+#include "RZQIntrinseques512.h"
 #include "RZQPasScalaire.h"
 
-namespace rzq::formes {
+namespace RZQ_ESPACE_512 {
 
 namespace {
 
 // The cells as 128 16-bit words in four registers; a two-register word
 // permute reaches 64 words, so two of them and a blend on the index's top bit
 // find the word, and a shift on its low bit the byte. 32 look-ups at a time.
-[[gnu::target("avx512bw")]] bool ControleAvx512Bw(const uint8_t* cellules, const uint8_t* index) {
+[[RZQ_CIBLE("avx512bw")]] bool ControleAvx512Bw(const uint8_t* cellules, const uint8_t* index) {
   const __m512i g0 = _mm512_loadu_si512(cellules);
   const __m512i g1 = _mm512_loadu_si512(cellules + 64);
   const __m512i g2 = _mm512_loadu_si512(cellules + 128);
@@ -40,9 +39,9 @@ namespace {
 
 }  // namespace
 
-extern constinit const TFormeFlux kFormeAvx512Bw =
-    scalaire::Forme<ControleAvx512Bw>("avx512bw", &TProcesseur::Avx512Bw);
+extern constinit const TFormeFlux kFormeAvx512Bw = scalaire::Forme<ControleAvx512Bw>(
+    RZQ_NOM_512("avx512bw"), RZQ_REQUISE_512(&TProcesseur::Avx512Bw));
 
-}  // namespace rzq::formes
+}  // namespace RZQ_ESPACE_512
 
 #endif

@@ -12,9 +12,8 @@
 // all the bytes or iterations of a call, evolved by its own composed walks
 // and exchange table, and checks it there in secure mode (Sain); the
 // encoder's draws come from the generator's batch reader.
-#if defined(__x86_64__)
-
-#include <immintrin.h>
+#include "RZQVecteur512.h"
+#if defined(__x86_64__) || defined(RZQ_AVX512_EMULE)
 
 #include <cstring>
 
@@ -22,9 +21,8 @@
 #include "RZQNoyau.h"
 #include "RZQReconnaissance.h"
 #include "RZQTools.h"
-#include "RZQVecteur512.h"
 
-namespace rzq::formes {
+namespace RZQ_ESPACE_512 {
 
 namespace {
 
@@ -349,7 +347,8 @@ constexpr std::size_t kPileEffacee = std::size_t{8} << 10;
 
 [[gnu::noinline, RZQ_VBMI]] void EffacerTraces() {
   alignas(64) uint8_t pile[kPileEffacee];
-  Effacer(pile, sizeof pile);  // a call the optimiser keeps
+  Effacer(pile, sizeof pile);   // a call the optimiser keeps
+#if !defined(RZQ_AVX512_EMULE)  // emulated registers are memory
   asm volatile(RZQ_ZERO8(0, 1, 2, 3, 4, 5, 6, 7) RZQ_ZERO8(8, 9, 10, 11, 12, 13, 14, 15)
                    RZQ_ZERO8(16, 17, 18, 19, 20, 21, 22, 23)
                        RZQ_ZERO8(24, 25, 26, 27, 28, 29, 30, 31) "vzeroupper"
@@ -359,15 +358,18 @@ constexpr std::size_t kPileEffacee = std::size_t{8} << 10;
                  "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18",
                  "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27",
                  "xmm28", "xmm29", "xmm30", "xmm31");
+#endif
 }
 
 #undef RZQ_ZERO8
 #undef RZQ_ZERO
 
 extern constinit const TFormeFlux kFormeAvx512Vbmi = {
-    "avx512vbmi",        &TProcesseur::Avx512Vbmi, EParcours::Composes,    ChiffrerLotAvx512,
-    DechiffrerLotAvx512, ChiffrerOctetsAvx512,     DechiffrerOctetsAvx512, ControleVecteur};
+    RZQ_NOM_512("avx512vbmi"), RZQ_REQUISE_512(&TProcesseur::Avx512Vbmi),
+    EParcours::Composes,       ChiffrerLotAvx512,
+    DechiffrerLotAvx512,       ChiffrerOctetsAvx512,
+    DechiffrerOctetsAvx512,    ControleVecteur};
 
-}  // namespace rzq::formes
+}  // namespace RZQ_ESPACE_512
 
 #endif

@@ -3,20 +3,19 @@
 // permutations, and a grid's evolution as two whole permutations (the cells
 // by the composed walk, RZQParcours; the index by its inverse).
 #pragma once
-#if defined(__x86_64__)
-
-#include <immintrin.h>
+#if defined(__x86_64__) || defined(RZQ_AVX512_EMULE)
 
 #include <array>
 #include <cstdint>
 
+#include "RZQIntrinseques512.h"
 #include "RZQNoyau.h"
 #include "RZQTools.h"
 
-namespace rzq::formes {
+namespace RZQ_ESPACE_512 {
 
-#define RZQ_VBMI gnu::target("avx512f,avx512bw,avx512vbmi")
-#define RZQ_VBMI_INLINE gnu::target("avx512f,avx512bw,avx512vbmi"), gnu::always_inline
+#define RZQ_VBMI RZQ_CIBLE("avx512f,avx512bw,avx512vbmi")
+#define RZQ_VBMI_INLINE RZQ_CIBLE("avx512f,avx512bw,avx512vbmi"), gnu::always_inline
 
 // A table of 256 bytes in four registers.
 struct TTable {
@@ -100,6 +99,6 @@ struct TGrilleRegistres {
 // Zeroes all 32 vector registers, and the stack where the loop's frame was.
 [[gnu::noinline]] void EffacerTraces();
 
-}  // namespace rzq::formes
+}  // namespace RZQ_ESPACE_512
 
 #endif

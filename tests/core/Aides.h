@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include "RZQGrille.h"
 
+#include "FormesEmulees.h"
 #include "RZQTools.h"
 #include "noyau/RZQNoyau.h"
 
@@ -102,9 +103,13 @@ class ParForme : public ::testing::TestWithParam<const TFormeFlux*> {
   std::optional<FormeImposee> Imposee;
 };
 
+// Every compiled form, then the AVX-512 forms built on the emulation, which
+// run here whatever the processor (FormesEmulees.h).
 inline std::vector<const TFormeFlux*> FormesCompilees() {
   std::vector<const TFormeFlux*> formes;
   for (const TFormeFlux& f : FormesFlux()) formes.push_back(&f);
+  formes.push_back(&formes::emulee::kFormeAvx512Bw);
+  formes.push_back(&formes::emulee::kFormeAvx512Vbmi);
   return formes;
 }
 

@@ -75,7 +75,8 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
   }
 
   int formes = 0;
-  for (const TFormeFlux& forme : FormesFlux()) {
+  for (const TFormeFlux* f : test::FormesCompilees()) {
+    const TFormeFlux& forme = *f;
     if (!forme.Disponible()) {
       std::printf("form %s not run: the processor lacks it\n", forme.Nom);
       continue;

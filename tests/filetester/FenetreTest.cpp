@@ -335,7 +335,7 @@ TEST_F(FileTesterWindow, ErrorBoxShowsItsTitleAndTextWhole) {
   };
   const TCas cas[] = {
       {&fenetre, "RZQFileTester", "Aucun fichier choisi", 1},
-      {nullptr, "RZQTester", formes, 1},
+      {nullptr, "RZQTester", formes, 0},
       {&fenetre, "RZQFileTester", longue + " ; " + longue, 0},
   };
   for (const TCas& c : cas) {
