@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "RZQChiffre.h"
+#include "FormesEmulees.h"
 #include "RZQDechiffre.h"
 #include "noyau/RZQNoyau.h"
 
@@ -64,6 +65,9 @@ struct Etat {
       if (!f.Disponible()) continue;
       outils.emplace_back().forme = &f;
     }
+    // The AVX-512 forms' logic too, on the emulation, whatever the processor.
+    outils.emplace_back().forme = &formes::emulee::kFormeAvx512Bw;
+    outils.emplace_back().forme = &formes::emulee::kFormeAvx512Vbmi;
     for (int m = 0; m <= TRZQChiffre::kNbMethodes; ++m) reference[m] = TRZQChiffre::PourMethode(m);
   }
   struct Outils {
