@@ -19,11 +19,10 @@
 #include <random>
 
 #include "RZQChiffre.h"
-#include "RZQControle.h"
 #include "RZQMethodes.h"
 #include "RZQReconnaissance.h"
-#include "noyau/RZQEvolutionScalaire.h"
 #include "noyau/RZQNoyau.h"
+#include "noyau/RZQPasScalaire.h"
 #include "noyau/RZQProcesseur.h"
 #include "noyau/RZQVecteur512.h"
 
@@ -43,7 +42,7 @@ constexpr std::size_t kSorties = 4 * kEncodes + 16;
 constexpr uint8_t kNumeros[methodes::kNombre] = {0, 1, 2, 3, 4};
 // Outputs of the generator's next batch that the kernel's loops compute per
 // plain byte.
-constexpr int kPasParOctet = 4;
+constexpr int kPasParOctet = formes::scalaire::kPasParOctet;
 
 // The encoder's state as the kernel sees it.
 struct TChiffreBanc : TRZQChiffre {
@@ -137,7 +136,7 @@ TBanc::TBanc() {
     for (int k = 0; k < bloc.Longueur; ++k) {
       Flux[ecrits++] = Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
     }
-    formes::Evoluer(Etat, b, Position[i]);
+    formes::scalaire::Evoluer(Etat, b, Position[i]);
     if (i + 1 == kOctets) {
       Emis = ecrits;
       std::memcpy(GrilleFin, Grille, 256);
@@ -169,7 +168,7 @@ TBanc::TBanc() {
     const uint8_t longueur = reconnaissance::ReconnaitreCellules(a[0], a[1], a[2], a[3], cellule);
     Fidele =
         Fidele && longueur == Longueur[i] && cellule == Position[i] && Grille[cellule] == Clair[i];
-    formes::Evoluer(Etat, Clair[i], Position[i]);
+    formes::scalaire::Evoluer(Etat, Clair[i], Position[i]);
   }
   Fidele = Fidele && Arrivee();
   Recommencer();
@@ -229,15 +228,16 @@ const char* VerifierArrivee(const TBanc& banc) {
 bool FormePrete(benchmark::State& state) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(forme.Nom);
-  if (forme.Forme == EFormeFlux::Avx512Vbmi && !Processeur().Avx512Vbmi) {
-    state.SkipWithError("the processor lacks AVX-512 VBMI");
+  if (!forme.Disponible()) {
+    state.SkipWithError("the processor lacks this form");
     return false;
   }
   return Pret(state);
 }
 
 [[maybe_unused]] bool Vecteur(const benchmark::State& state) {
-  return FormesFlux()[static_cast<std::size_t>(state.range(0))].Forme == EFormeFlux::Avx512Vbmi;
+  // The vector form holds the grid in registers and reads the composed walks.
+  return FormesFlux()[static_cast<std::size_t>(state.range(0))].Parcours == EParcours::Composes;
 }
 
 // ---- The stages, portable form.
@@ -267,7 +267,8 @@ void PasseOctetsBloc(TBanc& banc) {
 // run, without waiting for any look-up.
 void PasseEvolution(TBanc& banc) {
   const TEtatNoyau etat = banc.Etat;
-  for (std::size_t i = 0; i < kOctets; ++i) formes::Evoluer(etat, banc.Clair[i], banc.Position[i]);
+  for (std::size_t i = 0; i < kOctets; ++i)
+    formes::scalaire::Evoluer(etat, banc.Clair[i], banc.Position[i]);
 }
 
 // The encoder's chain: each cell looked up in the index that the last
@@ -277,7 +278,7 @@ void PasseChaineChiffre(TBanc& banc) {
   const TEtatNoyau etat = banc.Etat;
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint8_t b = banc.Clair[i];
-    formes::Evoluer(etat, b, etat.Index[b]);
+    formes::scalaire::Evoluer(etat, b, etat.Index[b]);
   }
 }
 
@@ -332,7 +333,7 @@ std::size_t PasseChaineDechiffre(TBanc& banc) {
     if (longueur == 0) [[unlikely]]
       return 0;
     const auto p = static_cast<uint8_t>(cellule);
-    formes::Evoluer(etat, etat.Grille[p], p);
+    formes::scalaire::Evoluer(etat, etat.Grille[p], p);
     lus += longueur;
   }
   return lus;
@@ -493,11 +494,11 @@ void BM_Evolution(benchmark::State& state) {
 BENCHMARK(BM_Evolution)->ArgName("forme")->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
 
 // Both sides' secure check after a byte, in each compiled form of the grid
-// check (the portable loops call the last available one).
+// check (each form's own, as its loops call it).
 void BM_Controle(benchmark::State& state) {
-  const TFormeControle& forme = FormesControle()[static_cast<std::size_t>(state.range(0))];
+  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(forme.Nom);
-  if (!forme.Disponible) {
+  if (!forme.Disponible()) {
     state.SkipWithError("the processor lacks this form");
     return;
   }
@@ -508,9 +509,7 @@ void BM_Controle(benchmark::State& state) {
   if (sains != static_cast<std::size_t>(state.iterations()))
     state.SkipWithError("a sound grid failed");
 }
-BENCHMARK(BM_Controle)
-    ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesControle().size()) - 1);
+BENCHMARK(BM_Controle)->ArgName("forme")->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
 
 // The vector loops' check, on the grid in registers.
 void BM_ControleRegistres(benchmark::State& state) {

@@ -43,11 +43,15 @@ namespace rzq::formes::scalaire {
   for (int i = 0; i < 16; ++i) echanger(parcours.X[i], parcours.Y[i]);
 }
 
-// The evolution with plain byte b standing in cell p, then the check in
-// secure mode: false when the check fails.
+// The same with plain byte b standing in cell p of etat's grid.
+[[gnu::always_inline]] inline void Evoluer(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
+  Evoluer(etat.Grille, etat.Index, p, etat.Echange[b], etat.Couples[b]);
+}
+
+// That evolution, then the check in secure mode: false when the check fails.
 template <TControleGrille Controle>
 [[gnu::always_inline]] inline bool EvoluerSain(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
-  Evoluer(etat.Grille, etat.Index, p, etat.Echange[b], etat.Couples[b]);
+  Evoluer(etat, b, p);
   return !etat.Securise || Controle(etat.Grille, etat.Index);
 }
 
