@@ -125,7 +125,6 @@ TIARand::TLecteurLots::TLecteurLots(const TIARand& generateur)
 TIARand::TLecteurLots::~TLecteurLots() {
   Effacer(Prepares, sizeof Prepares);
   Effacer(Memoire, sizeof Memoire);
-  Effacer(Ancien, sizeof Ancien);
   Effacer(&Report, sizeof Report);
   Effacer(&ReportCourant, sizeof ReportCourant);
 }
@@ -134,7 +133,7 @@ void TIARand::TLecteurLots::Rendre(TIARand& generateur) const {
   if (Bascule) {
     std::copy(Courant, Courant + kTaille, generateur.Results);
     std::copy(std::begin(Memoire), std::end(Memoire), generateur.Memory);
-    std::copy(Ancien, Ancien + Etape, generateur.Memory);
+    for (int i = Etape - 1; i >= 0; --i) DefairePas(generateur.Memory, Prepares[Prepare], i);
     generateur.Carry = ReportCourant;
   }
   generateur.Remaining = Reste;

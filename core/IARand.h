@@ -93,7 +93,6 @@ class TIARand : public TObjetSecret {
       uint32_t report = Report;
       uint32_t* const prepare = Prepares[Prepare];
       for (const int fin = std::min(etape + k, kTaille); etape < fin; ++etape) {
-        Ancien[etape] = Memoire[etape];
         Pas(Memoire, prepare, etape, report);
       }
       Etape = etape;
@@ -119,10 +118,9 @@ class TIARand : public TObjetSecret {
     uint32_t Prepares[2][kTaille];  // the next batch's outputs, then the one after...
     int Prepare = 0;                // ...alternately
     // The next batch is computed in place over the memory as the current
-    // batch left it; Ancien keeps the Etape words it overwrote, so that
-    // Rendre can give the generator that memory back.
+    // batch left it; Rendre gives the generator that memory back by undoing
+    // the Etape steps done, from their outputs (DefairePas).
     uint32_t Memoire[kTaille];
-    uint32_t Ancien[kTaille];
     int Etape = 0;
     uint32_t Report;         // the carry as the next batch's steps leave it
     uint32_t ReportCourant;  // the carry after the current batch
@@ -167,6 +165,14 @@ class TIARand : public TObjetSecret {
     memoire[i] = y;
     b = memoire[(y >> 8) & 0xFF] + x;
     resultats[i] = b;
+  }
+
+  // Undoes step i (the last one done over memoire) from its output: memoire
+  // then stands as the step left it, so that the word it read for its output
+  // is still there, and its own word comes back as output minus that word.
+  static void DefairePas(uint32_t* memoire, const uint32_t* resultats, int i) {
+    const uint32_t y = memoire[i];
+    memoire[i] = resultats[i] - memoire[(y >> 8) & 0xFF];
   }
 
   uint32_t Results[kTaille];
