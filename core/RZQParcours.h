@@ -70,9 +70,9 @@ void ComposerParcours(const TRZQPermutations& permutations, TTableParcours& tabl
 // One walk as 16 swaps, for the scalar loops: swap i exchanges cells X[i] and
 // Y[i]. The walk's own Longueur swaps come first; each swap past them names
 // one cell twice, a different cell each time, and so changes nothing on a
-// sound grid (the cell gets its value back, the index its entry). The loop
-// then runs 16 swaps for every plain byte and never branches on the length,
-// which the plain bytes make random.
+// sound grid (the cell gets its value back, the index its entry), so that a
+// loop may run all 16 whatever the length. The scalar kernel's loops run the
+// walk's Longueur swaps only (RZQPasScalaire.h).
 struct TParcoursCouples {
   uint8_t X[16];
   uint8_t Y[16];

@@ -8,7 +8,7 @@
 // check (RZQControle.h). Each form is one row, TFormeFlux, filled in the
 // form's own file (RZQForme<Nom>.cpp); the rows are listed once, in
 // RZQListeFormes.h:
-// - "portable": byte by byte in plain C++, each walk as its 16 swaps
+// - "portable": byte by byte in plain C++, each walk as its swaps
 //   (RZQPasScalaire.h), and the check in plain C++;
 // - "avx2", "avx512bw": the same loops, with the check in AVX2 or AVX-512 BW;
 // - "avx512vbmi": the grid and its index held in eight vector registers for

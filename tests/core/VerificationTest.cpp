@@ -56,6 +56,16 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
     f.index[i] = static_cast<uint8_t>(f.index[i] + 1);  // the cells are still sound
     cas.push_back({"index entry " + std::to_string(i) + " moved", f, false});
   }
+  // Each bit of each index entry flipped in turn: a form that looks a cell up
+  // in the wrong row or column, for any bit of the index, is seen to fail.
+  for (int bit = 0; bit < 8; ++bit) {
+    for (int i = 0; i < 256; ++i) {
+      EtatBrut e = Sain(9);
+      e.index[i] = static_cast<uint8_t>(e.index[i] ^ (1u << bit));
+      cas.push_back(
+          {"bit " + std::to_string(bit) + " of index entry " + std::to_string(i), e, false});
+    }
+  }
   {
     EtatBrut e = Sain(6);  // one duplicate, the index rebuilt to the lowest cells
     e.cellules[200] = e.cellules[3];
