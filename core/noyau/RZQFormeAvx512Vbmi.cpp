@@ -17,6 +17,7 @@
 
 #include <cstring>
 
+#include "RZQFenetre.h"
 #include "RZQMethodes.h"
 #include "RZQNoyau.h"
 #include "RZQReconnaissance.h"
@@ -194,19 +195,7 @@ template <bool Securise>
       break;
     }
 
-    // The window: the block's bytes, then one drawn byte for each byte past
-    // it, without a branch while the batch holds two outputs.
-    const auto garde = static_cast<uint32_t>(0xFFFFFFFFull >> (32 - 8 * emis));
-    uint32_t fenetre;
-    if (lecteur.Disponibles() >= 2) [[likely]] {
-      const uint64_t tires =
-          uint64_t{Borner(lecteur.Apercu(0), 256)} | uint64_t{Borner(lecteur.Apercu(1), 256)} << 8;
-      fenetre = (octets & garde) | static_cast<uint32_t>(tires << (8 * emis));
-      lecteur.Sauter(static_cast<int>(4 - emis));
-    } else {
-      fenetre = octets & garde;
-      for (unsigned k = emis; k < 4; ++k) fenetre |= uint32_t{tirage(256)} << (8 * k);
-    }
+    const uint32_t fenetre = Fenetre(lecteur, octets, emis);
     TOctetEnSuspens& s = iterations[faites];
     s.Clair = clair;
     s.Emis = static_cast<uint8_t>(emis);

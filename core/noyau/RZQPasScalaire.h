@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <cstring>
+
+#include "RZQFenetre.h"
 #include "RZQMethodes.h"
 #include "RZQNoyau.h"
 #include "RZQReconnaissance.h"
@@ -88,20 +91,22 @@ template <TControleGrille Controle>
 }
 
 // The encoder's step on plain byte b: the method slot and the method's
-// draws, read from lecteur; the cells' values of the block into fenetre[0..4)
-// (past the block, whatever cells the table names); the count; then the
-// evolution and check. Returns the block's length, or 0 when the check fails.
+// draws, read from lecteur; the block's four cells' values in octets, low
+// byte first (past the block, whatever cells the table names); the count;
+// then the evolution and check. Returns the block's length, or 0 when the
+// check fails.
 template <TControleGrille Controle>
 [[gnu::always_inline]] inline uint8_t Chiffrer(const TEtatNoyau& etat,
                                                TIARand::TLecteurLots& lecteur,
                                                const uint8_t* numeros, uint64_t* comptes, uint8_t b,
-                                               uint8_t* fenetre) {
+                                               uint32_t& octets) {
   TTirageLot tirage{lecteur};
   const uint8_t numero = numeros[tirage(methodes::kNombre)];
   const uint8_t p = etat.Index[b];
   const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
+  octets = 0;
   for (int k = 0; k < 4; ++k) {
-    fenetre[k] = etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))];
+    octets |= uint32_t{etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))]} << (8 * k);
   }
   ++comptes[numero];
   return EvoluerSain<Controle>(etat, b, p) ? bloc.Longueur : 0;
@@ -136,9 +141,9 @@ bool ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* compt
   TIARand::TLecteurLots lecteur(generateur);
   std::size_t ecrits = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    // Bytes past the block are overwritten by the next one.
-    const uint8_t longueur =
-        Chiffrer<Controle>(etat, lecteur, numeros, comptes, clair[i], chiffre + ecrits);
+    uint32_t octets;
+    const uint8_t longueur = Chiffrer<Controle>(etat, lecteur, numeros, comptes, clair[i], octets);
+    std::memcpy(chiffre + ecrits, &octets, 4);  // bytes past the block: overwritten by the next
     lecteur.Avancer(kPasParOctet);
     if (longueur == 0) [[unlikely]] {
       lecteur.Rendre(generateur);
@@ -184,12 +189,14 @@ void ChiffrerOctets(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t*
     TOctetEnSuspens& s = iterations[i];
     s.Clair = source.Sorte == ESourceOctets::Tiree ? tirage(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + (source.Sorte == ESourceOctets::Croissante));
-    s.Emis = Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, s.Fenetre);
+    uint32_t octets;
+    s.Emis = Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, octets);
     if (s.Emis == 0) [[unlikely]] {
       avancement.Arret = EArretOctets::ControleChiffre;
       break;
     }
-    for (int k = s.Emis; k < 4; ++k) s.Fenetre[k] = tirage(256);
+    const uint32_t fenetre = Fenetre(lecteur, octets, s.Emis);
+    std::memcpy(s.Fenetre, &fenetre, 4);
     lecteur.Avancer(kPasParIteration);
     ++avancement.Faites;
   }
