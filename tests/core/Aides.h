@@ -103,11 +103,17 @@ class ParForme : public ::testing::TestWithParam<const TFormeFlux*> {
   std::optional<FormeImposee> Imposee;
 };
 
-// Every compiled form, then the AVX-512 forms built on the emulation, which
-// run here whatever the processor (FormesEmulees.h).
+// Every compiled form.
 inline std::vector<const TFormeFlux*> FormesCompilees() {
   std::vector<const TFormeFlux*> formes;
   for (const TFormeFlux& f : FormesFlux()) formes.push_back(&f);
+  return formes;
+}
+
+// The same, then the AVX-512 forms built on the emulation, which run here
+// whatever the processor (FormesEmulees.h): for the kernel's own suites.
+inline std::vector<const TFormeFlux*> FormesEprouvees() {
+  std::vector<const TFormeFlux*> formes = FormesCompilees();
   formes.push_back(&formes::emulee::kFormeAvx512Bw);
   formes.push_back(&formes::emulee::kFormeAvx512Vbmi);
   return formes;
@@ -117,7 +123,13 @@ inline std::string NomForme(const ::testing::TestParamInfo<const TFormeFlux*>& i
   return info.param->Nom;
 }
 
+// The kernel's suites: every form, the emulated ones included.
 #define RZQ_PAR_FORME(Suite)                                                                   \
+  INSTANTIATE_TEST_SUITE_P(Formes, Suite, ::testing::ValuesIn(::rzq::test::FormesEprouvees()), \
+                           ::rzq::test::NomForme)
+// The programs' suites, which the emulation would slow down to no purpose:
+// the forms compiled for this processor.
+#define RZQ_PAR_FORME_COMPILEE(Suite)                                                          \
   INSTANTIATE_TEST_SUITE_P(Formes, Suite, ::testing::ValuesIn(::rzq::test::FormesCompilees()), \
                            ::rzq::test::NomForme)
 

@@ -85,7 +85,7 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
   }
 
   int formes = 0;
-  for (const TFormeFlux* f : test::FormesCompilees()) {
+  for (const TFormeFlux* f : test::FormesEprouvees()) {
     const TFormeFlux& forme = *f;
     if (!forme.Disponible()) {
       std::printf("form %s not run: the processor lacks it\n", forme.Nom);

@@ -284,7 +284,7 @@ TEST_P(SerieConnueTest, StreamTestFailureThenFurtherRunAreKnown) {
   }
 }
 
-RZQ_PAR_FORME(SerieConnueTest);
+RZQ_PAR_FORME_COMPILEE(SerieConnueTest);
 
 }  // namespace
 }  // namespace rzq
