@@ -59,13 +59,14 @@ template <bool Securise>
 // The encoder's step on plain byte b: the method slot (methode: slot ->
 // method number) and the method's draws, read from lecteur; the block's four
 // cells' values in octets (past the block, whatever cells the table names);
-// the count; then the evolution and check. Returns the block's length, or 0
-// when the check fails.
+// the count; then the evolution, pas steps of the generator's next batch, and
+// the check. Returns the block's length, or 0 when the check fails.
 template <bool Securise>
 [[RZQ_VBMI_INLINE]] inline uint8_t Chiffrer(TGrilleRegistres& g, const uint8_t* echange,
                                             const TParcoursCompose* parcours,
                                             TIARand::TLecteurLots& lecteur, const uint8_t* methode,
-                                            uint64_t* comptes, uint8_t b, uint32_t& octets) {
+                                            uint64_t* comptes, uint8_t b, uint32_t& octets,
+                                            int pas) {
   TTirageLot tirage{lecteur};
   const uint8_t numero = methode[tirage(methodes::kNombre)];
   // The plain byte's cell in every byte, found without leaving the vector
@@ -75,7 +76,12 @@ template <bool Securise>
   const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
   octets = Lire4(g.Cellules, bloc.Cellules);
   ++comptes[numero];
-  return EvoluerSain<Securise>(g, echange, parcours, b, cellule) ? bloc.Longueur : 0;
+  Evoluer(g, echange, parcours, b, cellule);
+  lecteur.Avancer(pas);
+  if constexpr (Securise) {
+    if (!Sain(g)) return 0;
+  }
+  return bloc.Longueur;
 }
 
 template <bool Securise>
@@ -95,10 +101,9 @@ template <bool Securise>
   bool sain = true;
   for (; i < n; ++i) {
     uint32_t octets;
-    const uint8_t longueur =
-        Chiffrer<Securise>(g, echange, parcours, lecteur, methode, comptes, clair[i], octets);
+    const uint8_t longueur = Chiffrer<Securise>(g, echange, parcours, lecteur, methode, comptes,
+                                                clair[i], octets, kPasParOctet);
     std::memcpy(chiffre + ecrits, &octets, 4);
-    lecteur.Avancer(kPasParOctet);
     if (longueur == 0) [[unlikely]] {
       sain = false;
       break;
@@ -188,8 +193,8 @@ template <bool Securise>
     suivant = static_cast<uint8_t>(suivant + pas);
 
     uint32_t octets;
-    const unsigned emis =
-        Chiffrer<Securise>(g, echange, parcours, lecteur, methode, comptes, clair, octets);
+    const unsigned emis = Chiffrer<Securise>(g, echange, parcours, lecteur, methode, comptes, clair,
+                                             octets, kPasParIteration);
     if (emis == 0) [[unlikely]] {
       arret = EArretOctets::ControleChiffre;
       break;
@@ -200,7 +205,6 @@ template <bool Securise>
     s.Clair = clair;
     s.Emis = static_cast<uint8_t>(emis);
     std::memcpy(s.Fenetre, &fenetre, 4);
-    lecteur.Avancer(kPasParIteration);
   }
   lecteur.Rendre(generateur);
   Stocker(g.Cellules, ce.Grille);

@@ -83,23 +83,31 @@ namespace rzq::formes::scalaire {
           etat.Permutations[b].Longueur);
 }
 
-// That evolution, then the check in secure mode: false when the check fails.
+// The check in secure mode: false when it fails.
+template <TControleGrille Controle>
+[[gnu::always_inline]] inline bool Sain(const TEtatNoyau& etat) {
+  return !etat.Securise || Controle(etat.Grille, etat.Index);
+}
+
+// The evolution, then the check.
 template <TControleGrille Controle>
 [[gnu::always_inline]] inline bool EvoluerSain(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
   Evoluer(etat, b, p);
-  return !etat.Securise || Controle(etat.Grille, etat.Index);
+  return Sain<Controle>(etat);
 }
 
 // The encoder's step on plain byte b: the method slot and the method's
 // draws, read from lecteur; the block's four cells' values in octets, low
 // byte first (past the block, whatever cells the table names); the count;
-// then the evolution and check. Returns the block's length, or 0 when the
-// check fails.
+// then the evolution, pas steps of the generator's next batch (work for the
+// processor while the evolution's stores reach the cache that the check
+// reads), and the check. Returns the block's length, or 0 when the check
+// fails.
 template <TControleGrille Controle>
 [[gnu::always_inline]] inline uint8_t Chiffrer(const TEtatNoyau& etat,
                                                TIARand::TLecteurLots& lecteur,
                                                const uint8_t* numeros, uint64_t* comptes, uint8_t b,
-                                               uint32_t& octets) {
+                                               uint32_t& octets, int pas) {
   TTirageLot tirage{lecteur};
   const uint8_t numero = numeros[tirage(methodes::kNombre)];
   const uint8_t p = etat.Index[b];
@@ -109,7 +117,9 @@ template <TControleGrille Controle>
     octets |= uint32_t{etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))]} << (8 * k);
   }
   ++comptes[numero];
-  return EvoluerSain<Controle>(etat, b, p) ? bloc.Longueur : 0;
+  Evoluer(etat, b, p);
+  lecteur.Avancer(pas);
+  return Sain<Controle>(etat) ? bloc.Longueur : 0;
 }
 
 // The decoder's recognition of the window at fenetre: the length of its block
@@ -142,9 +152,9 @@ bool ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* compt
   std::size_t ecrits = 0;
   for (std::size_t i = 0; i < n; ++i) {
     uint32_t octets;
-    const uint8_t longueur = Chiffrer<Controle>(etat, lecteur, numeros, comptes, clair[i], octets);
+    const uint8_t longueur =
+        Chiffrer<Controle>(etat, lecteur, numeros, comptes, clair[i], octets, kPasParOctet);
     std::memcpy(chiffre + ecrits, &octets, 4);  // bytes past the block: overwritten by the next
-    lecteur.Avancer(kPasParOctet);
     if (longueur == 0) [[unlikely]] {
       lecteur.Rendre(generateur);
       avancement = {i, ecrits};
@@ -190,14 +200,14 @@ void ChiffrerOctets(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t*
     s.Clair = source.Sorte == ESourceOctets::Tiree ? tirage(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + (source.Sorte == ESourceOctets::Croissante));
     uint32_t octets;
-    s.Emis = Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, octets);
+    s.Emis =
+        Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, octets, kPasParIteration);
     if (s.Emis == 0) [[unlikely]] {
       avancement.Arret = EArretOctets::ControleChiffre;
       break;
     }
     const uint32_t fenetre = Fenetre(lecteur, octets, s.Emis);
     std::memcpy(s.Fenetre, &fenetre, 4);
-    lecteur.Avancer(kPasParIteration);
     ++avancement.Faites;
   }
   lecteur.Rendre(generateur);
