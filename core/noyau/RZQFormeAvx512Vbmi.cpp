@@ -56,19 +56,29 @@ template <bool Securise>
   return true;
 }
 
-// The encoder's step on plain byte b: the method slot (methode: slot ->
-// method number) and the method's draws, read from lecteur; the block's four
+// What the encoders' loops read besides the grid, copied into locals: the
+// cipher bytes they write may alias any byte in memory.
+struct TTablesChiffre {
+  [[RZQ_VBMI_INLINE]] TTablesChiffre(const TEtatNoyau& etat, const uint8_t* numeros)
+      : Echange(etat.Echange), Parcours(etat.Parcours) {
+    std::memcpy(Methode, numeros, sizeof Methode);
+  }
+  const uint8_t* const Echange;
+  const TParcoursCompose* const Parcours;
+  uint8_t Methode[methodes::kNombre];  // slot -> numero
+};
+
+// The encoder's step on plain byte b: the method slot and the method's
+// draws, read from lecteur; the block's four
 // cells' values in octets (past the block, whatever cells the table names);
 // the count; then the evolution, pas steps of the generator's next batch, and
 // the check. Returns the block's length, or 0 when the check fails.
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline uint8_t Chiffrer(TGrilleRegistres& g, const uint8_t* echange,
-                                            const TParcoursCompose* parcours,
-                                            TIARand::TLecteurLots& lecteur, const uint8_t* methode,
-                                            uint64_t* comptes, uint8_t b, uint32_t& octets,
-                                            int pas) {
+[[RZQ_VBMI_INLINE]] inline uint8_t Chiffrer(TGrilleRegistres& g, const TTablesChiffre& tables,
+                                            TIARand::TLecteurLots& lecteur, uint64_t* comptes,
+                                            uint8_t b, uint32_t& octets, int pas) {
   TTirageLot tirage{lecteur};
-  const uint8_t numero = methode[tirage(methodes::kNombre)];
+  const uint8_t numero = tables.Methode[tirage(methodes::kNombre)];
   // The plain byte's cell in every byte, found without leaving the vector
   // registers: the evolution's chain from one byte to the next stays there.
   const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
@@ -76,7 +86,7 @@ template <bool Securise>
   const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
   octets = Lire4(g.Cellules, bloc.Cellules);
   ++comptes[numero];
-  Evoluer(g, echange, parcours, b, cellule);
+  Evoluer(g, tables.Echange, tables.Parcours, b, cellule);
   lecteur.Avancer(pas);
   if constexpr (Securise) {
     if (!Sain(g)) return 0;
@@ -89,20 +99,16 @@ template <bool Securise>
                                             uint64_t* comptes, const uint8_t* __restrict clair,
                                             std::size_t n, uint8_t* __restrict chiffre,
                                             TAvancementLot& avancement) {
-  // Locals: the cipher bytes written below may alias any byte in memory.
-  const uint8_t* const echange = etat.Echange;
-  const TParcoursCompose* const parcours = etat.Parcours;
-  uint8_t methode[methodes::kNombre];
-  std::memcpy(methode, numeros, sizeof methode);
+  const TTablesChiffre tables(etat, numeros);
   TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
-  TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
+  TGrilleRegistres g = Charger(etat);
   std::size_t i = 0, ecrits = 0;
   bool sain = true;
   for (; i < n; ++i) {
     uint32_t octets;
-    const uint8_t longueur = Chiffrer<Securise>(g, echange, parcours, lecteur, methode, comptes,
-                                                clair[i], octets, kPasParOctet);
+    const uint8_t longueur =
+        Chiffrer<Securise>(g, tables, lecteur, comptes, clair[i], octets, kPasParOctet);
     std::memcpy(chiffre + ecrits, &octets, 4);
     if (longueur == 0) [[unlikely]] {
       sain = false;
@@ -111,8 +117,7 @@ template <bool Securise>
     ecrits += longueur;
   }
   lecteur.Rendre(generateur);
-  Stocker(g.Cellules, etat.Grille);
-  Stocker(g.Index, etat.Index);
+  Stocker(g, etat);
   avancement = {i, ecrits};
   return sain;
 }
@@ -124,7 +129,7 @@ template <bool Securise>
                                               std::size_t place, TAvancementLot& avancement) {
   const uint8_t* const echange = etat.Echange;
   const TParcoursCompose* const parcours = etat.Parcours;
-  TGrilleRegistres g{Charger(etat.Grille), Charger(etat.Index)};
+  TGrilleRegistres g = Charger(etat);
   std::size_t lus = 0, decodes = 0;
   bool sain = true;
   // Copies of the state for scalar reads. The cells are those of the
@@ -164,8 +169,7 @@ template <bool Securise>
   }
   EffacerCopie(cellules);  // key material
   EffacerCopie(index);
-  Stocker(g.Cellules, etat.Grille);
-  Stocker(g.Index, etat.Index);
+  Stocker(g, etat);
   avancement = {decodes, lus};
   return sain;
 }
@@ -175,14 +179,11 @@ template <bool Securise>
                                                uint64_t* comptes, TSourceOctets source, uint32_t n,
                                                TOctetEnSuspens* __restrict iterations,
                                                TAvancementOctets& avancement) {
-  const uint8_t* const echange = ce.Echange;
-  const TParcoursCompose* const parcours = ce.Parcours;
-  uint8_t methode[methodes::kNombre];
-  std::memcpy(methode, numeros, sizeof methode);
+  const TTablesChiffre tables(ce, numeros);
   TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
   TTirageLot tirage{lecteur};
-  TGrilleRegistres g{Charger(ce.Grille), Charger(ce.Index)};
+  TGrilleRegistres g = Charger(ce);
   const bool tiree = source.Sorte == ESourceOctets::Tiree;
   const uint8_t pas = source.Sorte == ESourceOctets::Croissante;
   uint8_t suivant = source.Premier;
@@ -193,8 +194,8 @@ template <bool Securise>
     suivant = static_cast<uint8_t>(suivant + pas);
 
     uint32_t octets;
-    const unsigned emis = Chiffrer<Securise>(g, echange, parcours, lecteur, methode, comptes, clair,
-                                             octets, kPasParIteration);
+    const unsigned emis =
+        Chiffrer<Securise>(g, tables, lecteur, comptes, clair, octets, kPasParIteration);
     if (emis == 0) [[unlikely]] {
       arret = EArretOctets::ControleChiffre;
       break;
@@ -207,8 +208,7 @@ template <bool Securise>
     std::memcpy(s.Fenetre, &fenetre, 4);
   }
   lecteur.Rendre(generateur);
-  Stocker(g.Cellules, ce.Grille);
-  Stocker(g.Index, ce.Index);
+  Stocker(g, ce);
   avancement.Faites = faites;
   avancement.Arret = arret;
 }
@@ -219,7 +219,7 @@ template <bool Securise>
                                                  uint32_t n, TAvancementOctets& avancement) {
   const uint8_t* const echange = de.Echange;
   const TParcoursCompose* const parcours = de.Parcours;
-  TGrilleRegistres g{Charger(de.Grille), Charger(de.Index)};
+  TGrilleRegistres g = Charger(de);
   uint32_t faites = 0;
   EArretOctets arret = EArretOctets::Aucun;
   for (; faites < n; ++faites) {
@@ -247,8 +247,7 @@ template <bool Securise>
       break;
     }
   }
-  Stocker(g.Cellules, de.Grille);
-  Stocker(g.Index, de.Index);
+  Stocker(g, de);
   avancement.Faites = faites;
   avancement.Arret = arret;
 }

@@ -63,6 +63,15 @@ struct TGrilleRegistres {
   TTable Cellules, Index;
 };
 
+// A grid's cells and index into registers, and back.
+[[RZQ_VBMI_INLINE]] inline TGrilleRegistres Charger(const TEtatNoyau& etat) {
+  return {Charger(etat.Grille), Charger(etat.Index)};
+}
+[[RZQ_VBMI_INLINE]] inline void Stocker(const TGrilleRegistres& g, const TEtatNoyau& etat) {
+  Stocker(g.Cellules, etat.Grille);
+  Stocker(g.Index, etat.Index);
+}
+
 // Evoluer with plain byte b standing in cell pa, given in every byte of a:
 // exchange step, then walk.
 [[RZQ_VBMI_INLINE]] inline void Evoluer(TGrilleRegistres& g, const uint8_t* echange,
