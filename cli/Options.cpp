@@ -5,6 +5,7 @@
 
 #include "Arguments.h"
 #include "RZQTools.h"
+#include "SortieLignes.h"
 #include "Tableau.h"
 
 namespace rzq::cli {
@@ -81,7 +82,9 @@ std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommune
   if (analyseur.isSet(communes.Aide)) {
     QString texte = analyseur.helpText();
     texte.replace(0, texte.indexOf('\n'), QString::fromUtf8(ligneUsage));
-    std::fputs(qUtf8Printable(texte), stdout);
+    // Through the log sink, so that a failed write says its own reason even
+    // when the text is longer than what the stream buffers.
+    TSortieLignes(stdout).Ecrire(texte.toStdString());
     return 0;
   }
   // Each option once: a repeated option would leave its meaning unclear.
