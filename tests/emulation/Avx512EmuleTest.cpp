@@ -38,6 +38,13 @@ __m512i Mots(const std::array<uint16_t, 32>& m) {
   return Vecteur(o);
 }
 
+// The words base + i, i from 0 to 31.
+std::array<uint16_t, 32> Suite(uint16_t base) {
+  std::array<uint16_t, 32> m;
+  for (int i = 0; i < 32; ++i) m[i] = static_cast<uint16_t>(base + i);
+  return m;
+}
+
 // Byte i is f(i).
 template <typename F>
 __m512i Parties(F f) {
@@ -219,12 +226,8 @@ TEST(Avx512Emule, ByteMasksPutByteIAtBitI) {
 }
 
 TEST(Avx512Emule, Permutex2varEpi16SelectsByBits0To5) {
-  std::array<uint16_t, 32> ma, mb;
-  for (int i = 0; i < 32; ++i) {
-    ma[i] = static_cast<uint16_t>(0x0100 + i);
-    mb[i] = static_cast<uint16_t>(0x0200 + i);
-  }
-  const __m512i a = Mots(ma), b = Mots(mb);
+  const std::array<uint16_t, 32> ma = Suite(0x0100);
+  const __m512i a = Mots(ma), b = Mots(Suite(0x0200));
   struct Cas {
     uint16_t indice, attendu;
   };
@@ -269,12 +272,8 @@ TEST(Avx512Emule, MaskedWordShiftsAndCountsOutOfRange) {
 }
 
 TEST(Avx512Emule, WordOperations) {
-  std::array<uint16_t, 32> ma, mb;
-  for (int i = 0; i < 32; ++i) {
-    ma[i] = static_cast<uint16_t>(0x0100 + i);
-    mb[i] = static_cast<uint16_t>(0x0200 + i);
-  }
-  const __m512i a = Mots(ma), b = Mots(mb);
+  const std::array<uint16_t, 32> ma = Suite(0x0100);
+  const __m512i a = Mots(ma), b = Mots(Suite(0x0200));
 
   const __m512i melange = _mm512_mask_blend_epi16(0xAAAAAAAAu, a, b);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(Mot(melange, i), (i % 2 ? 0x0200 : 0x0100) + i);
