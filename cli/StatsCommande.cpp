@@ -56,7 +56,6 @@ constexpr const char* kDescription =
 
 constexpr std::uint64_t kOctetsMin = 1'000;
 constexpr std::uint64_t kOctetsMax = 100'000'000;
-constexpr double kSeuilSuspect = 0.001;
 
 // What the options asked for.
 struct TPlan {
@@ -100,7 +99,7 @@ QString ValeurP(double p) {
   QString texte = p == 0.0    ? QStringLiteral("0")
                   : p >= 1e-4 ? Decimal(p, 4)
                               : QString::number(p, 'e', 1).replace('.', ',');
-  return p < kSeuilSuspect ? texte + QStringLiteral(" !") : texte;
+  return p < stats::kSeuilSuspect ? texte + QStringLiteral(" !") : texte;
 }
 
 QString Nombre(std::uint64_t n) {

@@ -40,6 +40,13 @@ double TLigneStats::PartMethode(int m) const {
              : 0.0;
 }
 
+std::vector<TResultatTest> Tests(const TLigneStats& ligne) {
+  std::vector<TResultatTest> tests = {
+      {"chi_square_p", ligne.KhiDeux.P}, {"monobit_p", ligne.PMonobit}, {"runs_p", ligne.PSuites}};
+  if (ligne.Independance) tests.push_back({"independence_p", ligne.Independance->P});
+  return tests;
+}
+
 TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   if (demande.Entree == TEntree::Fichier && demande.Fichier == nullptr) {
     throw std::invalid_argument("MesurerStats: no file stream");

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
+#include <vector>
 
 #include "RZQFluxEntree.h"
 #include "RZQStatistiques.h"
@@ -50,6 +51,22 @@ struct TLigneStats {
   // Share of the plain bytes that method m (1..5) encoded.
   double PartMethode(int m) const;
 };
+
+// A p-value under this is marked suspect (« ! »).
+inline constexpr double kSeuilSuspect = 0.001;
+
+// One test of a row: its key (the JSON's name for it) and its p-value.
+struct TResultatTest {
+  const char* Cle;
+  double P;
+  bool Suspect() const { return P < kSeuilSuspect; }
+};
+
+// Every test that ran on the row, in the table's order; a test that did not
+// apply to the row (too few bytes, another input) is left out. Both the table
+// and the measures across keys read the tests from here, so a new test is
+// added in one place.
+std::vector<TResultatTest> Tests(const TLigneStats& ligne);
 
 // One row. suivi, when given, hears of every piece of plain bytes encrypted and
 // may stop the row by raising EInterruption. Raises Exception (French message)
