@@ -24,8 +24,9 @@ QStringList ArgumentsDeLaLigne(int argc, const char* const* argv) {
 void ReserverDescripteursStandard() {
   for (int descripteur = 0; descripteur <= 2; ++descripteur) {
     if (::fcntl(descripteur, F_GETFD) >= 0 || errno != EBADF) continue;
-    // open takes the lowest free number: this one.
-    const int remplacant = ::open("/dev/null", O_RDONLY);
+    // open takes the lowest free number: this one. Opened the other way round
+    // from its use, so that reading it, or writing it, fails as on a closed one.
+    const int remplacant = ::open("/dev/null", descripteur == STDIN_FILENO ? O_WRONLY : O_RDONLY);
     if (remplacant >= 0 && remplacant != descripteur) ::close(remplacant);
   }
 }

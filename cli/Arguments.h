@@ -17,9 +17,11 @@ namespace rzq::cli {
 QStringList ArgumentsDeLaLigne(int argc, const char* const* argv);
 
 // Gives each of the standard descriptors 0, 1 and 2 that is closed a stand-in
-// opened read-only on /dev/null, before anything else opens a file: no other
-// file then takes its number, and writing to a closed standard output fails
-// (EBADF) instead of landing elsewhere. Call first thing in main.
+// on /dev/null, before anything else opens a file: no other file then takes
+// its number. Standard input's is opened write-only, the others read-only, so
+// that reading a closed standard input, or writing a closed standard output,
+// fails (EBADF) instead of reading nothing or landing elsewhere. Call first
+// thing in main.
 void ReserverDescripteursStandard();
 QString DecoderArgument(const std::string& octets);
 std::string OctetsArgument(const QString& argument);

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -151,7 +152,8 @@ int Flux(const QStringList& arguments) {
   if (entreeStandard) {
     plan.Fichier = &entreeStandardFlux;
   } else if (plan.Entree == TEntree::Fichier) {
-    fichierTeste = OuvrirFichierTeste(nom);
+    fichierTeste =
+        OuvrirFichierTeste(nom, "un tube ou un périphérique se lit sur l'entrée standard (--file -)");
     plan.Fichier = &fichierTeste->Flux;
   }
 
@@ -165,8 +167,14 @@ int Flux(const QStringList& arguments) {
   try {
     const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(methodes->front());
     chiffre->ModeSecurise = !analyseur.isSet(nonSecurise);
-    stats::ChiffrerEntree(*chiffre, plan, sortie, &longue.Progression());
-    if (fichierTeste) VerifierLecture(*fichierTeste, nom);
+    const std::uint64_t lus = stats::ChiffrerEntree(*chiffre, plan, sortie, &longue.Progression());
+    if (fichierTeste) {
+      VerifierLecture(*fichierTeste, nom);
+      // The file read whole, or its first --bytes: the bytes it had at the open.
+      const std::uint64_t prevus =
+          plan.Octets ? std::min(*plan.Octets, fichierTeste->Taille) : fichierTeste->Taille;
+      VerifierInchange(*fichierTeste, nom, lus, prevus, kPendantLaLecture);
+    }
   } catch (const ETubeFerme&) {
     // The reader has had enough: the stream ends there, as it is meant to.
     return 0;

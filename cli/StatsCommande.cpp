@@ -273,7 +273,8 @@ int Stats(const QStringList& arguments) {
   if (analyseur.isSet(fichier)) {
     plan.Fichier = OctetsArgument(analyseur.value(fichier));
     // Read in pieces: the run needs no memory in proportion to the file.
-    fichierTeste = OuvrirFichierTeste(plan.Fichier);
+    fichierTeste =
+        OuvrirFichierTeste(plan.Fichier, "les mesures le relisent du début pour chaque méthode");
     // The system gives size 0 to files that have bytes all the same (those of
     // /proc): only one that gives none when read is empty.
     if (fichierTeste->Taille == 0 &&
@@ -315,10 +316,26 @@ int Stats(const QStringList& arguments) {
         if (entree == TEntree::Fichier) {
           fichierTeste->Flux.clear();
           fichierTeste->Flux.seekg(0);
+          fichierTeste->Tampon.NouvellePasse();
           demande.Fichier = &fichierTeste->Flux;
         }
-        const TLigneStats ligne = stats::MesurerStats(demande, &longue.Progression());
-        if (entree == TEntree::Fichier) VerifierLecture(*fichierTeste, plan.Fichier);
+        // Each row reads the file to its end: the bytes it had at the open. A
+        // file emptied since is told as changed, not as empty.
+        const auto verifierFichier = [&] {
+          if (entree != TEntree::Fichier) return;
+          VerifierLecture(*fichierTeste, plan.Fichier);
+          VerifierInchange(*fichierTeste, plan.Fichier, fichierTeste->Tampon.OctetsLus(),
+                           fichierTeste->Taille, kPendantLaLecture);
+        };
+        const TLigneStats ligne = [&] {
+          try {
+            return stats::MesurerStats(demande, &longue.Progression());
+          } catch (const Exception&) {
+            verifierFichier();
+            throw;
+          }
+        }();
+        verifierFichier();
         ligneEnCours.fetch_add(1);
         if (tableauJson) {
           tableauJson->Ajouter(ObjetStats(ligne));

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +71,7 @@ TTamponFichier::int_type TTamponFichier::underflow() {
     uint64_t permis = Position > Borne ? 0 : Borne - Position;
     if (permis < UINT64_MAX && Position <= Borne) ++permis;
     const std::size_t demande = static_cast<std::size_t>(std::min<uint64_t>(Tampon.size(), permis));
+    if (TEST_AvantLecture) TEST_AvantLecture();
     const ssize_t n = ::pread(Descripteur, Tampon.data(), demande, static_cast<off_t>(Position));
     if (n > 0) {
       // Every byte read reaches the reader before the next read: the digest
@@ -119,24 +122,64 @@ namespace {
                               RaisonSysteme(erreur)));
 }
 
-// Refuses what is not a regular file: a pipe or a socket cannot be read twice,
-// a device may never end, a folder has no bytes to test.
-void VerifierGenre(const std::string& nom, mode_t mode) {
-  constexpr const char* kPourquoi = " : le test doit pouvoir le lire deux fois du début à la fin";
+// Refuses what is not a regular file, saying why the caller needs one.
+void VerifierGenre(const std::string& nom, mode_t mode, const char* pourquoi) {
   if (S_ISREG(mode)) return;
   if (S_ISDIR(mode)) {
-    throw Exception(fmt::format("« {} » est un dossier et non un fichier ordinaire{}",
-                                TexteAffichable(nom), kPourquoi));
+    throw Exception(fmt::format("« {} » est un dossier et non un fichier ordinaire : {}",
+                                TexteAffichable(nom), pourquoi));
   }
   const char* genre = S_ISFIFO(mode)                   ? "un tube"
                       : S_ISSOCK(mode)                 ? "une socket"
                       : S_ISCHR(mode) || S_ISBLK(mode) ? "un périphérique"
                                                        : "d'un genre inconnu";
-  throw Exception(fmt::format("« {} » n'est pas un fichier ordinaire mais {}{}",
-                              TexteAffichable(nom), genre, kPourquoi));
+  throw Exception(fmt::format("« {} » n'est pas un fichier ordinaire mais {} : {}",
+                              TexteAffichable(nom), genre, pourquoi));
+}
+
+// The file systems whose files have bytes that their size does not tell: the
+// kernel makes them as they are read.
+bool TailleSure(int descripteur) {
+  struct statfs systeme {};
+  if (::fstatfs(descripteur, &systeme) != 0) return true;
+  switch (systeme.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool MemeDate(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 }  // namespace
+
+void SignalerChangement(const std::string& nom, const char* moment) {
+  throw Exception(fmt::format("Le fichier « {} » a changé {}", TexteAffichable(nom), moment));
+}
+
+void VerifierInchange(const TFichierTeste& fichier, const std::string& nom, uint64_t lus,
+                      uint64_t prevus, const char* moment) {
+  const TEtatOuverture& ouvert = fichier.Ouverture;
+  struct stat maintenant {};
+  struct stat parLeNom {};
+  if (::fstat(fichier.Descripteur.Valeur, &maintenant) != 0 ||
+      static_cast<uint64_t>(std::max<off_t>(maintenant.st_size, 0)) != fichier.Taille ||
+      !MemeDate(maintenant.st_mtim, ouvert.Modification) ||
+      // Replaced or removed: the name no longer leads to the bytes read.
+      ::stat(nom.c_str(), &parLeNom) != 0 || parLeNom.st_dev != ouvert.Peripherique ||
+      parLeNom.st_ino != ouvert.Inoeud || (ouvert.TailleSure && lus != prevus)) {
+    SignalerChangement(nom, moment);
+  }
+}
 
 void VerifierLecture(const TTamponFichier& passe, const std::string& nom) {
   if (const int erreur = passe.ErreurLecture(); erreur != 0) {
@@ -145,25 +188,29 @@ void VerifierLecture(const TTamponFichier& passe, const std::string& nom) {
   }
 }
 
-std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom) {
+std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, const char* pourquoi) {
   if (nom.empty()) throw Exception("Aucun fichier choisi");
   // The kind is checked before the open (a device is never opened), and again
   // on the open descriptor, in case the name changed in between; the open
   // does not wait for a writer should it meet a pipe.
   struct stat avant {};
   if (::stat(nom.c_str(), &avant) != 0) SignalerOuvertureImpossible(nom, errno);
-  VerifierGenre(nom, avant.st_mode);
+  VerifierGenre(nom, avant.st_mode, pourquoi);
   TDescripteur descripteur(::open(nom.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (descripteur.Valeur < 0) SignalerOuvertureImpossible(nom, errno);
   struct stat ouvert {};
   if (::fstat(descripteur.Valeur, &ouvert) != 0) SignalerOuvertureImpossible(nom, errno);
-  VerifierGenre(nom, ouvert.st_mode);
+  VerifierGenre(nom, ouvert.st_mode, pourquoi);
   const int options = ::fcntl(descripteur.Valeur, F_GETFL);
   if (options < 0 || ::fcntl(descripteur.Valeur, F_SETFL, options & ~O_NONBLOCK) != 0) {
     SignalerOuvertureImpossible(nom, errno);
   }
   auto fichier = std::make_unique<TFichierTeste>(std::move(descripteur));
   fichier->Taille = static_cast<uint64_t>(std::max<off_t>(ouvert.st_size, 0));
+  fichier->Ouverture = {.Peripherique = ouvert.st_dev,
+                        .Inoeud = ouvert.st_ino,
+                        .Modification = ouvert.st_mtim,
+                        .TailleSure = TailleSure(fichier->Descripteur.Valeur)};
   const uint64_t borne = fichier->Taille + kCroissanceToleree;
   fichier->Lecture.Tampon.Borner(borne);
   fichier->Relecture.Tampon.Borner(borne);

@@ -3,7 +3,8 @@
 // OuvrirFichierTeste refuses, before anything is created, what cannot pass: no
 // name at all, and a name that is not a regular file (a folder, a pipe, a
 // device, a socket; a pipe can never block the open, devices and sockets are
-// not opened at all). The run owns the result until its clean-up.
+// not opened at all), giving the reason its caller states. The caller owns the
+// result until its clean-up.
 //
 // The file is read twice over one open descriptor, each pass with its own
 // position (pread), so that the encryption and the comparison can read it at
@@ -16,15 +17,24 @@
 // followed without end. A pass records the system's reason for a read error
 // instead of raising it, since the core reads through the standard stream
 // interface. One thread per pass.
+//
+// The file keeps what its open saw (its identity, size and modification time),
+// so that VerifierInchange tells, once a reader has read it, whether it is
+// still that file: a file cut short or extended while it is read has no
+// different bytes to show in its two passes, only fewer or more of them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
 #include <istream>
 #include <memory>
 #include <streambuf>
 #include <string>
 #include <utility>
 
+#include "CrochetTest.h"
 #include "RZQTamponSecret.h"
 
 struct XXH3_state_s;
@@ -53,6 +63,10 @@ class TTamponFichier : public std::streambuf {
   void Borner(uint64_t octets) { Borne = octets; }
   // A byte past the bound has been read: the file went past it.
   bool Deborde() const { return Position > Borne; }
+
+  // For tests only: called on the pass's thread before each read of the file,
+  // so that a test changes the file at a known point of the pass.
+  TCrochetTest TEST_AvantLecture;
 
  protected:
   int_type underflow() override;
@@ -87,6 +101,16 @@ struct TDescripteur {
   int Valeur;
 };
 
+// What the open saw of the file, to tell it from what it became.
+struct TEtatOuverture {
+  dev_t Peripherique = 0;
+  ino_t Inoeud = 0;
+  timespec Modification{};
+  // False for a file whose size the system does not tell from its bytes (those
+  // of /proc give 0, those of /sys a page): a pass then reads what it finds.
+  bool TailleSure = true;
+};
+
 // The file under test: its descriptor, its size at the open and its two
 // passes, the encryption's (Lecture) and the comparison's (Relecture).
 struct TFichierTeste {
@@ -95,6 +119,7 @@ struct TFichierTeste {
   TPasseFichier Lecture;
   TPasseFichier Relecture;
   uint64_t Taille = 0;  // bytes, as the open descriptor told
+  TEtatOuverture Ouverture;
   // The first pass, under the names rzq stats reads it by.
   TTamponFichier& Tampon = Lecture.Tampon;
   std::istream& Flux = Lecture.Flux;
@@ -102,8 +127,25 @@ struct TFichierTeste {
 
 // Opens nom (bytes, in the system's encoding) read-only after the checks
 // above, both passes bounded; raises Exception with a French message naming
-// the file otherwise.
-std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom);
+// the file otherwise. pourquoi ends the refusal of a name that is not a
+// regular file: why the caller needs one (« le test doit pouvoir le lire deux
+// fois du début à la fin »).
+std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, const char* pourquoi);
+
+// The moment of a change for a reader that reads the file in one pass.
+inline constexpr const char* kPendantLaLecture = "pendant sa lecture";
+
+// Raises « Le fichier « nom » a changé <moment> ».
+[[noreturn]] void SignalerChangement(const std::string& nom, const char* moment);
+
+// Raises SignalerChangement(nom, moment) when the file is no longer the one
+// opened, once a reader has read lus bytes of it where it meant to read prevus
+// (its size at the open, or less when it reads only its start): the name leads
+// to another file or to none, the file's size or modification time is not the
+// open's, or lus is not prevus (unless the size is not sure, see
+// TEtatOuverture).
+void VerifierInchange(const TFichierTeste& fichier, const std::string& nom, uint64_t lus,
+                      uint64_t prevus, const char* moment);
 
 // Raises « Erreur de lecture du fichier « nom » : <raison> » when a pass ended
 // on a read error rather than at its end: a read error ends a stream as its

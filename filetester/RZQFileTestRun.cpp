@@ -77,10 +77,7 @@ struct TFluxDecode {
   std::ostream Flux{&Comparaison};
 };
 
-[[noreturn]] void SignalerChangement(const std::string& nom) {
-  throw Exception(fmt::format("Le fichier « {} » a changé entre le chiffrement et la comparaison",
-                              TexteAffichable(nom)));
-}
+constexpr const char* kMomentChangement = "entre le chiffrement et la comparaison";
 
 // The objects of one run; the caller owns them and cleans up. The cipher
 // stream lives in the round trip, which releases it (wiped) as it returns.
@@ -102,9 +99,10 @@ struct TObjetsRun {
 };
 
 bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
-              TProgression* progression) {
-  o.Fichier = OuvrirFichierTeste(nom);
+              const TEtapesRun& etapes, TProgression* progression) {
+  o.Fichier = OuvrirFichierTeste(nom, kPourquoiFichierOrdinaire);
   if (progression != nullptr) progression->AjouterTotal(o.Fichier->Taille);
+  if (etapes.TEST_FichierOuvert) etapes.TEST_FichierOuvert(*o.Fichier);
   o.FluxDecode = std::make_unique<TFluxDecode>(o.Fichier->Relecture, nom, progression);
   o.Encodeur = std::make_unique<TRZQChiffre>();
   o.Decodeur = std::make_unique<TRZQDechiffre>();
@@ -122,15 +120,22 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
                       .CompterOctetsDecodes = false,
                       .FinChiffrement = [&] {
                         VerifierLecture(lecture, nom);
-                        if (lecture.Deborde()) SignalerChangement(nom);
+                        if (lecture.Deborde()) SignalerChangement(nom, kMomentChangement);
+                        // Told at once: the comparison need not run on.
+                        VerifierInchange(*o.Fichier, nom, lecture.OctetsLus(), o.Fichier->Taille,
+                                         kMomentChangement);
                       }});
   o.FluxDecode->Comparaison.Terminer();
   // The decoded stream can only be judged against the bytes that were
-  // encrypted: a file that changed in between says nothing of the cipher.
+  // encrypted, and those against the file as it was opened: a file that
+  // changed in between says nothing of the cipher. A file cut short or
+  // extended before either pass reached the change shows the same bytes to
+  // both: only its count and its state tell.
   if (relecture.OctetsLus() != lecture.OctetsLus() ||
       relecture.Empreinte() != lecture.Empreinte()) {
-    SignalerChangement(nom);
+    SignalerChangement(nom, kMomentChangement);
   }
+  VerifierInchange(*o.Fichier, nom, relecture.OctetsLus(), o.Fichier->Taille, kMomentChangement);
   const bool identique = o.FluxDecode->Comparaison.Identique();
   trace("\n" + std::string(identique ? kVerdictOK : kVerdictEchec));
   return identique;
@@ -151,7 +156,7 @@ bool TesterFichier(const std::string& nomFichier, const TTrace& trace, const TEt
       [&] {
         try {
           if (progression != nullptr) progression->VerifierArret();
-          return Derouler(objets, nomFichier, trace, progression);
+          return Derouler(objets, nomFichier, trace, etapes, progression);
         } catch (const std::bad_alloc&) {
           throw Exception("Mémoire insuffisante pour les flux du test");
         }

@@ -36,7 +36,9 @@
 
 namespace rzq {
 
-// The moments a caller may act on during a run (both may be left empty).
+struct TFichierTeste;
+
+// The moments a caller may act on during a run (each may be left empty).
 struct TEtapesRun {
   // After the first line and the separator, before the run's clock starts:
   // the window disables its button here.
@@ -44,7 +46,14 @@ struct TEtapesRun {
   // Last step of the clean-up, after the objects are released, whether
   // the run ended normally or through an error: the window enables its button.
   std::function<void()> ApresLiberation;
+  // For tests only: once the file is open, before any byte of it is read (to
+  // set its passes' hooks).
+  std::function<void(TFichierTeste&)> TEST_FichierOuvert = {};
 };
+
+// Why the run refuses a name that is not a regular file.
+inline constexpr const char* kPourquoiFichierOrdinaire =
+    "le test doit pouvoir le lire deux fois du début à la fin";
 
 // The capacity of the ring between the encoder and the decoder, in bytes.
 inline constexpr std::size_t kCapaciteFluxChiffre = std::size_t{4} << 20;
@@ -56,8 +65,9 @@ inline constexpr std::size_t kCapaciteFluxChiffre = std::size_t{4} << 20;
 // exception once the clean-up has written its lines and released everything:
 // no name, a file that cannot be opened or is not a regular file (refused at
 // the open, before anything is created), a read error, a file that changed
-// between the encryption and the comparison (or grew past what the open
-// allows), a decoder error, memory exhausted, or the trace's own exception. A
+// during the run (its bytes differ between the encryption and the comparison,
+// their count is not its size at the open, or the file is no longer the one
+// opened: see VerifierInchange), a decoder error, memory exhausted, or the trace's own exception. A
 // stop leaves the same way, as EInterruption, when progression is given.
 bool TesterFichier(const std::string& nomFichier, const TTrace& trace,
                    const TEtapesRun& etapes = {}, TProgression* progression = nullptr);

@@ -2,6 +2,7 @@
 // stream, for every input and method; and what it refuses.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -136,6 +137,47 @@ TEST(FluxCommande, FilesAndStandardInputGiveTheCoreStreamOfTheirBytes) {
   EXPECT_EQ(vide.Erreur, "");
 }
 
+// A closed standard input is no empty file: reading it fails, as writing a
+// closed standard output does.
+TEST(FluxCommande, ClosedStandardInputIsAnError) {
+  const TExecution r =
+      Executer({"flux", "--file", "-"}, test::TSortie::Fichier, {}, test::TEntree::Fermee);
+  EXPECT_EQ(r.Statut, 2);
+  EXPECT_EQ(r.Sortie, "");
+  EXPECT_EQ(r.Erreur,
+            "rzq flux : Lecture impossible sur l'entrée standard : descripteur de fichier "
+            "invalide\n");
+}
+
+// A file cut short or extended while rzq flux reads it: an error, not a
+// shorter stream. rzq reads the file 1 MiB at a time and writes about three
+// cipher bytes a plain byte: once its first cipher byte is out, with the pipe
+// full behind it, it has read the first MiB of the file and no more, and the
+// file changes from there.
+TEST(FluxCommande, FileChangedWhileItIsReadIsAnError) {
+  constexpr std::size_t kTaille = std::size_t{4} << 20;
+  constexpr int kCapacite = 1 << 16;
+  const std::pair<const char*, off_t> cas[] = {
+      {"cut to half", off_t{2} << 20},
+      {"cut to nothing, below what was read", 0},
+      {"grown by one byte", static_cast<off_t>(kTaille) + 1},
+  };
+  for (const auto& [nom, taille] : cas) {
+    SCOPED_TRACE(nom);
+    const test::TDossierTemporaire dossier;
+    const std::string fichier = dossier.Fichier("coupe", test::OctetsAleatoires(kTaille));
+    bool change = false;
+    const TExecution r = test::ExecuterSurTube(
+        {"flux", "--file", fichier}, kCapacite, [&](int lecteur, std::string& lus) {
+          test::LireAuMoins(lecteur, lus, 1);
+          change = lus.size() == 1 && ::truncate(fichier.c_str(), taille) == 0;
+        });
+    EXPECT_TRUE(change);
+    EXPECT_EQ(r.Statut, 2);
+    EXPECT_EQ(r.Erreur, "rzq flux : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
+  }
+}
+
 // A pipe whose reader is gone before the first write ends the stream at once,
 // with status 0 and nothing said, though SIGPIPE is at its default action.
 TEST(FluxCommande, PipeWithoutReaderEndsQuietly) {
@@ -167,13 +209,20 @@ TEST(FluxCommande, RefusesWhatItCannotRun) {
     EXPECT_EQ(r.Sortie, "");
     EXPECT_EQ(r.Erreur, "rzq flux : " + message + "\n(rzq flux --help pour l'aide)\n");
   }
-  // A folder is refused as rzq filetest refuses it.
-  const TExecution dossierRefuse = Executer({"flux", "--file", dossier.Dossier()});
-  const TExecution parFileTest = Executer({"filetest", dossier.Dossier()});
-  EXPECT_EQ(dossierRefuse.Statut, 2);
-  EXPECT_EQ(dossierRefuse.Sortie, "");
-  ASSERT_EQ(parFileTest.Erreur.rfind("rzq filetest : ", 0), 0u) << parFileTest.Erreur;
-  EXPECT_EQ(dossierRefuse.Erreur, "rzq flux : " + parFileTest.Erreur.substr(15));
+  // A folder or a device is refused as rzq filetest refuses it, with the
+  // command's own reason: it reads the file once, and a pipe or a device
+  // through standard input.
+  const std::string pourquoi = " : un tube ou un périphérique se lit sur l'entrée standard (--file -)";
+  const std::pair<std::string, std::string> refuses[] = {
+      {dossier.Dossier(), "« " + dossier.Dossier() + " » est un dossier et non un fichier ordinaire"},
+      {"/dev/zero", "« /dev/zero » n'est pas un fichier ordinaire mais un périphérique"},
+  };
+  for (const auto& [nom, refus] : refuses) {
+    const TExecution r = Executer({"flux", "--file", nom});
+    EXPECT_EQ(r.Statut, 2);
+    EXPECT_EQ(r.Sortie, "");
+    EXPECT_EQ(r.Erreur, "rzq flux : " + refus + pourquoi + "\n");
+  }
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include <memory>
 #include <vector>
 
+#include "AidesTest.h"
 #include "Json.h"
 #include "Processus.h"
+#include "ProcessusOctets.h"
 
 namespace {
 
@@ -285,7 +287,9 @@ TEST(StatsCommandeTest, BadUsageIsRefused) {
       {{"--plot", vide + "/image.png"}, "n'est pas un dossier"},
       {{"--plot", sousDossier, "--force"}, "est un dossier"},
       {{"--plot", "x.png", "--bytes", "1"}, "--bytes"},
-      {{"--file", "/dev/null"}, "n'est pas un fichier ordinaire"},
+      {{"--file", "/dev/null"},
+       "n'est pas un fichier ordinaire mais un périphérique : les mesures le relisent du début "
+       "pour chaque méthode"},
       {{"--file", vide}, "est vide"},
       {{"encore"}, "« encore »"},
       {{"--force"}, "--force ne sert qu'avec --plot"},
@@ -325,6 +329,37 @@ TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
   ASSERT_EQ(lignes.size(), 4);
   EXPECT_EQ(lignes.at(3)["input"].toString(), "file");
   EXPECT_GT(lignes.at(3)["plain_bytes"].toDouble(), 100);
+}
+
+// A file cut short or emptied after the open, before its first row reads it:
+// each row reads it to its end, so a row that finds fewer bytes than the
+// open saw is an error, not a row of fewer bytes (nor an empty file). The
+// rows come out one JSON object at a time, the file's last, through a pipe
+// of one page: once the array's first line is read, rzq cannot get past the
+// self-tests' rows before the test reads on, and the file changes before that.
+TEST(StatsCommandeTest, FileCutBeforeItsRowsIsAnError) {
+  constexpr int kCapacite = 4096;
+  const std::pair<const char*, off_t> cas[] = {{"cut to half", 150'000}, {"emptied", 0}};
+  for (const auto& [nom, taille] : cas) {
+    SCOPED_TRACE(nom);
+    const rzq::test::TDossierTemporaire dossier;
+    const std::string fichier = dossier.Fichier("coupe", rzq::test::OctetsAleatoires(300'000));
+    std::size_t lusAvant = 0;
+    bool change = false;
+    const rzq::test::TExecution r = rzq::test::ExecuterSurTube(
+        {"stats", "--bytes", "1000", "--json", "--file", fichier}, kCapacite,
+        [&](int lecteur, std::string& lus) {
+          rzq::test::LireAuMoins(lecteur, lus, 1);  // "[": the file is open
+          lusAvant = lus.size();
+          change = lusAvant == 1 && ::truncate(fichier.c_str(), taille) == 0;
+        });
+    EXPECT_TRUE(change);
+    // What made rzq wait: the self-tests' rows were more than the pipe holds.
+    EXPECT_GT(r.Sortie.rfind("\"input\": \"rising\""), lusAvant + kCapacite);
+    EXPECT_EQ(r.Sortie.find("\"input\": \"file\""), std::string::npos);
+    EXPECT_EQ(r.Statut, 2);
+    EXPECT_EQ(r.Erreur, "rzq stats : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
+  }
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/time.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -106,9 +111,10 @@ void Ecrire(const std::string& chemin, const std::string& octets) {
 
 // The file is changed at the first piece compared. The file fits in one read
 // of the encryption, which has read it whole before the decoder decodes
-// anything, while the comparison has read only the start of it: only a change
-// of its bytes is an error, and it is no verdict. A file that grows past what
-// the open allows is changed too, whichever pass sees the growth.
+// anything, while the comparison has read only the start of it: a change is an
+// error, and it is no verdict, even a rewrite with the same bytes (the file
+// was not the one opened for a moment). A file that grows past what the open
+// allows is changed too, whichever pass sees the growth.
 TEST(FileTesterRun, FileChangedDuringTheRunIsAnErrorNotAVerdict) {
   const std::string octets = test::OctetsAleatoires(900'000);
   struct TCas {
@@ -132,11 +138,6 @@ TEST(FileTesterRun, FileChangedDuringTheRunIsAnErrorNotAVerdict) {
     progression.TEST_Ralenti = [&] {
       if (!std::exchange(change, true)) Ecrire(chemin, c.Nouveau);
     };
-    if (c.Nouveau == octets) {
-      EXPECT_TRUE(TesterFichier(chemin, journal.Trace(), journal.Etapes(), &progression)) << c.Nom;
-      EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(true))) << c.Nom;
-      continue;
-    }
     try {
       TesterFichier(chemin, journal.Trace(), journal.Etapes(), &progression);
       ADD_FAILURE() << c.Nom << ": no error";
@@ -147,6 +148,80 @@ TEST(FileTesterRun, FileChangedDuringTheRunIsAnErrorNotAVerdict) {
     }
     EXPECT_TRUE(change) << c.Nom;
     EXPECT_EQ(journal.Lignes, AvecEtapes(JournalErreurApresEtapes())) << c.Nom;
+  }
+}
+
+// A file cut short, extended or replaced while the run reads it, at a chosen
+// read of either pass (the encryption reads 1 MiB at a time, the comparison
+// 256 KiB): both passes may see the same bytes, but the file is not the one
+// opened, and that is the same error. The same hook that changes nothing
+// leaves the verdict OK.
+TEST(FileTesterRun, FileCutOrReplacedAtAnyMomentIsAnError) {
+  constexpr std::size_t kTaille = std::size_t{10} << 20;
+  const std::string octets = test::OctetsAleatoires(kTaille);
+  using TChanger = std::function<void(const std::string& chemin)>;
+  const auto couper = [](off_t taille) -> TChanger {
+    return [taille](const std::string& chemin) { ASSERT_EQ(::truncate(chemin.c_str(), taille), 0); };
+  };
+  struct TCas {
+    const char* Nom;
+    bool Relecture;  // the comparison's pass, else the encryption's
+    int Lecture;     // the read of that pass (from 0) before which the file changes
+    TChanger Changer;
+  };
+  const TCas cas[] = {
+      {"cut to half before the first read", false, 0, couper(kTaille / 2)},
+      {"cut to nothing before the first read", false, 0, couper(0)},
+      {"cut to half in the middle of the encryption", false, 5, couper(kTaille / 2 + 12345)},
+      {"cut by one byte at the encryption's last read", false, 9, couper(kTaille - 1)},
+      {"cut to half at the comparison's first read", true, 0, couper(kTaille / 2)},
+      {"cut by one byte at the comparison's last read", true, 39, couper(kTaille - 1)},
+      {"grown by one byte in the middle", false, 5,
+       [](const std::string& chemin) {
+         std::ofstream(chemin, std::ios::binary | std::ios::app).put('z');
+       }},
+      {"its name given to a copy in the middle", true, 20,
+       [&octets](const std::string& chemin) {
+         const std::string copie = chemin + ".copie";
+         Ecrire(copie, octets);
+         ASSERT_EQ(std::rename(copie.c_str(), chemin.c_str()), 0);
+       }},
+      {"removed in the middle", false, 5,
+       [](const std::string& chemin) { ASSERT_EQ(::unlink(chemin.c_str()), 0); }},
+      {"its date changed in the middle", true, 20,
+       [](const std::string& chemin) {
+         const timeval dates[2] = {{1, 0}, {1, 0}};
+         ASSERT_EQ(::utimes(chemin.c_str(), dates), 0);
+       }},
+      {"left as it is", false, 5, [](const std::string&) {}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    test::TDossierTemporaire dossier;
+    const std::string chemin = dossier.Fichier("coupe", octets);
+    std::atomic<bool> change{false};
+    TJournal journal;
+    TEtapesRun etapes = journal.Etapes();
+    etapes.TEST_FichierOuvert = [&](TFichierTeste& fichier) {
+      TTamponFichier& passe = c.Relecture ? fichier.Relecture.Tampon : fichier.Lecture.Tampon;
+      passe.TEST_AvantLecture = [&, lectures = 0]() mutable {
+        if (lectures++ != c.Lecture) return;
+        c.Changer(chemin);
+        change = true;
+      };
+    };
+    const bool inchange = std::string(c.Nom) == "left as it is";
+    try {
+      EXPECT_EQ(TesterFichier(chemin, journal.Trace(), etapes), inchange);
+      EXPECT_TRUE(inchange) << "no error";
+      EXPECT_EQ(journal.Lignes, AvecEtapes(JournalComplet(true)));
+    } catch (const Exception& e) {
+      EXPECT_FALSE(inchange) << e.what();
+      EXPECT_EQ(e.what(),
+                "Le fichier « " + chemin + " » a changé entre le chiffrement et la comparaison");
+      EXPECT_EQ(journal.Lignes, AvecEtapes(JournalErreurApresEtapes()));
+    }
+    EXPECT_TRUE(change);
   }
 }
 
