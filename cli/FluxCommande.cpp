@@ -152,8 +152,8 @@ int Flux(const QStringList& arguments) {
   if (entreeStandard) {
     plan.Fichier = &entreeStandardFlux;
   } else if (plan.Entree == TEntree::Fichier) {
-    fichierTeste =
-        OuvrirFichierTeste(nom, "un tube ou un périphérique se lit sur l'entrée standard (--file -)");
+    fichierTeste = OuvrirFichierTeste(
+        nom, "un tube ou un périphérique se lit sur l'entrée standard (--file -)");
     plan.Fichier = &fichierTeste->Flux;
   }
 

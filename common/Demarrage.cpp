@@ -5,7 +5,6 @@
 #include <QtGlobal>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +37,9 @@ int EcrireTout(int descripteur, const std::string& texte) {
 int Repondre(const TProgrammeFenetre& programme, const std::string& texte) {
   const int erreur = EcrireTout(STDOUT_FILENO, texte);
   if (erreur == 0) return 0;
-  EcrireTout(STDERR_FILENO, std::string(programme.Nom) +
-                                " : Écriture impossible sur la sortie standard : " +
-                                RaisonSysteme(erreur) + "\n");
+  EcrireTout(STDERR_FILENO,
+             std::string(programme.Nom) +
+                 " : Écriture impossible sur la sortie standard : " + RaisonSysteme(erreur) + "\n");
   return 2;
 }
 
@@ -52,11 +51,16 @@ int Refuser(const TProgrammeFenetre& programme, const std::string& raison) {
 
 // Qt's options, without the dash (Qt takes them with one or two): those that
 // take the next argument as their value, and those that stand alone.
-constexpr std::string_view kOptionsQtAvecValeur[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin",   "qmljsdebugger",
-    "qwindowgeometry", "qwindowicon",   "qwindowtitle", "display", "geometry",
-    "title",    "name",               "visual",        "session",  "style",
-    "stylesheet"};
+constexpr std::string_view kOptionsQtAvecValeur[] = {"platform",      "platformpluginpath",
+                                                     "platformtheme", "plugin",
+                                                     "qmljsdebugger", "qwindowgeometry",
+                                                     "qwindowicon",   "qwindowtitle",
+                                                     "display",       "geometry",
+                                                     "title",         "name",
+                                                     "visual",        "session",
+                                                     "style",         "stylesheet"};
+// Those that Qt also takes as -option=value.
+constexpr std::string_view kOptionsQtAvecEgal[] = {"style", "stylesheet", "qmljsdebugger"};
 constexpr std::string_view kOptionsQtSeules[] = {"reverse", "widgetcount", "nograb", "dograb",
                                                  "sync"};
 
@@ -120,8 +124,8 @@ std::string PlateformeDemandee(int argc, char** argv) {
 std::string RaisonSansAffichage(const std::string& plateforme) {
   const std::string x11 = Variable("DISPLAY");
   const std::string wayland = Variable("WAYLAND_DISPLAY");
-  const bool bureau = plateforme.empty() || plateforme.rfind("xcb", 0) == 0 ||
-                      plateforme.rfind("wayland", 0) == 0;
+  const bool bureau =
+      plateforme.empty() || plateforme.rfind("xcb", 0) == 0 || plateforme.rfind("wayland", 0) == 0;
   if (!bureau) {
     return "la plateforme de Qt « " + TexteAffichable(plateforme) + " » n'a pu s'ouvrir";
   }
@@ -145,7 +149,7 @@ void RetenirMessage(QtMsgType type, const QMessageLogContext& contexte, const QS
   }
   const auto copie = [](const char* s) { return s == nullptr ? std::string() : std::string(s); };
   DemarrageEnCours->Retenus.push_back({type, copie(contexte.file), copie(contexte.function),
-                              copie(contexte.category), contexte.line, texte});
+                                       copie(contexte.category), contexte.line, texte});
 }
 
 }  // namespace
@@ -158,15 +162,16 @@ std::optional<int> LireLigneDeCommande(int argc, char** argv, const TProgrammeFe
     std::string_view mot = argument;
     if (mot.size() > 1 && mot[0] == '-') {
       mot.remove_prefix(mot.size() > 2 && mot[1] == '-' ? 2 : 1);
-      const std::string_view avant = mot.substr(0, mot.find('='));
-      if (Parmi(avant, kOptionsQtAvecValeur)) {
-        if (avant.size() == mot.size()) {
-          if (i + 1 >= argc) {
-            return Refuser(programme, "l'option « " + TexteAffichable(std::string(argument)) +
-                                          " » attend une valeur");
-          }
-          ++i;
+      if (const std::size_t egal = mot.find('=');
+          egal != std::string_view::npos && Parmi(mot.substr(0, egal), kOptionsQtAvecEgal)) {
+        continue;
+      }
+      if (Parmi(mot, kOptionsQtAvecValeur)) {
+        if (i + 1 >= argc) {
+          return Refuser(programme, "l'option « " + TexteAffichable(std::string(argument)) +
+                                        " » attend une valeur");
         }
+        ++i;
         continue;
       }
       if (Parmi(mot, kOptionsQtSeules)) continue;

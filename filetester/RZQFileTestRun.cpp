@@ -98,8 +98,8 @@ struct TObjetsRun {
   ~TObjetsRun() { Liberer(); }
 };
 
-bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace,
-              const TEtapesRun& etapes, TProgression* progression) {
+bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace, const TEtapesRun& etapes,
+              TProgression* progression) {
   o.Fichier = OuvrirFichierTeste(nom, kPourquoiFichierOrdinaire);
   if (progression != nullptr) progression->AjouterTotal(o.Fichier->Taille);
   if (etapes.TEST_FichierOuvert) etapes.TEST_FichierOuvert(*o.Fichier);

@@ -212,9 +212,11 @@ TEST(FluxCommande, RefusesWhatItCannotRun) {
   // A folder or a device is refused as rzq filetest refuses it, with the
   // command's own reason: it reads the file once, and a pipe or a device
   // through standard input.
-  const std::string pourquoi = " : un tube ou un périphérique se lit sur l'entrée standard (--file -)";
+  const std::string pourquoi =
+      " : un tube ou un périphérique se lit sur l'entrée standard (--file -)";
   const std::pair<std::string, std::string> refuses[] = {
-      {dossier.Dossier(), "« " + dossier.Dossier() + " » est un dossier et non un fichier ordinaire"},
+      {dossier.Dossier(),
+       "« " + dossier.Dossier() + " » est un dossier et non un fichier ordinaire"},
       {"/dev/zero", "« /dev/zero » n'est pas un fichier ordinaire mais un périphérique"},
   };
   for (const auto& [nom, refus] : refuses) {

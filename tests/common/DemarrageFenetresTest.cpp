@@ -54,8 +54,8 @@ TEST(DemarrageFenetres, WithoutADisplayTheyEndWithTwoAndAFrenchMessage) {
   for (const TProgramme& p : kProgrammes) {
     SCOPED_TRACE(p.Nom);
     const std::string nom = p.Nom;
-    const std::string suite =
-        ". Lancez " + nom + " dans une session graphique, ou " + p.Commande + " dans un terminal.\n";
+    const std::string suite = ". Lancez " + nom + " dans une session graphique, ou " + p.Commande +
+                              " dans un terminal.\n";
     const std::pair<QStringList, std::string> cas[] = {
         {{}, "DISPLAY et WAYLAND_DISPLAY ne sont pas définis"},
         // A display number no server listens on.

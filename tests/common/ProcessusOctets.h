@@ -114,8 +114,8 @@ inline TExecution Executer(const std::vector<std::string>& arguments,
   TLigne ligne(arguments);
   const auto debut = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  const int lance = posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs,
-                                ligne.Argv.data(), environ);
+  const int lance =
+      posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs, ligne.Argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (tube[1] >= 0) ::close(tube[1]);
   EXPECT_EQ(lance, 0);
@@ -150,8 +150,8 @@ inline TExecution ExecuterSurTube(const std::vector<std::string>& arguments, int
   TLigne ligne(arguments);
   const auto debut = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  const int lance = posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs,
-                                ligne.Argv.data(), environ);
+  const int lance =
+      posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs, ligne.Argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(tube[1]);
   EXPECT_EQ(lance, 0);

@@ -161,7 +161,8 @@ TEST(FileTesterRun, FileCutOrReplacedAtAnyMomentIsAnError) {
   const std::string octets = test::OctetsAleatoires(kTaille);
   using TChanger = std::function<void(const std::string& chemin)>;
   const auto couper = [](off_t taille) -> TChanger {
-    return [taille](const std::string& chemin) { ASSERT_EQ(::truncate(chemin.c_str(), taille), 0); };
+    return
+        [taille](const std::string& chemin) { ASSERT_EQ(::truncate(chemin.c_str(), taille), 0); };
   };
   struct TCas {
     const char* Nom;
