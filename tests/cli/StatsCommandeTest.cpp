@@ -355,7 +355,9 @@ TEST(StatsCommandeTest, FileCutBeforeItsRowsIsAnError) {
         });
     EXPECT_TRUE(change);
     // What made rzq wait: the self-tests' rows were more than the pipe holds.
-    EXPECT_GT(r.Sortie.rfind("\"input\": \"rising\""), lusAvant + kCapacite);
+    const std::size_t derniereAvantLeFichier = r.Sortie.rfind("\"input\": \"rising\"");
+    ASSERT_NE(derniereAvantLeFichier, std::string::npos) << r.Sortie;
+    EXPECT_GT(derniereAvantLeFichier, lusAvant + kCapacite);
     EXPECT_EQ(r.Sortie.find("\"input\": \"file\""), std::string::npos);
     EXPECT_EQ(r.Statut, 2);
     EXPECT_EQ(r.Erreur, "rzq stats : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
