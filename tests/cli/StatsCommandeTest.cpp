@@ -39,10 +39,21 @@ TResultat Rzq(const QStringList& arguments) {
       arguments, 240'000, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
 }
 
-const QStringList kCles = {"blocks",
+const QStringList kCles = {"adjacent_equal",
+                           "adjacent_equal_p",
+                           "bit_serial",
+                           "bit_serial_p",
+                           "block_equal",
+                           "block_equal_p",
+                           "block_repeat",
+                           "block_repeat_p",
+                           "blocks",
+                           "byte_serial_p1",
+                           "byte_serial_p2",
                            "chi_square",
                            "chi_square_p",
                            "cipher_bytes",
+                           "control",
                            "entropy_bits",
                            "independence_p",
                            "input",
@@ -51,10 +62,16 @@ const QStringList kCles = {"blocks",
                            "monobit_p",
                            "plain_bytes",
                            "runs_p",
-                           "serial_correlation"};
+                           "serial_correlation",
+                           "serial_correlation_p",
+                           "word_repeat",
+                           "word_repeat_2_p",
+                           "word_repeat_3_p",
+                           "word_repeat_4_p"};
 
-// Rows go input by input, each with methods 1 to 5 then all five; the
-// independence test is made for the random input only.
+// Rows go input by input, each with methods 1 to 5, all five, then the
+// control; the independence test is made for the random input only, the
+// block tests where the blocks are known.
 TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
@@ -65,42 +82,62 @@ TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   QJsonArray lignes;
   ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
-  ASSERT_EQ(lignes.size(), 24);
-  const char* entrees[] = {"a", "random", "rising", "file"};
-  const char* methodes[] = {"1", "2", "3", "4", "5", "all"};
-  for (int i = 0; i < 24; ++i) {
+  ASSERT_EQ(lignes.size(), 28);
+  const char* entrees[] = {"a", "aleatoire", "croissante", "fichier"};
+  const char* methodes[] = {"1", "2", "3", "4", "5", "all", "chacha20"};
+  for (int i = 0; i < 28; ++i) {
     SCOPED_TRACE(i);
     const QJsonObject o = lignes.at(i).toObject();
     EXPECT_EQ(o.keys(), kCles);
-    const QString entree = entrees[i / 6];
+    const QString entree = entrees[i / 7];
+    const QString methode = methodes[i % 7];
+    const bool controle = methode == "chacha20";
     EXPECT_EQ(o["input"].toString(), entree);
-    EXPECT_EQ(o["method"].toString(), methodes[i % 6]);
-    const double clairs = entree == "file" ? 1500 : 100000;
+    EXPECT_EQ(o["method"].toString(), methode);
+    EXPECT_EQ(o["control"].toBool(), controle);
+    const double clairs = entree == "fichier" ? 1500 : 100000;
     EXPECT_EQ(o["plain_bytes"].toDouble(), clairs);
     const QJsonObject blocs = o["blocks"].toObject();
     EXPECT_EQ(blocs.keys(), (QStringList{"2", "3", "4"}));
-    EXPECT_EQ(blocs["2"].toDouble() + blocs["3"].toDouble() + blocs["4"].toDouble(), clairs);
+    const double nbBlocs = blocs["2"].toDouble() + blocs["3"].toDouble() + blocs["4"].toDouble();
+    EXPECT_EQ(nbBlocs, controle ? 0 : clairs);
     EXPECT_EQ(o["cipher_bytes"].toDouble(),
-              2 * blocs["2"].toDouble() + 3 * blocs["3"].toDouble() + 4 * blocs["4"].toDouble());
+              controle ? clairs
+                       : 2 * blocs["2"].toDouble() + 3 * blocs["3"].toDouble() +
+                             4 * blocs["4"].toDouble());
     const QJsonObject parts = o["method_share"].toObject();
     EXPECT_EQ(parts.keys(), (QStringList{"1", "2", "3", "4", "5"}));
     double somme = 0;
     for (const QJsonValue& part : parts) somme += part.toDouble();
-    EXPECT_NEAR(somme, 1.0, 1e-12);
-    for (const char* cle : {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation",
-                            "monobit_p", "runs_p"}) {
+    EXPECT_NEAR(somme, controle ? 0.0 : 1.0, 1e-12);
+    for (const char* cle :
+         {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation", "monobit_p",
+          "runs_p", "serial_correlation_p", "adjacent_equal_p", "word_repeat_2_p",
+          "word_repeat_3_p", "word_repeat_4_p", "byte_serial_p1", "byte_serial_p2",
+          "bit_serial_p"}) {
       EXPECT_TRUE(o[cle].isDouble()) << cle;
     }
-    EXPECT_EQ(o["independence_p"].isDouble(), entree == "random");
-    EXPECT_EQ(o["independence_p"].isNull(), entree != "random");
+    EXPECT_EQ(o["independence_p"].isDouble(), entree == "aleatoire" && !controle);
+    EXPECT_EQ(o["independence_p"].isNull(), entree != "aleatoire" || controle);
+    const bool blocsConnus = !controle && (entree == "aleatoire" || methode != "all");
+    for (const char* cle : {"block_equal", "block_equal_p", "block_repeat", "block_repeat_p"}) {
+      EXPECT_EQ(o[cle].isNull(), !blocsConnus) << cle;
+    }
+    EXPECT_EQ(o["adjacent_equal"].toObject().keys(), (QStringList{"count", "expected"}));
+    EXPECT_EQ(o["word_repeat"].toObject().keys(), (QStringList{"2", "3", "4"}));
+    EXPECT_EQ(o["bit_serial"].toObject().keys(),
+              (QStringList{"2", "3", "4", "5", "6", "7", "8", "9"}));
   }
   // The letter a repeated is far from uniform whatever the method.
   EXPECT_LT(lignes.at(5)["chi_square_p"].toDouble(), 0.001);
   // Methode5 carries the plain byte as its block's first byte.
-  EXPECT_LT(lignes.at(10)["independence_p"].toDouble(), 1e-100);
+  EXPECT_LT(lignes.at(11)["independence_p"].toDouble(), 1e-100);
+  // A block never repeats a byte.
+  EXPECT_EQ(lignes.at(8)["block_equal"]["count"].toDouble(), 0);
+  EXPECT_GT(lignes.at(8)["block_equal"]["expected"].toDouble(), 300);
 }
 
-// One panel per input, 1400 pixels wide: 78 for the title, 370 per panel and
+// One panel per input, 1400 pixels wide: 78 for the title, 660 per panel and
 // a margin of 16.
 TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
   QTemporaryDir dossier;
@@ -123,7 +160,7 @@ TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
     const TResultat r = Rzq(QStringList{"stats", "--bytes", "2000", "--plot", image} + c.Options);
     ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
     EXPECT_EQ(r.Erreurs, "");
-    const QSize attendue(1400, 78 + 370 * c.Panneaux + 16);
+    const QSize attendue(1400, 78 + 660 * c.Panneaux + 16);
     if (QString(c.Nom).endsWith(".svg")) {
       QSvgRenderer svg(image);
       ASSERT_TRUE(svg.isValid());
@@ -162,22 +199,25 @@ TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {
 }
 
 // The aligned table fits 100 columns by default (the input, the method and
-// the tests), and gives every column with --wide; the lines of a table are
-// aligned under its header.
+// the verdicts), and gives every column with --wide; the lines of a table are
+// aligned under its header, each input's rows followed by its control.
 TEST(StatsCommandeTest, TableFitsOneHundredColumnsUnlessWide) {
   for (const QStringList& options : {QStringList{}, QStringList{"--wide"}}) {
     SCOPED_TRACE(options.join(' ').toStdString());
     const TResultat r = Rzq(QStringList{"stats", "--bytes", "1000", "--method", "2"} + options);
     ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
     const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lignes.size(), 6) << r.Sortie.toStdString();  // header, 3 rows, 2 notes
+    ASSERT_EQ(lignes.size(), 13) << r.Sortie.toStdString();  // header, 3 rows and 3 controls, notes
     EXPECT_TRUE(lignes.at(0).startsWith("Entrée      Méthode"));
-    EXPECT_TRUE(lignes.at(0).endsWith("p indépendance"));
-    // The counts and the shares are the columns that only --wide shows.
-    EXPECT_EQ(lignes.at(0).contains("Octets clairs  Octets chiffrés"), !options.isEmpty());
-    EXPECT_EQ(lignes.at(0).contains("Parts méthodes"), !options.isEmpty());
-    for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(lignes.at(0).endsWith("Tests marqués"));
+    // The counts, the shares and each p-value are the columns that only
+    // --wide shows.
+    for (const char* colonne : {"Octets clairs  Octets chiffrés", "Parts méthodes", "p série bits"}) {
+      EXPECT_EQ(lignes.at(0).contains(colonne), !options.isEmpty()) << colonne;
+    }
+    for (int i = 1; i <= 6; ++i) {
       EXPECT_EQ(lignes.at(i).size(), lignes.at(0).size()) << lignes.at(i).toStdString();
+      EXPECT_EQ(lignes.at(i).contains("ChaCha20"), i % 2 == 0) << lignes.at(i).toStdString();
     }
     if (options.isEmpty()) {
       for (const QString& ligne : lignes) EXPECT_LE(ligne.size(), 100) << ligne.toStdString();
@@ -279,6 +319,7 @@ TEST(StatsCommandeTest, BadUsageIsRefused) {
       {{"--bytes", "999"}, "--bytes"},
       {{"--bytes", "100000001"}, "--bytes"},
       {{"--method", "6"}, "--method"},
+      {{"--input", "file"}, "--input"},
       {{"--plot", dossier.filePath("image.jpg")}, ".png ou .svg"},
       {{"--plot", dossier.filePath("absent/image.png")},
        "Impossible de créer l'image dans le dossier"},
@@ -322,9 +363,9 @@ TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   QJsonArray lignes;
   ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
-  ASSERT_EQ(lignes.size(), 4);
-  EXPECT_EQ(lignes.at(3)["input"].toString(), "file");
-  EXPECT_GT(lignes.at(3)["plain_bytes"].toDouble(), 100);
+  ASSERT_EQ(lignes.size(), 8);
+  EXPECT_EQ(lignes.at(6)["input"].toString(), "fichier");
+  EXPECT_GT(lignes.at(6)["plain_bytes"].toDouble(), 100);
 }
 
 }  // namespace
