@@ -330,9 +330,10 @@ int Stats(const QStringList& arguments) {
       "F");
   const QCommandLineOption entrees(
       "input",
-      "Mesure cette entrée seulement (l'option se répète) : a, aleatoire (ou aléatoire, random) "
-      "ou croissante (ou rising), comme rzq flux --input et la clé input du JSON.",
-      "a|aleatoire|croissante");
+      "Mesure ces entrées seulement, séparées par des virgules : a, aleatoire (ou aléatoire, "
+      "random) et croissante (ou rising), les noms de rzq flux --input et de la clé input du "
+      "JSON.",
+      "E[,E…]");
   const QCommandLineOption json(
       "json",
       "Écrit un tableau JSON d'objets, un par ligne, au lieu du tableau aligné : input (a, "
@@ -375,7 +376,7 @@ int Stats(const QStringList& arguments) {
   plan.Octets = *n;
   if (analyseur.isSet(entrees)) {
     plan.Entrees.clear();
-    for (const QString& nom : analyseur.values(entrees)) {
+    for (const QString& nom : analyseur.value(entrees).split(',')) {
       const auto e = EntreeNommee(nom);
       if (!e) {
         return Usage(kCommande, QStringLiteral("valeur incorrecte pour --input : « %1 » (a, "

@@ -20,6 +20,7 @@ class TSortieMesure : public TSortieDirecte {
  public:
   TSortieMesure(TCompteurFlux& compteur, TCompteurBlocs* blocs, std::size_t longueur)
       : Compteur(compteur), Blocs(blocs), Longueur(longueur) {}
+  ~TSortieMesure() override { Effacer(Entame.data(), Entame.size()); }
   std::uint64_t Ecrits() const { return Ecrits_; }
 
  protected:
@@ -52,12 +53,9 @@ class TSortieMesure : public TSortieDirecte {
   std::array<std::uint8_t, 4> Entame{};  // cipher bytes: wiped when the row ends
   std::size_t Entames = 0;
   std::uint64_t Ecrits_ = 0;
-
- public:
-  ~TSortieMesure() override { Effacer(Entame.data(), Entame.size()); }
 };
 
-// The figures of a stream from its counts.
+// The figures of a stream from its counts, into the row.
 void Remplir(TLigneStats& ligne, const TCompteurFlux& compteur) {
   ligne.Frequences = compteur.Frequences();
   ligne.EntropieBits = Entropie(ligne.Frequences);
@@ -149,6 +147,16 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
 }
 
 }  // namespace
+
+TLigneStats LigneDuFlux(const TCompteurFlux& compteur, const TCompteurBlocs* blocs) {
+  TLigneStats ligne;
+  Remplir(ligne, compteur);
+  if (blocs != nullptr) {
+    ligne.PairesBloc = blocs->PairesEgales();
+    ligne.BlocsRepetes = blocs->Repetitions();
+  }
+  return ligne;
+}
 
 double TLigneStats::PartMethode(int m) const {
   return OctetsClairs > 0

@@ -97,6 +97,11 @@ std::vector<TResultatTest> Tests(const TLigneStats& ligne);
 // passes to the caller once everything is wiped.
 TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi = nullptr);
 
+// The figures of a stream from its counts, as a row gives them (the blocks'
+// only when blocs is given); for the control, and for tests on streams made by
+// hand. The row's request and byte counts are left to the caller.
+TLigneStats LigneDuFlux(const TCompteurFlux& compteur, const TCompteurBlocs* blocs = nullptr);
+
 // A row and its control.
 struct TMesureStats {
   TLigneStats Chiffre;

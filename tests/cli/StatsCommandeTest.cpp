@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -366,6 +367,118 @@ TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
   ASSERT_EQ(lignes.size(), 8);
   EXPECT_EQ(lignes.at(6)["input"].toString(), "fichier");
   EXPECT_GT(lignes.at(6)["plain_bytes"].toDouble(), 100);
+}
+
+// --strict gives 1 when a test of a cipher row is marked and 0 when none is
+// (a few random bytes by method 1 show nothing yet, for this seed); the
+// default is 0 whatever the figures; a marked control would not count.
+TEST(StatsCommandeTest, StrictStatusFollowsTheCipherRowsMarks) {
+  const QStringList marquee = {"stats", "--input", "aleatoire", "--method", "4", "--bytes",
+                               "100000", "--seed", "1", "--json"};
+  const QStringList saine = {"stats", "--input", "aleatoire", "--method", "1", "--bytes",
+                             "1000", "--seed", "1", "--json"};
+  struct TCas {
+    QStringList Arguments;
+    int Statut;
+    bool Marque;
+  };
+  const TCas cas[] = {{marquee + QStringList{"--strict"}, 1, true},
+                      {marquee, 0, true},
+                      {saine + QStringList{"--strict"}, 0, false}};
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    const TResultat r = Rzq(c.Arguments);
+    EXPECT_EQ(r.Statut, c.Statut) << r.Erreurs.toStdString();
+    EXPECT_EQ(r.Erreurs, "");
+    QJsonArray lignes;
+    ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
+    ASSERT_EQ(lignes.size(), 2);
+    bool marque = false;
+    const QJsonObject chiffre = lignes.at(0).toObject();
+    for (const QString& cle : chiffre.keys()) {
+      if (cle.endsWith("_p") || cle.contains("_p1") || cle.contains("_p2")) {
+        marque |= chiffre[cle].isDouble() && chiffre[cle].toDouble() < 0.001;
+      }
+    }
+    EXPECT_EQ(marque, c.Marque);
+    EXPECT_EQ(chiffre["block_equal"]["count"].toDouble(), 0);
+  }
+}
+
+// The control is the same for the same seed and another for another seed;
+// it leaves the cipher rows as --no-control gives them, which leaves it out.
+TEST(StatsCommandeTest, ControlIsReproducibleAndLeavesTheCipherRowsAlone) {
+  const QStringList base = {"stats", "--input", "aleatoire", "--bytes", "20000", "--json"};
+  const auto lignes = [&](const QStringList& options) {
+    const TResultat r = Rzq(base + options);
+    EXPECT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    QJsonArray tableau;
+    EXPECT_TRUE(rzq::test::TableauJson(r.Sortie, tableau));
+    return tableau;
+  };
+  const QJsonArray un = lignes({"--seed", "4"});
+  const QJsonArray encore = lignes({"--seed", "4"});
+  const QJsonArray autre = lignes({"--seed", "5"});
+  const QJsonArray sans = lignes({"--seed", "4", "--no-control"});
+  ASSERT_EQ(un.size(), 7);
+  ASSERT_EQ(autre.size(), 7);
+  ASSERT_EQ(sans.size(), 6);
+  EXPECT_EQ(un, encore);
+  EXPECT_EQ(un.at(6)["method"].toString(), "chacha20");
+  EXPECT_NE(un.at(6)["chi_square"], autre.at(6)["chi_square"]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(un.at(i), sans.at(i)) << i;
+}
+
+// The JSON's names of the inputs drive --input, of rzq stats and of rzq flux
+// alike, and the English names of earlier versions still do.
+TEST(StatsCommandeTest, JsonInputNamesAreThoseOfInput) {
+  for (const char* nom : {"a", "aleatoire", "aléatoire", "random", "croissante", "rising"}) {
+    SCOPED_TRACE(nom);
+    const TResultat r =
+        Rzq({"stats", "--input", nom, "--method", "3", "--bytes", "1000", "--no-control",
+             "--json"});
+    ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    QJsonArray lignes;
+    ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
+    ASSERT_EQ(lignes.size(), 1);
+    const QString cle = lignes.at(0)["input"].toString();
+    const QString attendue = QString(nom) == "aléatoire" || QString(nom) == "random" ? "aleatoire"
+                             : QString(nom) == "rising"                             ? "croissante"
+                                                                                    : nom;
+    EXPECT_EQ(cle, attendue);
+    QProcess flux;
+    flux.start(RZQ_EXECUTABLE, {"flux", "--input", cle, "--bytes", "10", "--method", "3"});
+    ASSERT_TRUE(flux.waitForFinished(60'000)) << "rzq flux did not end within 60 s";
+    EXPECT_EQ(flux.exitCode(), 0) << flux.readAllStandardError().toStdString();
+    EXPECT_EQ(flux.readAllStandardOutput().size(), 20);
+  }
+}
+
+// SIGINT while rows are being measured: the array is closed on the rows
+// written so far, each complete, and the stop is told as always.
+TEST(StatsCommandeTest, InterruptedJsonIsAValidArrayOfTheRowsMeasured) {
+  QProcess rzq;
+  rzq.start(RZQ_EXECUTABLE, {"stats", "--json", "--bytes", "100000000", "--input",
+                             "a,aleatoire", "--method", "3", "--no-control"});
+  ASSERT_TRUE(rzq.waitForStarted(60'000)) << "rzq did not start within 60 s";
+  // The letter a goes through the stream loop, fast; the random bytes are
+  // drawn and encrypted one by one, for many seconds: the stop comes during
+  // the second row, once the first is written whole.
+  QByteArray sortie;
+  while (!sortie.contains("\"word_repeat_4_p\"")) {
+    ASSERT_TRUE(rzq.waitForReadyRead(240'000)) << "no first row within 240 s: " << sortie.data();
+    sortie += rzq.readAllStandardOutput();
+  }
+  ASSERT_EQ(::kill(static_cast<pid_t>(rzq.processId()), SIGINT), 0);
+  ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq did not end within 240 s of SIGINT";
+  sortie += rzq.readAllStandardOutput();
+  EXPECT_EQ(rzq.exitCode(), 130);
+  QJsonArray lignes;
+  ASSERT_TRUE(rzq::test::TableauJson(QString::fromUtf8(sortie), lignes)) << sortie.data();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes.at(0)["input"].toString(), "a");
+  EXPECT_EQ(lignes.at(0)["plain_bytes"].toDouble(), 1e8);
+  EXPECT_TRUE(rzq.readAllStandardError().contains("rzq stats : "));
 }
 
 }  // namespace
