@@ -163,7 +163,7 @@ constexpr double kMoinsLogMax = 12;
 
 QString Texte(double valeur) {
   if (valeur == 0) return QStringLiteral("0");
-  if (valeur >= 1e4 || valeur < 1e-2) return QString::number(valeur, 'e', 1).replace('.', ',');
+  if (valeur >= 1e9 || valeur < 1e-2) return QString::number(valeur, 'e', 1).replace('.', ',');
   return QString::number(valeur, 'f', valeur >= 100 ? 0 : 2).replace('.', ',');
 }
 
@@ -246,8 +246,8 @@ void DessinerComptages(QPainter& p, int y0, const std::vector<TComptageImage>& c
       p.drawLine(QPointF(xa, yb), QPointF(xa, yb + 15));
       p.setPen(Qt::black);
       p.drawText(QRect(x0 + largeur + 8, yb, 220, 15), Qt::AlignLeft | Qt::AlignVCenter,
-                 QStringLiteral("%1 %2 / %3").arg(qui, Texte(static_cast<double>(k.Compte)),
-                                                  Texte(k.Attendu)));
+                 QStringLiteral("%1 %2 / %3")
+                     .arg(qui, QString::number(static_cast<qulonglong>(k.Compte)), Texte(k.Attendu)));
     };
     p.setPen(Qt::black);
     p.drawText(QRect(xNom - 150, y, x0 - xNom + 140, 15), Qt::AlignRight | Qt::AlignVCenter,
