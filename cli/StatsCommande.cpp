@@ -447,8 +447,11 @@ int Stats(const QStringList& arguments) {
     sortieImage = std::make_unique<TImageStats>(nomImage, analyseur.isSet(forcer));
   }
 
+  const auto faites = static_cast<std::uint64_t>(
+      std::count_if(plan.Entrees.begin(), plan.Entrees.end(),
+                    [](TEntree e) { return e != TEntree::Fichier; }));
   const std::uint64_t parMethode =
-      plan.Octets * 3 + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
+      plan.Octets * faites + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
   longue.Progression().Commencer(parMethode * plan.Methodes.size());
 
   std::vector<TPanneauImage> panneaux;
