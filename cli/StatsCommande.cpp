@@ -353,7 +353,7 @@ int Stats(const QStringList& arguments) {
       "Dessine aussi, dans FICHIER (.png ou .svg), pour chaque entrée, l'histogramme des "
       "fréquences des octets chiffrés et leur carte 16 × 16, les p-values des tests contre "
       "celles du témoin, et les comptes d'octets égaux et de répétitions contre leur attendu, "
-      "pour la méthode all (ou la première méthode demandée).",
+      "pour la méthode all (ou la seule méthode demandée).",
       "FICHIER");
   const QCommandLineOption forcer("force", "Remplace le fichier de --plot s'il existe.");
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
