@@ -112,17 +112,17 @@ QString Nombre(std::uint64_t n) {
 
 // The aligned table: one header, then one line per row as it is measured.
 const QStringList kEntetes = {
-    "Entrée",        "Méthode",       "Octets clairs",   "Octets chiffrés",
-    "Blocs 2",       "Blocs 3",       "Blocs 4",         "Parts méthodes 1/2/3/4/5 %",
-    "Entropie",      "Khi-deux",      "p khi-deux",      "Corrélation",
-    "p corrélation", "p monobit",     "p suites",        "p indépendance",
-    "p voisins égaux", "p égaux bloc", "p bloc répété",  "p mots 2",
-    "p mots 3",      "p mots 4",      "p série octets 1", "p série octets 2",
-    "p série bits",  "Marqués",       "Plus petite p",   "Tests marqués"};
+    "Entrée",          "Méthode",      "Octets clairs",    "Octets chiffrés",
+    "Blocs 2",         "Blocs 3",      "Blocs 4",          "Parts méthodes 1/2/3/4/5 %",
+    "Entropie",        "Khi-deux",     "p khi-deux",       "Corrélation",
+    "p corrélation",   "p monobit",    "p suites",         "p indépendance",
+    "p voisins égaux", "p égaux bloc", "p bloc répété",    "p mots 2",
+    "p mots 3",        "p mots 4",     "p série octets 1", "p série octets 2",
+    "p série bits",    "Marqués",      "Plus petite p",    "Tests marqués"};
 
 // Each column as wide as its header or its widest value, whichever is wider.
-constexpr int kLargeurs[] = {10, 8, 13, 15, 9, 9, 9, 26, 8, 14, 10, 11, 10, 10, 10, 10,
-                             10, 10, 10, 10, 10, 10, 10, 10, 10, 7,  10, 14};
+constexpr int kLargeurs[] = {10, 8,  13, 15, 9,  9,  9,  26, 8,  14, 10, 11, 10, 10,
+                             10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 7,  10, 14};
 
 // The columns of the narrow table: the input, the method and the verdicts.
 const std::vector<int> kColonnesReduites = {0, 1, 8, 11, 25, 26, 27};
@@ -169,18 +169,35 @@ QString LigneStats(const TLigneStats& l, bool complet) {
     marques += t.Suspect();
     plusPetite = std::min(plusPetite, t.P);
   }
-  return LigneTableau(
-      {NomEntree(l.Demande.Entree), NomMethodeLigne(l), Nombre(l.OctetsClairs),
-       Nombre(l.OctetsChiffres), Nombre(l.Blocs[0]), Nombre(l.Blocs[1]), Nombre(l.Blocs[2]),
-       parts.join('/'), Decimal(l.EntropieBits, 4), Decimal(l.KhiDeux.Statistique, 1),
-       ValeurP(l.KhiDeux.P), Decimal(l.CorrelationSerielle, 5), ValeurP(l.PCorrelation),
-       ValeurP(l.PMonobit), ValeurP(l.PSuites), CelluleTest(tests, "independence_p"),
-       CelluleTest(tests, "adjacent_equal_p"), CelluleTest(tests, "block_equal_p"),
-       CelluleTest(tests, "block_repeat_p"), CelluleTest(tests, "word_repeat_2_p"),
-       CelluleTest(tests, "word_repeat_3_p"), CelluleTest(tests, "word_repeat_4_p"),
-       ValeurP(l.SerieOctets.P1), ValeurP(l.SerieOctets.P2), ValeurP(l.PSeriesBits),
-       QStringLiteral("%1/%2").arg(marques).arg(tests.size()), ValeurP(plusPetite), lettres},
-      complet);
+  return LigneTableau({NomEntree(l.Demande.Entree),
+                       NomMethodeLigne(l),
+                       Nombre(l.OctetsClairs),
+                       Nombre(l.OctetsChiffres),
+                       Nombre(l.Blocs[0]),
+                       Nombre(l.Blocs[1]),
+                       Nombre(l.Blocs[2]),
+                       parts.join('/'),
+                       Decimal(l.EntropieBits, 4),
+                       Decimal(l.KhiDeux.Statistique, 1),
+                       ValeurP(l.KhiDeux.P),
+                       Decimal(l.CorrelationSerielle, 5),
+                       ValeurP(l.PCorrelation),
+                       ValeurP(l.PMonobit),
+                       ValeurP(l.PSuites),
+                       CelluleTest(tests, "independence_p"),
+                       CelluleTest(tests, "adjacent_equal_p"),
+                       CelluleTest(tests, "block_equal_p"),
+                       CelluleTest(tests, "block_repeat_p"),
+                       CelluleTest(tests, "word_repeat_2_p"),
+                       CelluleTest(tests, "word_repeat_3_p"),
+                       CelluleTest(tests, "word_repeat_4_p"),
+                       ValeurP(l.SerieOctets.P1),
+                       ValeurP(l.SerieOctets.P2),
+                       ValeurP(l.PSeriesBits),
+                       QStringLiteral("%1/%2").arg(marques).arg(tests.size()),
+                       ValeurP(plusPetite),
+                       lettres},
+                      complet);
 }
 
 // The notes under the table, each line within the narrow table's width.
@@ -263,20 +280,34 @@ QString TitrePanneau(const TLigneStats& l, const std::string& fichier) {
 // The name of a test in the picture, by its letter.
 QString NomTest(char lettre) {
   switch (lettre) {
-    case 'K': return QStringLiteral("khi-deux");
-    case 'M': return QStringLiteral("monobit");
-    case 'S': return QStringLiteral("suites");
-    case 'I': return QStringLiteral("indépendance");
-    case 'C': return QStringLiteral("corrélation sérielle");
-    case 'V': return QStringLiteral("voisins égaux");
-    case 'E': return QStringLiteral("octets égaux d'un bloc");
-    case 'R': return QStringLiteral("bloc répété");
-    case '2': return QStringLiteral("mots de 2 répétés");
-    case '3': return QStringLiteral("mots de 3 répétés");
-    case '4': return QStringLiteral("mots de 4 répétés");
-    case 'O': return QStringLiteral("série des octets p1");
-    case 'o': return QStringLiteral("série des octets p2");
-    case 'B': return QStringLiteral("série des bits");
+    case 'K':
+      return QStringLiteral("khi-deux");
+    case 'M':
+      return QStringLiteral("monobit");
+    case 'S':
+      return QStringLiteral("suites");
+    case 'I':
+      return QStringLiteral("indépendance");
+    case 'C':
+      return QStringLiteral("corrélation sérielle");
+    case 'V':
+      return QStringLiteral("voisins égaux");
+    case 'E':
+      return QStringLiteral("octets égaux d'un bloc");
+    case 'R':
+      return QStringLiteral("bloc répété");
+    case '2':
+      return QStringLiteral("mots de 2 répétés");
+    case '3':
+      return QStringLiteral("mots de 3 répétés");
+    case '4':
+      return QStringLiteral("mots de 4 répétés");
+    case 'O':
+      return QStringLiteral("série des octets p1");
+    case 'o':
+      return QStringLiteral("série des octets p2");
+    case 'B':
+      return QStringLiteral("série des bits");
   }
   return QString(QChar(lettre));
 }
@@ -299,7 +330,8 @@ TPanneauImage Panneau(const stats::TMesureStats& mesure, bool avecControle,
   const auto controle = [&](const stats::TComptage& c) {
     return avecControle ? std::optional<stats::TComptage>(c) : std::nullopt;
   };
-  panneau.Comptages.push_back({NomTest('V'), l.VoisinsEgaux, controle(mesure.Controle.VoisinsEgaux)});
+  panneau.Comptages.push_back(
+      {NomTest('V'), l.VoisinsEgaux, controle(mesure.Controle.VoisinsEgaux)});
   if (l.PairesBloc) panneau.Comptages.push_back({NomTest('E'), *l.PairesBloc, std::nullopt});
   if (l.BlocsRepetes) panneau.Comptages.push_back({NomTest('R'), *l.BlocsRepetes, std::nullopt});
   for (std::size_t i = 0; i < l.MotsRepetes.size(); ++i) {
@@ -410,7 +442,8 @@ int Stats(const QStringList& arguments) {
   // generator.
   std::unique_ptr<stats::TCleControle> cleControle;
   if (!analyseur.isSet(sansControle)) {
-    cleControle = graine ? stats::TCleControle::DeGraine(*graine) : stats::TCleControle::Aleatoire();
+    cleControle =
+        graine ? stats::TCleControle::DeGraine(*graine) : stats::TCleControle::Aleatoire();
   }
 
   const bool enJson = analyseur.isSet(json);
@@ -447,9 +480,8 @@ int Stats(const QStringList& arguments) {
     sortieImage = std::make_unique<TImageStats>(nomImage, analyseur.isSet(forcer));
   }
 
-  const auto faites = static_cast<std::uint64_t>(
-      std::count_if(plan.Entrees.begin(), plan.Entrees.end(),
-                    [](TEntree e) { return e != TEntree::Fichier; }));
+  const auto faites = static_cast<std::uint64_t>(std::count_if(
+      plan.Entrees.begin(), plan.Entrees.end(), [](TEntree e) { return e != TEntree::Fichier; }));
   const std::uint64_t parMethode =
       plan.Octets * faites + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
   longue.Progression().Commencer(parMethode * plan.Methodes.size());

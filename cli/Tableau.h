@@ -1,7 +1,7 @@
 // What the measuring commands (`rzq speed`, `rzq stats`, `rzq flux`) share to
-// print: the methods asked for, the names of a method and of an input, decimals in French, the aligned
-// table's lines, the text written at once, the JSON array written row by
-// row, and the progress line over rows.
+// print: the methods asked for, the names of a method and of an input,
+// decimals in French, the aligned table's lines, the text written at once, the
+// JSON array written row by row, and the progress line over rows.
 #pragma once
 
 #include <QCommandLineOption>

@@ -197,8 +197,8 @@ void DessinerTests(QPainter& p, int y0, const std::vector<TTestImage>& tests) {
     }
     p.setPen(Qt::black);
     p.drawText(QRect(x0 + largeur + 8, y, 200, ligne), Qt::AlignLeft | Qt::AlignVCenter,
-               Texte(t.P) + (t.PControle ? QStringLiteral("   témoin ") + Texte(*t.PControle)
-                                         : QString()));
+               Texte(t.P) +
+                   (t.PControle ? QStringLiteral("   témoin ") + Texte(*t.PControle) : QString()));
   }
   p.setBrush(Qt::NoBrush);
   const int bas = haut + static_cast<int>(tests.size()) * ligne;
@@ -245,13 +245,13 @@ void DessinerComptages(QPainter& p, int y0, const std::vector<TComptageImage>& c
       const double xa = x0 + largeur * k.Attendu / echelle;
       p.drawLine(QPointF(xa, yb), QPointF(xa, yb + 15));
       p.setPen(Qt::black);
-      p.drawText(QRect(x0 + largeur + 8, yb, 220, 15), Qt::AlignLeft | Qt::AlignVCenter,
-                 QStringLiteral("%1 %2 / %3")
-                     .arg(qui, QString::number(static_cast<qulonglong>(k.Compte)), Texte(k.Attendu)));
+      p.drawText(
+          QRect(x0 + largeur + 8, yb, 220, 15), Qt::AlignLeft | Qt::AlignVCenter,
+          QStringLiteral("%1 %2 / %3")
+              .arg(qui, QString::number(static_cast<qulonglong>(k.Compte)), Texte(k.Attendu)));
     };
     p.setPen(Qt::black);
-    p.drawText(QRect(xNom - 150, y, x0 - xNom + 140, 15), Qt::AlignRight | Qt::AlignVCenter,
-               c.Nom);
+    p.drawText(QRect(xNom - 150, y, x0 - xNom + 140, 15), Qt::AlignRight | Qt::AlignVCenter, c.Nom);
     barre(c.Chiffre, y, kBleu, QStringLiteral("chiffré"));
     if (c.Controle) barre(*c.Controle, y + 16, kTemoin, QStringLiteral("témoin"));
   }

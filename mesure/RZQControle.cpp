@@ -22,13 +22,13 @@ std::unique_ptr<TCleControle> TCleControle::DeGraine(std::uint32_t graine) {
   std::unique_ptr<TCleControle> cle(new TCleControle);
   // A text of its own before the seed, so that this key is not the hash of
   // the seed that any other use might take.
-  const unsigned char message[] = {'r', 'z', 'q', ' ', 's', 't', 'a', 't', 's', ' ',
-                                   'c', 'o', 'n', 't', 'r', 'o', 'l', 'e', ' ',
-                                   static_cast<unsigned char>(graine & 0xFF),
-                                   static_cast<unsigned char>((graine >> 8) & 0xFF),
-                                   static_cast<unsigned char>((graine >> 16) & 0xFF),
-                                   static_cast<unsigned char>(graine >> 24)};
-  crypto_generichash(cle->Cle.data(), cle->Cle.size(), message, sizeof message, nullptr, 0);
+  constexpr char kTexte[] = "rzq stats controle ";
+  std::array<unsigned char, sizeof kTexte - 1 + 4> message{};
+  std::copy_n(kTexte, sizeof kTexte - 1, message.begin());
+  for (std::size_t i = 0; i < 4; ++i) {
+    message[sizeof kTexte - 1 + i] = static_cast<unsigned char>(graine >> (8 * i));
+  }
+  crypto_generichash(cle->Cle.data(), cle->Cle.size(), message.data(), message.size(), nullptr, 0);
   return cle;
 }
 
@@ -39,7 +39,9 @@ std::unique_ptr<TCleControle> TCleControle::Aleatoire() {
   return cle;
 }
 
-TCleControle::~TCleControle() { Effacer(Cle.data(), Cle.size()); }
+TCleControle::~TCleControle() {
+  Effacer(Cle.data(), Cle.size());
+}
 
 static_assert(crypto_stream_chacha20_KEYBYTES == 32);
 static_assert(TChiffreControle::kMorceauControle % 64 == 0);

@@ -51,9 +51,9 @@ class TChiffreControle {
   void Recharger();
 
   const TCleControle& Cle;
-  TTamponSecret Flux;      // keystream
-  TTamponSecret Chiffres;  // the last piece's cipher bytes
-  std::size_t Position;    // in Flux
+  TTamponSecret Flux;             // keystream
+  TTamponSecret Chiffres;         // the last piece's cipher bytes
+  std::size_t Position;           // in Flux
   std::uint64_t BlocSuivant = 0;  // ChaCha20's 64-byte block counter
 };
 

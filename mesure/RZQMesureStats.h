@@ -60,7 +60,7 @@ struct TLigneStats {
   double PCorrelation = 1;
   TComptage VoisinsEgaux;
   std::array<TComptage, kMotsMax - kMotsMin + 1> MotsRepetes{};  // words of 2, 3, 4 bytes
-  std::optional<TComptage> PairesBloc;  // where the blocks are known
+  std::optional<TComptage> PairesBloc;                           // where the blocks are known
   std::optional<TComptage> BlocsRepetes;
   TSerie SerieOctets;
   std::vector<TSerie> SeriesBits;  // m = 2..kMotifsBitsMax

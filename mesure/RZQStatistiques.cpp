@@ -48,7 +48,8 @@ void TCompteurFlux::Ajouter(const std::uint8_t* octets, std::size_t n) {
       for (std::size_t i = 0; i < Paires.size(); ++i) Reports[i] += std::exchange(Paires[i], 0);
       DepuisReport = 0;
     }
-    const auto morceau = static_cast<std::size_t>(std::min<std::uint64_t>(n, kReport - DepuisReport));
+    const auto morceau =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n, kReport - DepuisReport));
     AjouterMorceau(octets, morceau);
     DepuisReport += morceau;
     octets += morceau;
@@ -282,8 +283,8 @@ double PComptage(const TComptage& comptage) {
   const auto k = static_cast<double>(comptage.Compte);
   const double mu = comptage.Attendu;
   if (mu <= 0) return comptage.Compte == 0 ? 1.0 : 0.0;
-  const double bas = boost::math::gamma_q(k + 1.0, mu);               // P(X <= k)
-  const double haut = k == 0 ? 1.0 : boost::math::gamma_p(k, mu);     // P(X >= k)
+  const double bas = boost::math::gamma_q(k + 1.0, mu);            // P(X <= k)
+  const double haut = k == 0 ? 1.0 : boost::math::gamma_p(k, mu);  // P(X >= k)
   return std::min(1.0, 2.0 * std::min(bas, haut));
 }
 

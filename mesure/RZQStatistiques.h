@@ -97,7 +97,7 @@ class TCompteurFlux {
   std::vector<std::uint32_t> Paires;   // without the wrap pair
   std::vector<std::uint64_t> Reports;  // the cells moved out of Paires; empty until then
   static constexpr std::uint64_t kReport = 0xFFFFFFFFu;  // pairs that a 32-bit cell holds
-  std::uint64_t DepuisReport = 0;                         // bytes counted since the last move
+  std::uint64_t DepuisReport = 0;                        // bytes counted since the last move
   TCompteurBits CompteurBits;
   std::uint64_t NbOctets = 0;
   std::uint8_t Premier = 0;

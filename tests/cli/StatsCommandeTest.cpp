@@ -16,8 +16,8 @@
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -102,20 +102,19 @@ TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
     EXPECT_EQ(blocs.keys(), (QStringList{"2", "3", "4"}));
     const double nbBlocs = blocs["2"].toDouble() + blocs["3"].toDouble() + blocs["4"].toDouble();
     EXPECT_EQ(nbBlocs, controle ? 0 : clairs);
-    EXPECT_EQ(o["cipher_bytes"].toDouble(),
-              controle ? clairs
-                       : 2 * blocs["2"].toDouble() + 3 * blocs["3"].toDouble() +
-                             4 * blocs["4"].toDouble());
+    EXPECT_EQ(o["cipher_bytes"].toDouble(), controle ? clairs
+                                                     : 2 * blocs["2"].toDouble() +
+                                                           3 * blocs["3"].toDouble() +
+                                                           4 * blocs["4"].toDouble());
     const QJsonObject parts = o["method_share"].toObject();
     EXPECT_EQ(parts.keys(), (QStringList{"1", "2", "3", "4", "5"}));
     double somme = 0;
     for (const QJsonValue& part : parts) somme += part.toDouble();
     EXPECT_NEAR(somme, controle ? 0.0 : 1.0, 1e-12);
     for (const char* cle :
-         {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation", "monobit_p",
-          "runs_p", "serial_correlation_p", "adjacent_equal_p", "word_repeat_2_p",
-          "word_repeat_3_p", "word_repeat_4_p", "byte_serial_p1", "byte_serial_p2",
-          "bit_serial_p"}) {
+         {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation", "monobit_p", "runs_p",
+          "serial_correlation_p", "adjacent_equal_p", "word_repeat_2_p", "word_repeat_3_p",
+          "word_repeat_4_p", "byte_serial_p1", "byte_serial_p2", "bit_serial_p"}) {
       EXPECT_TRUE(o[cle].isDouble()) << cle;
     }
     EXPECT_EQ(o["independence_p"].isDouble(), entree == "aleatoire" && !controle);
@@ -213,7 +212,8 @@ TEST(StatsCommandeTest, TableFitsOneHundredColumnsUnlessWide) {
     EXPECT_TRUE(lignes.at(0).endsWith("Tests marqués"));
     // The counts, the shares and each p-value are the columns that only
     // --wide shows.
-    for (const char* colonne : {"Octets clairs  Octets chiffrés", "Parts méthodes", "p série bits"}) {
+    for (const char* colonne :
+         {"Octets clairs  Octets chiffrés", "Parts méthodes", "p série bits"}) {
       EXPECT_EQ(lignes.at(0).contains(colonne), !options.isEmpty()) << colonne;
     }
     for (int i = 1; i <= 6; ++i) {
@@ -373,10 +373,10 @@ TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
 // (a few random bytes by method 1 show nothing yet, for this seed); the
 // default is 0 whatever the figures; a marked control would not count.
 TEST(StatsCommandeTest, StrictStatusFollowsTheCipherRowsMarks) {
-  const QStringList marquee = {"stats", "--input", "aleatoire", "--method", "4", "--bytes",
-                               "100000", "--seed", "1", "--json"};
-  const QStringList saine = {"stats", "--input", "aleatoire", "--method", "1", "--bytes",
-                             "1000", "--seed", "1", "--json"};
+  const QStringList marquee = {"stats",   "--input", "aleatoire", "--method", "4",
+                               "--bytes", "100000",  "--seed",    "1",        "--json"};
+  const QStringList saine = {"stats",   "--input", "aleatoire", "--method", "1",
+                             "--bytes", "1000",    "--seed",    "1",        "--json"};
   struct TCas {
     QStringList Arguments;
     int Statut;
@@ -434,17 +434,16 @@ TEST(StatsCommandeTest, ControlIsReproducibleAndLeavesTheCipherRowsAlone) {
 TEST(StatsCommandeTest, JsonInputNamesAreThoseOfInput) {
   for (const char* nom : {"a", "aleatoire", "aléatoire", "random", "croissante", "rising"}) {
     SCOPED_TRACE(nom);
-    const TResultat r =
-        Rzq({"stats", "--input", nom, "--method", "3", "--bytes", "1000", "--no-control",
-             "--json"});
+    const TResultat r = Rzq(
+        {"stats", "--input", nom, "--method", "3", "--bytes", "1000", "--no-control", "--json"});
     ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
     QJsonArray lignes;
     ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
     ASSERT_EQ(lignes.size(), 1);
     const QString cle = lignes.at(0)["input"].toString();
     const QString attendue = QString(nom) == "aléatoire" || QString(nom) == "random" ? "aleatoire"
-                             : QString(nom) == "rising"                             ? "croissante"
-                                                                                    : nom;
+                             : QString(nom) == "rising"                              ? "croissante"
+                                                                                     : nom;
     EXPECT_EQ(cle, attendue);
     QProcess flux;
     flux.start(RZQ_EXECUTABLE, {"flux", "--input", cle, "--bytes", "10", "--method", "3"});
@@ -458,8 +457,8 @@ TEST(StatsCommandeTest, JsonInputNamesAreThoseOfInput) {
 // written so far, each complete, and the stop is told as always.
 TEST(StatsCommandeTest, InterruptedJsonIsAValidArrayOfTheRowsMeasured) {
   QProcess rzq;
-  rzq.start(RZQ_EXECUTABLE, {"stats", "--json", "--bytes", "100000000", "--input",
-                             "a,aleatoire", "--method", "3", "--no-control"});
+  rzq.start(RZQ_EXECUTABLE, {"stats", "--json", "--bytes", "100000000", "--input", "a,aleatoire",
+                             "--method", "3", "--no-control"});
   ASSERT_TRUE(rzq.waitForStarted(60'000)) << "rzq did not start within 60 s";
   // The letter a goes through the stream loop, fast; the random bytes are
   // drawn and encrypted one by one, for many seconds: the stop comes during

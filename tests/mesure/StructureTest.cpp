@@ -71,8 +71,9 @@ TEST(StructureTest, BitPatternsFromPairsAreTheCyclicCounts) {
   const TPaires constante = Compter(std::vector<std::uint8_t>(1000, 0xAA), 500).PairesCycliques();
   EXPECT_EQ(MotifsBits(constante, 2), (std::vector<std::uint64_t>{0, 4000, 4000, 0}));
   for (const TSerie& s : SeriesBits(constante)) EXPECT_LT(s.P1, 1e-100);
-  EXPECT_EQ(SerieOctets(constante, Compter(std::vector<std::uint8_t>(1000, 0xAA), 0).Frequences()).P1,
-            0.0);
+  EXPECT_EQ(
+      SerieOctets(constante, Compter(std::vector<std::uint8_t>(1000, 0xAA), 0).Frequences()).P1,
+      0.0);
 }
 
 // Two-sided Poisson tails, checked against sums of the Poisson terms.
@@ -82,7 +83,7 @@ TEST(StructureTest, CountsAgainstTheirExpectation) {
     double P;
   };
   const TCas cas[] = {
-      {{0, 4.0}, 2 * std::exp(-4.0)},    // none where 4 were expected
+      {{0, 4.0}, 2 * std::exp(-4.0)},   // none where 4 were expected
       {{10, 4.0}, 0.0162644855938681},  // 2 P(X >= 10)
       {{4, 4.0}, 1.0},                  // both tails above one half
       {{0, 0.0}, 1.0},                  // nothing expected, nothing seen
@@ -124,8 +125,8 @@ TEST(StructureTest, EqualNeighboursAndRepeatedWordsOfHandMadeStreams) {
       for (int l = kMotsMin; l <= kMotsMax; ++l) {
         const TComptage mots = f.MotsRepetes(l);
         EXPECT_EQ(mots.Compte, c.Repetes[l - 2]) << l;
-        EXPECT_DOUBLE_EQ(mots.Attendu, static_cast<double>(c.Comparaisons[l - 2]) *
-                                           std::pow(256.0, -l))
+        EXPECT_DOUBLE_EQ(mots.Attendu,
+                         static_cast<double>(c.Comparaisons[l - 2]) * std::pow(256.0, -l))
             << l;
       }
     }
@@ -133,8 +134,8 @@ TEST(StructureTest, EqualNeighboursAndRepeatedWordsOfHandMadeStreams) {
 }
 
 TEST(StructureTest, EqualBytesInBlocksAndRepeatedBlocks) {
-  const std::vector<std::vector<std::uint8_t>> blocs = {
-      {1, 2}, {1, 2}, {3, 3, 4}, {3, 3, 4}, {5, 6, 7, 8}, {5, 5, 5, 5}};
+  const std::vector<std::vector<std::uint8_t>> blocs = {{1, 2},    {1, 2},       {3, 3, 4},
+                                                        {3, 3, 4}, {5, 6, 7, 8}, {5, 5, 5, 5}};
   TCompteurBlocs c;
   for (const auto& b : blocs) c.Ajouter(b.data(), b.size());
   EXPECT_EQ(c.Blocs(), 6u);
