@@ -51,15 +51,6 @@ constexpr const char* kTerminal =
     "La sortie standard est un terminal : le flux chiffré est binaire. Redirigez-la vers un "
     "fichier ou un programme, par exemple : rzq flux --input aleatoire | ent";
 
-std::optional<TEntree> EntreeNommee(const QString& nom) {
-  if (nom == QLatin1String("a")) return TEntree::A;
-  if (nom == QStringLiteral("aléatoire") || nom == QLatin1String("aleatoire")) {
-    return TEntree::Aleatoire;
-  }
-  if (nom == QLatin1String("croissante")) return TEntree::Croissante;
-  return std::nullopt;
-}
-
 // The progress line: the share when the size is known, the volume otherwise.
 std::string TexteAvancement(const TProgression& p) {
   if (p.UnitesTotales() > 0) return FormaterAvancement(p.Part(), p.UnitesFaites(), p.Secondes());

@@ -42,17 +42,35 @@ constexpr const char* kDescription =
     "Chiffre les textes clairs des autotests (la lettre a répétée, des octets aléatoires, les "
     "valeurs croissantes 1, 2, …, 255, 0, 1, …), N octets chacun, et le fichier F s'il est "
     "donné, avec un codeur neuf pour chaque entrée et chaque méthode demandée, puis mesure le "
-    "flux chiffré : blocs de 2, 3 et 4 octets, part de chaque méthode, entropie (bits par "
-    "octet), khi-deux des fréquences d'octets contre l'uniforme (255 degrés de liberté), "
-    "corrélation sérielle des octets consécutifs, tests de fréquence (monobit) et des suites du "
-    "NIST SP 800-22 sur les bits et, pour l'entrée aléatoire à partir de 100000 octets, khi-deux "
-    "d'indépendance entre l'octet clair et le premier octet de son bloc (16 × 16 classes). Une "
-    "p-value sous 0,001 est marquée suspecte (!).\n"
-    "Ces tests décèlent un biais grossier : des octets chiffrés mal répartis, un lien entre "
-    "octets voisins ou entre l'octet clair et son bloc. Les passer ne prouve rien sur la "
-    "sécurité du chiffrement.\n"
-    "Statut de sortie : 0 quels que soient les chiffres, 2 sur une erreur ou un usage "
-    "incorrect.";
+    "flux chiffré en une passe : blocs de 2, 3 et 4 octets, part de chaque méthode, entropie "
+    "(bits par octet), et ces tests, chacun avec sa p-value :\n"
+    "- khi-deux des fréquences d'octets contre l'uniforme (255 degrés de liberté) : des octets "
+    "mal répartis ;\n"
+    "- fréquence (monobit) et suites du NIST SP 800-22 sur les bits : trop de uns ou de zéros, "
+    "trop ou trop peu de changements de bit ;\n"
+    "- pour l'entrée aléatoire à partir de 100000 octets, khi-deux d'indépendance entre l'octet "
+    "clair et le premier octet de son bloc (16 × 16 classes) : un bloc qui trahit son octet "
+    "clair ;\n"
+    "- corrélation sérielle des octets consécutifs, contre sa loi pour des octets "
+    "indépendants : un lien linéaire entre voisins ;\n"
+    "- octets voisins égaux, contre un sur 256 : des voisins qui s'évitent ou se répètent ;\n"
+    "- paires d'octets égaux dans un bloc et blocs égaux au précédent, là où les blocs sont "
+    "connus (entrée aléatoire, ou une seule méthode) : la structure du bloc ;\n"
+    "- mots de 2, 3 et 4 octets (le flux coupé depuis son début) égaux au précédent, comme le "
+    "test des répétitions de rngtest : des répétitions proches ;\n"
+    "- test sériel du NIST SP 800-22 sur les paires d'octets (p1, p2) et sur les motifs de 2 à "
+    "9 bits qui se chevauchent (la plus petite des 16 p-values, multipliée par 16) : des "
+    "motifs courts trop ou trop peu fréquents.\n"
+    "Les comptes attendus sont ceux d'un flux uniforme de même longueur. Une p-value sous "
+    "0,001 est marquée suspecte (!) : sur un flux sain, chacun des 14 tests au plus d'une "
+    "ligne l'est une fois sur mille, une ligne au plus une fois sur 70 environ.\n"
+    "Après chaque entrée, une ligne témoin (ChaCha20) mesure les mêmes octets clairs chiffrés "
+    "par ChaCha20 (libsodium), clé tirée de la graine (ou du système sans --seed), par les "
+    "mêmes tests sauf ceux des blocs : ce qu'un chiffrement étudié donne sur le même travail.\n"
+    "Ces tests décèlent des biais et des structures qu'un flux uniforme n'aurait pas. Les "
+    "passer ne prouve rien sur la sécurité du chiffrement.\n"
+    "Statut de sortie : 0 quels que soient les chiffres (avec --strict : 1 quand un test d'une "
+    "ligne du chiffrement est marqué), 2 sur une erreur ou un usage incorrect.";
 
 constexpr std::uint64_t kOctetsMin = 1'000;
 constexpr std::uint64_t kOctetsMax = 100'000'000;
@@ -64,20 +82,6 @@ struct TPlan {
   std::uint64_t Octets = 1'000'000;
   std::string Fichier;  // bytes of the name; empty when none
 };
-
-const char* CleEntree(TEntree e) {
-  switch (e) {
-    case TEntree::A:
-      return "a";
-    case TEntree::Aleatoire:
-      return "random";
-    case TEntree::Croissante:
-      return "rising";
-    case TEntree::Fichier:
-      return "file";
-  }
-  return "";
-}
 
 QString NomEntree(TEntree e) {
   switch (e) {
@@ -108,16 +112,23 @@ QString Nombre(std::uint64_t n) {
 
 // The aligned table: one header, then one line per row as it is measured.
 const QStringList kEntetes = {
-    "Entrée",    "Méthode",  "Octets clairs", "Octets chiffrés",
-    "Blocs 2",   "Blocs 3",  "Blocs 4",       "Parts méthodes 1/2/3/4/5 %",
-    "Entropie",  "Khi-deux", "p khi-deux",    "Corrélation",
-    "p monobit", "p suites", "p indépendance"};
+    "Entrée",          "Méthode",      "Octets clairs",    "Octets chiffrés",
+    "Blocs 2",         "Blocs 3",      "Blocs 4",          "Parts méthodes 1/2/3/4/5 %",
+    "Entropie",        "Khi-deux",     "p khi-deux",       "Corrélation",
+    "p corrélation",   "p monobit",    "p suites",         "p indépendance",
+    "p voisins égaux", "p égaux bloc", "p bloc répété",    "p mots 2",
+    "p mots 3",        "p mots 4",     "p série octets 1", "p série octets 2",
+    "p série bits",    "Marqués",      "Plus petite p",    "Tests marqués"};
 
 // Each column as wide as its header or its widest value, whichever is wider.
-constexpr int kLargeurs[] = {10, 7, 13, 15, 9, 9, 9, 26, 8, 14, 10, 11, 10, 10, 14};
+constexpr int kLargeurs[] = {10, 8,  13, 15, 9,  9,  9,  26, 8,  14, 10, 11, 10, 10,
+                             10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 7,  10, 14};
 
-// The columns of the narrow table: the input, the method and the tests.
-const std::vector<int> kColonnesReduites = {0, 1, 8, 10, 11, 12, 13, 14};
+// The columns of the narrow table: the input, the method and the verdicts.
+const std::vector<int> kColonnesReduites = {0, 1, 8, 11, 25, 26, 27};
+
+// Every test in the order of its letter in the column « Tests marqués ».
+constexpr const char* kLettres = "KMSICVER234OoB";
 
 // The input and the method to the left, the figures to the right. complet:
 // every column.
@@ -130,24 +141,96 @@ QString LigneTableau(const QStringList& cellules, bool complet) {
                               complet ? std::vector<int>{} : kColonnesReduites);
 }
 
+QString NomMethodeLigne(const TLigneStats& l) {
+  return l.Controle ? QStringLiteral("ChaCha20") : NomMethode(l.Demande.Methode);
+}
+
+// The p-value of the test of that key, or « - » when it did not apply.
+QString CelluleTest(const std::vector<stats::TResultatTest>& tests, const char* cle) {
+  for (const stats::TResultatTest& t : tests) {
+    if (std::strcmp(t.Cle, cle) == 0) return ValeurP(t.P);
+  }
+  return QStringLiteral("-");
+}
+
 QString LigneStats(const TLigneStats& l, bool complet) {
+  const std::vector<stats::TResultatTest> tests = stats::Tests(l);
   QStringList parts;
   for (int m = 1; m <= 5; ++m) parts << QString::number(100.0 * l.PartMethode(m), 'f', 0);
-  return LigneTableau(
-      {NomEntree(l.Demande.Entree), NomMethode(l.Demande.Methode), Nombre(l.OctetsClairs),
-       Nombre(l.OctetsChiffres), Nombre(l.Blocs[0]), Nombre(l.Blocs[1]), Nombre(l.Blocs[2]),
-       parts.join('/'), Decimal(l.EntropieBits, 4), Decimal(l.KhiDeux.Statistique, 1),
-       ValeurP(l.KhiDeux.P), Decimal(l.CorrelationSerielle, 5), ValeurP(l.PMonobit),
-       ValeurP(l.PSuites), l.Independance ? ValeurP(l.Independance->P) : QStringLiteral("-")},
-      complet);
+  int marques = 0;
+  double plusPetite = 1;
+  QString lettres;
+  for (const char* c = kLettres; *c != '\0'; ++c) {
+    const auto t = std::find_if(tests.begin(), tests.end(),
+                                [c](const stats::TResultatTest& r) { return r.Lettre == *c; });
+    lettres += t == tests.end() ? QChar('-') : t->Suspect() ? QChar(*c) : QChar('.');
+  }
+  for (const stats::TResultatTest& t : tests) {
+    marques += t.Suspect();
+    plusPetite = std::min(plusPetite, t.P);
+  }
+  return LigneTableau({NomEntree(l.Demande.Entree),
+                       NomMethodeLigne(l),
+                       Nombre(l.OctetsClairs),
+                       Nombre(l.OctetsChiffres),
+                       Nombre(l.Blocs[0]),
+                       Nombre(l.Blocs[1]),
+                       Nombre(l.Blocs[2]),
+                       parts.join('/'),
+                       Decimal(l.EntropieBits, 4),
+                       Decimal(l.KhiDeux.Statistique, 1),
+                       ValeurP(l.KhiDeux.P),
+                       Decimal(l.CorrelationSerielle, 5),
+                       ValeurP(l.PCorrelation),
+                       ValeurP(l.PMonobit),
+                       ValeurP(l.PSuites),
+                       CelluleTest(tests, "independence_p"),
+                       CelluleTest(tests, "adjacent_equal_p"),
+                       CelluleTest(tests, "block_equal_p"),
+                       CelluleTest(tests, "block_repeat_p"),
+                       CelluleTest(tests, "word_repeat_2_p"),
+                       CelluleTest(tests, "word_repeat_3_p"),
+                       CelluleTest(tests, "word_repeat_4_p"),
+                       ValeurP(l.SerieOctets.P1),
+                       ValeurP(l.SerieOctets.P2),
+                       ValeurP(l.PSeriesBits),
+                       QStringLiteral("%1/%2").arg(marques).arg(tests.size()),
+                       ValeurP(plusPetite),
+                       lettres},
+                      complet);
+}
+
+// The notes under the table, each line within the narrow table's width.
+constexpr const char* kNotes =
+    "! : p-value sous 0,001, suspecte ; - : test sans objet pour la ligne.\n"
+    "Tests marqués : la lettre du test marqué, . s'il passe, - s'il est sans objet : K khi-deux,\n"
+    "M monobit, S suites, I indépendance (entrée aléatoire d'au moins 100000 octets), C "
+    "corrélation,\n"
+    "V voisins égaux, E octets égaux dans un bloc et R bloc répété (blocs connus : entrée "
+    "aléatoire\n"
+    "ou une seule méthode), 2 3 4 mots répétés, O o série des octets (p1, p2), B série des bits.\n"
+    "ChaCha20 : témoin, les mêmes octets clairs chiffrés par ChaCha20.\n";
+
+QJsonObject Comptage(const stats::TComptage& c) {
+  return {{"count", static_cast<qint64>(c.Compte)}, {"expected", c.Attendu}};
 }
 
 QJsonObject ObjetStats(const TLigneStats& l) {
   QJsonObject parts;
   for (int m = 1; m <= 5; ++m) parts.insert(QString::number(m), l.PartMethode(m));
-  return {
+  QJsonObject mots;
+  for (std::size_t i = 0; i < l.MotsRepetes.size(); ++i) {
+    mots.insert(QString::number(stats::kMotsMin + static_cast<int>(i)), Comptage(l.MotsRepetes[i]));
+  }
+  QJsonObject series;
+  for (std::size_t i = 0; i < l.SeriesBits.size(); ++i) {
+    series.insert(QString::number(i + 2),
+                  QJsonObject{{"p1", l.SeriesBits[i].P1}, {"p2", l.SeriesBits[i].P2}});
+  }
+  QJsonObject o{
       {"input", CleEntree(l.Demande.Entree)},
-      {"method", CleMethode(l.Demande.Methode)},
+      {"method", l.Controle ? QStringLiteral("chacha20") : CleMethode(l.Demande.Methode)},
+      {"control", l.Controle},
       {"plain_bytes", static_cast<qint64>(l.OctetsClairs)},
       {"cipher_bytes", static_cast<qint64>(l.OctetsChiffres)},
       {"blocks", QJsonObject{{"2", static_cast<qint64>(l.Blocs[0])},
@@ -156,12 +239,19 @@ QJsonObject ObjetStats(const TLigneStats& l) {
       {"method_share", parts},
       {"entropy_bits", l.EntropieBits},
       {"chi_square", l.KhiDeux.Statistique},
-      {"chi_square_p", l.KhiDeux.P},
       {"serial_correlation", l.CorrelationSerielle},
-      {"monobit_p", l.PMonobit},
-      {"runs_p", l.PSuites},
-      {"independence_p", l.Independance ? QJsonValue(l.Independance->P) : QJsonValue()},
+      {"adjacent_equal", Comptage(l.VoisinsEgaux)},
+      {"block_equal", l.PairesBloc ? QJsonValue(Comptage(*l.PairesBloc)) : QJsonValue()},
+      {"block_repeat", l.BlocsRepetes ? QJsonValue(Comptage(*l.BlocsRepetes)) : QJsonValue()},
+      {"word_repeat", mots},
+      {"bit_serial", series},
+      // The tests that may not apply, null then.
+      {"independence_p", QJsonValue()},
+      {"block_equal_p", QJsonValue()},
+      {"block_repeat_p", QJsonValue()},
   };
+  for (const stats::TResultatTest& t : stats::Tests(l)) o.insert(t.Cle, t.P);
+  return o;
 }
 
 // The caption of an input's panel in the picture.
@@ -187,6 +277,70 @@ QString TitrePanneau(const TLigneStats& l, const std::string& fichier) {
            Decimal(l.KhiDeux.Statistique, 1), ValeurP(l.KhiDeux.P));
 }
 
+// The name of a test in the picture, by its letter.
+QString NomTest(char lettre) {
+  switch (lettre) {
+    case 'K':
+      return QStringLiteral("khi-deux");
+    case 'M':
+      return QStringLiteral("monobit");
+    case 'S':
+      return QStringLiteral("suites");
+    case 'I':
+      return QStringLiteral("indépendance");
+    case 'C':
+      return QStringLiteral("corrélation sérielle");
+    case 'V':
+      return QStringLiteral("voisins égaux");
+    case 'E':
+      return QStringLiteral("octets égaux d'un bloc");
+    case 'R':
+      return QStringLiteral("bloc répété");
+    case '2':
+      return QStringLiteral("mots de 2 répétés");
+    case '3':
+      return QStringLiteral("mots de 3 répétés");
+    case '4':
+      return QStringLiteral("mots de 4 répétés");
+    case 'O':
+      return QStringLiteral("série des octets p1");
+    case 'o':
+      return QStringLiteral("série des octets p2");
+    case 'B':
+      return QStringLiteral("série des bits");
+  }
+  return QString(QChar(lettre));
+}
+
+// The panel of an input: the row's frequencies, its tests and its counts,
+// with the control's when measured.
+TPanneauImage Panneau(const stats::TMesureStats& mesure, bool avecControle,
+                      const std::string& fichier) {
+  const TLigneStats& l = mesure.Chiffre;
+  TPanneauImage panneau{TitrePanneau(l, fichier), l.Frequences, {}, {}};
+  const std::vector<stats::TResultatTest> temoin =
+      avecControle ? stats::Tests(mesure.Controle) : std::vector<stats::TResultatTest>{};
+  for (const stats::TResultatTest& t : stats::Tests(l)) {
+    stats::TTestImage image{NomTest(t.Lettre), t.P, std::nullopt};
+    for (const stats::TResultatTest& c : temoin) {
+      if (c.Lettre == t.Lettre) image.PControle = c.P;
+    }
+    panneau.Tests.push_back(image);
+  }
+  const auto controle = [&](const stats::TComptage& c) {
+    return avecControle ? std::optional<stats::TComptage>(c) : std::nullopt;
+  };
+  panneau.Comptages.push_back(
+      {NomTest('V'), l.VoisinsEgaux, controle(mesure.Controle.VoisinsEgaux)});
+  if (l.PairesBloc) panneau.Comptages.push_back({NomTest('E'), *l.PairesBloc, std::nullopt});
+  if (l.BlocsRepetes) panneau.Comptages.push_back({NomTest('R'), *l.BlocsRepetes, std::nullopt});
+  for (std::size_t i = 0; i < l.MotsRepetes.size(); ++i) {
+    panneau.Comptages.push_back({NomTest(static_cast<char>('2' + i)), l.MotsRepetes[i],
+                                 controle(mesure.Controle.MotsRepetes[i])});
+  }
+  return panneau;
+}
+
 }  // namespace
 
 int Stats(const QStringList& arguments) {
@@ -206,22 +360,38 @@ int Stats(const QStringList& arguments) {
       "Mesure aussi le chiffrement de ce fichier, lu en entier (refusé comme par "
       "rzq filetest s'il n'est pas un fichier ordinaire).",
       "F");
+  const QCommandLineOption entrees(
+      "input",
+      "Mesure ces entrées seulement, séparées par des virgules : a, aleatoire (ou aléatoire, "
+      "random) et croissante (ou rising), les noms de rzq flux --input et de la clé input du "
+      "JSON.",
+      "E[,E…]");
   const QCommandLineOption json(
       "json",
-      "Écrit un tableau JSON d'objets aux clés input, method, plain_bytes, cipher_bytes, blocks, "
-      "method_share, entropy_bits, chi_square, chi_square_p, serial_correlation, monobit_p, "
-      "runs_p et independence_p au lieu du tableau aligné.");
+      "Écrit un tableau JSON d'objets, un par ligne, au lieu du tableau aligné : input (a, "
+      "aleatoire, croissante ou fichier), method (1 à 5, all, chacha20 pour le témoin), control, "
+      "plain_bytes, cipher_bytes, blocks, method_share, entropy_bits, chi_square, "
+      "serial_correlation, adjacent_equal, block_equal, block_repeat, word_repeat (comptes : "
+      "count, expected), bit_serial (p1, p2 pour m = 2 à 9) et les p-values chi_square_p, "
+      "monobit_p, runs_p, independence_p, serial_correlation_p, adjacent_equal_p, block_equal_p, "
+      "block_repeat_p, word_repeat_2_p, word_repeat_3_p, word_repeat_4_p, byte_serial_p1, "
+      "byte_serial_p2, bit_serial_p (null pour un test sans objet). Interrompu, le tableau est "
+      "fermé sur les lignes mesurées.");
+  const QCommandLineOption sansControle("no-control", "Sans les lignes témoins (ChaCha20).");
+  const QCommandLineOption strict(
+      "strict", "Statut 1 quand un test d'une ligne du chiffrement est marqué (!), 0 sinon.");
   const QCommandLineOption image(
       "plot",
       "Dessine aussi, dans FICHIER (.png ou .svg), pour chaque entrée, l'histogramme des "
-      "fréquences des octets chiffrés et leur carte 16 × 16, pour la méthode all (ou la seule "
-      "méthode demandée).",
+      "fréquences des octets chiffrés et leur carte 16 × 16, les p-values des tests contre "
+      "celles du témoin, et les comptes d'octets égaux et de répétitions contre leur attendu, "
+      "pour la méthode all (ou la seule méthode demandée).",
       "FICHIER");
   const QCommandLineOption forcer("force", "Remplace le fichier de --plot s'il existe.");
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
   const QCommandLineOption large = OptionTableauComplet();
-  analyseur.addOptions({communes.Aide, octets, methode, fichier, communes.Graine, json, large,
-                        image, forcer, silence});
+  analyseur.addOptions({communes.Aide, entrees, octets, methode, fichier, communes.Graine, json,
+                        large, image, forcer, sansControle, strict, silence});
   if (const auto fin =
           Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq stats [options]")) {
     return *fin;
@@ -236,6 +406,20 @@ int Stats(const QStringList& arguments) {
                      .arg(analyseur.value(octets)));
   }
   plan.Octets = *n;
+  if (analyseur.isSet(entrees)) {
+    plan.Entrees.clear();
+    for (const QString& nom : analyseur.value(entrees).split(',')) {
+      const auto e = EntreeNommee(nom);
+      if (!e) {
+        return Usage(kCommande, QStringLiteral("valeur incorrecte pour --input : « %1 » (a, "
+                                               "aleatoire ou croissante)")
+                                    .arg(nom));
+      }
+      if (std::find(plan.Entrees.begin(), plan.Entrees.end(), *e) == plan.Entrees.end()) {
+        plan.Entrees.push_back(*e);
+      }
+    }
+  }
   if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
     return *erreur;
   }
@@ -254,6 +438,13 @@ int Stats(const QStringList& arguments) {
   // seed and method.
   std::optional<uint32_t> graine;
   if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande, &graine)) return *erreur;
+  // The control's key, from the seed or the system: it draws nothing from the
+  // generator.
+  std::unique_ptr<stats::TCleControle> cleControle;
+  if (!analyseur.isSet(sansControle)) {
+    cleControle =
+        graine ? stats::TCleControle::DeGraine(*graine) : stats::TCleControle::Aleatoire();
+  }
 
   const bool enJson = analyseur.isSet(json);
   const bool complet = analyseur.isSet(large);
@@ -290,25 +481,36 @@ int Stats(const QStringList& arguments) {
     sortieImage = std::make_unique<TImageStats>(nomImage, analyseur.isSet(forcer));
   }
 
+  const auto faites = static_cast<std::uint64_t>(std::count_if(
+      plan.Entrees.begin(), plan.Entrees.end(), [](TEntree e) { return e != TEntree::Fichier; }));
   const std::uint64_t parMethode =
-      plan.Octets * 3 + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
+      plan.Octets * faites + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
   longue.Progression().Commencer(parMethode * plan.Methodes.size());
 
   std::vector<TPanneauImage> panneaux;
-  // The methods that the picture shows: the five at random when measured.
+  // The methods that the picture shows, and whose plain bytes the control
+  // encrypts: the five at random when measured.
   const int methodeImage =
       std::find(plan.Methodes.begin(), plan.Methodes.end(), 0) != plan.Methodes.end()
           ? 0
           : plan.Methodes.front();
+  bool marque = false;  // a test of a cipher row
+  // Written before the first row: standard output that cannot take it stops
+  // the command before any work.
+  std::optional<TTableauJson> tableauJson;
   try {
-    // Written before the first row: standard output that cannot take it stops
-    // the command before any work.
-    std::optional<TTableauJson> tableauJson;
     if (enJson) {
       tableauJson.emplace(longue.Sortie());
     } else {
       EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
+    const auto ecrire = [&](const TLigneStats& ligne) {
+      if (tableauJson) {
+        tableauJson->Ajouter(ObjetStats(ligne));
+      } else {
+        EcrireTexte(longue.Sortie(), LigneStats(ligne, complet));
+      }
+    };
     for (const TEntree entree : plan.Entrees) {
       for (const int m : plan.Methodes) {
         if (graine) GenerateurCommun().Ensemencer(*graine);
@@ -327,9 +529,15 @@ int Stats(const QStringList& arguments) {
           VerifierInchange(*fichierTeste, plan.Fichier, fichierTeste->Tampon.OctetsLus(),
                            fichierTeste->Taille, kPendantLaLecture);
         };
-        const TLigneStats ligne = [&] {
+        const bool avecControle = cleControle && m == methodeImage;
+        const stats::TMesureStats mesure = [&] {
           try {
-            return stats::MesurerStats(demande, &longue.Progression());
+            if (avecControle) {
+              return stats::MesurerAvecControle(demande, *cleControle, &longue.Progression());
+            }
+            stats::TMesureStats seule;
+            seule.Chiffre = stats::MesurerStats(demande, &longue.Progression());
+            return seule;
           } catch (const Exception&) {
             verifierFichier();
             throw;
@@ -337,37 +545,39 @@ int Stats(const QStringList& arguments) {
         }();
         verifierFichier();
         ligneEnCours.fetch_add(1);
-        if (tableauJson) {
-          tableauJson->Ajouter(ObjetStats(ligne));
-        } else {
-          EcrireTexte(longue.Sortie(), LigneStats(ligne, complet));
-        }
+        for (const stats::TResultatTest& t : stats::Tests(mesure.Chiffre)) marque |= t.Suspect();
+        ecrire(mesure.Chiffre);
+        if (avecControle) ecrire(mesure.Controle);
         if (sortieImage && m == methodeImage) {
-          panneaux.push_back({TitrePanneau(ligne, plan.Fichier), ligne.Frequences});
+          panneaux.push_back(Panneau(mesure, avecControle, plan.Fichier));
         }
       }
     }
     if (tableauJson) {
       tableauJson->Fermer();
     } else {
-      EcrireTexte(longue.Sortie(),
-                  QStringLiteral("! : p-value sous 0,001, suspecte.\n- : pas de test "
-                                 "d'indépendance (entrée aléatoire d'au moins 100000 octets "
-                                 "seulement).\n"));
+      EcrireTexte(longue.Sortie(), QString::fromUtf8(kNotes));
     }
     if (sortieImage) {
       sortieImage->Ecrire(
-          QStringLiteral("rzq stats : fréquences des octets chiffrés, méthode %1, %2 octets "
-                         "clairs par entrée")
+          QStringLiteral("rzq stats : flux chiffré, méthode %1, %2 octets clairs par entrée")
               .arg(NomMethode(methodeImage), Nombre(plan.Octets)),
           panneaux);
     }
   } catch (const EInterruption& e) {
+    // The rows measured stay a valid array; a standard output that cannot
+    // take the bracket has nothing more to lose.
+    if (tableauJson) {
+      try {
+        tableauJson->Fermer();
+      } catch (const std::exception&) {
+      }
+    }
     // No log to hold the stop line: it goes to standard error.
     EcrireErreur(longue.Erreurs(), QStringLiteral("rzq stats : %1\n").arg(e.what()));
     throw;
   }
-  return 0;
+  return analyseur.isSet(strict) && marque ? 1 : 0;
 }
 
 }  // namespace rzq::cli

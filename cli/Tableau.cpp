@@ -24,6 +24,31 @@ QString NomMethode(int methode) {
   return methode == 0 ? QStringLiteral("toutes") : QString::number(methode);
 }
 
+QString CleEntree(stats::TEntree entree) {
+  switch (entree) {
+    case stats::TEntree::A:
+      return QStringLiteral("a");
+    case stats::TEntree::Aleatoire:
+      return QStringLiteral("aleatoire");
+    case stats::TEntree::Croissante:
+      return QStringLiteral("croissante");
+    case stats::TEntree::Fichier:
+      return QStringLiteral("fichier");
+  }
+  return {};
+}
+
+std::optional<stats::TEntree> EntreeNommee(const QString& nom) {
+  for (const auto e : {stats::TEntree::A, stats::TEntree::Aleatoire, stats::TEntree::Croissante}) {
+    if (nom == CleEntree(e)) return e;
+  }
+  if (nom == QStringLiteral("aléatoire") || nom == QLatin1String("random")) {
+    return stats::TEntree::Aleatoire;
+  }
+  if (nom == QLatin1String("rising")) return stats::TEntree::Croissante;
+  return std::nullopt;
+}
+
 QString Decimal(double valeur, int decimales) {
   return QString::number(valeur, 'f', decimales).replace('.', ',');
 }

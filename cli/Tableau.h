@@ -1,7 +1,7 @@
-// What the measuring commands (`rzq speed`, `rzq stats`) share to print: the
-// methods asked for, the names of a method, decimals in French, the aligned
-// table's lines, the text written at once, the JSON array written row by
-// row, and the progress line over rows.
+// What the measuring commands (`rzq speed`, `rzq stats`, `rzq flux`) share to
+// print: the methods asked for, the names of a method and of an input,
+// decimals in French, the aligned table's lines, the text written at once, the
+// JSON array written row by row, and the progress line over rows.
 #pragma once
 
 #include <QCommandLineOption>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "RZQFluxEntree.h"
 #include "RZQProgression.h"
 
 namespace rzq::cli {
@@ -24,6 +25,13 @@ std::optional<std::vector<int>> MethodesDemandees(const QString& choix);
 // A method's key in JSON ("all", "1".."5") and its name in a table ("toutes").
 QString CleMethode(int methode);
 QString NomMethode(int methode);
+
+// An input's key, as --input takes it and JSON gives it: a, aleatoire,
+// croissante (fichier for a file, which --file names instead).
+QString CleEntree(stats::TEntree entree);
+// The input that --input names: a key above, aléatoire, or the English names
+// random and rising that the JSON of earlier versions gave; nothing otherwise.
+std::optional<stats::TEntree> EntreeNommee(const QString& nom);
 
 // A decimal with a comma, as French readers write it.
 QString Decimal(double valeur, int decimales);

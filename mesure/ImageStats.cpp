@@ -26,6 +26,7 @@
 #include <ctime>
 #include <string>
 
+#include "RZQMesureStats.h"
 #include "RZQTools.h"
 #include "RaisonSysteme.h"
 #include "TexteOctets.h"
@@ -36,7 +37,8 @@ namespace {
 
 constexpr int kLargeur = 1400;
 constexpr int kEntete = 78;    // the picture's title and legend
-constexpr int kPanneau = 370;  // one input
+constexpr int kPanneau = 660;  // one input
+constexpr int kTestsY = 370;   // the tests and the counts, below the frequencies
 constexpr int kMarge = 16;     // below the last panel
 
 // The histogram's frame and the map's, relative to the panel's top.
@@ -52,6 +54,7 @@ const QColor kBarre(70, 110, 160);
 const QColor kAttendu(200, 30, 30);
 const QColor kBleu(33, 102, 172);
 const QColor kRouge(178, 24, 43);
+const QColor kTemoin(150, 150, 150);
 
 QFont Police(int pixels, bool gras = false) {
   QFont police;
@@ -155,6 +158,105 @@ void DessinerCarte(QPainter& p, int y0, const TFrequences& f, double attendu) {
   p.drawRect(kCarteX, y0 + kCarteY, 16 * kCase, 16 * kCase);
 }
 
+// -log10 p, up to this, along the bars of the tests.
+constexpr double kMoinsLogMax = 12;
+
+QString Texte(double valeur) {
+  if (valeur == 0) return QStringLiteral("0");
+  if (valeur >= 1e9 || valeur < 1e-2) return QString::number(valeur, 'e', 1).replace('.', ',');
+  return QString::number(valeur, 'f', valeur >= 100 ? 0 : 2).replace('.', ',');
+}
+
+// One bar per test and side: the longer, the smaller the p-value; red past
+// the threshold.
+void DessinerTests(QPainter& p, int y0, const std::vector<TTestImage>& tests) {
+  const int x0 = 230;
+  const int largeur = 400;
+  const int ligne = 16;
+  const int haut = y0 + kTestsY + 28;
+  p.setPen(Qt::black);
+  p.setFont(Police(13, true));
+  p.drawText(QRect(20, y0 + kTestsY, 620, 20), Qt::AlignLeft | Qt::AlignVCenter,
+             QString::fromUtf8("Tests : −log10 p (chiffrement en couleur, témoin en gris)"));
+  p.setFont(Police(11));
+  const auto abscisse = [&](double pv) {
+    const double m = pv <= 0 ? kMoinsLogMax : std::min(kMoinsLogMax, -std::log10(pv));
+    return x0 + largeur * m / kMoinsLogMax;
+  };
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    const TTestImage& t = tests[i];
+    const int y = haut + static_cast<int>(i) * ligne;
+    p.setPen(Qt::black);
+    p.drawText(QRect(20, y, x0 - 26, ligne), Qt::AlignRight | Qt::AlignVCenter, t.Nom);
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.P < kSeuilSuspect ? kRouge : kBleu);
+    p.drawRect(QRectF(x0, y + 2, abscisse(t.P) - x0, 6));
+    if (t.PControle) {
+      p.setBrush(kTemoin);
+      p.drawRect(QRectF(x0, y + 9, abscisse(*t.PControle) - x0, 5));
+    }
+    p.setPen(Qt::black);
+    p.drawText(QRect(x0 + largeur + 8, y, 200, ligne), Qt::AlignLeft | Qt::AlignVCenter,
+               Texte(t.P) +
+                   (t.PControle ? QStringLiteral("   témoin ") + Texte(*t.PControle) : QString()));
+  }
+  p.setBrush(Qt::NoBrush);
+  const int bas = haut + static_cast<int>(tests.size()) * ligne;
+  p.setPen(QPen(kAttendu, 1, Qt::DashLine));
+  const double seuil = abscisse(kSeuilSuspect);
+  p.drawLine(QPointF(seuil, haut - 4), QPointF(seuil, bas));
+  p.setPen(Qt::black);
+  p.drawLine(x0, bas, x0 + largeur, bas);
+  for (int m = 0; m <= kMoinsLogMax; m += 3) {
+    const double x = x0 + largeur * m / kMoinsLogMax;
+    p.drawLine(QPointF(x, bas), QPointF(x, bas + 3));
+    p.drawText(QRectF(x - 20, bas + 3, 40, 14), Qt::AlignCenter,
+               m == kMoinsLogMax ? QStringLiteral("≥12") : QString::number(m));
+  }
+}
+
+// Each count against its expectation: the bar of the count over the mark of
+// the expectation, on one scale per line; the control's below.
+void DessinerComptages(QPainter& p, int y0, const std::vector<TComptageImage>& comptages) {
+  const int xNom = 860;
+  const int x0 = 1010;
+  const int largeur = 170;
+  const int ligne = 34;
+  const int haut = y0 + kTestsY + 28;
+  p.setPen(Qt::black);
+  p.setFont(Police(13, true));
+  p.drawText(QRect(xNom - 150, y0 + kTestsY, 680, 20), Qt::AlignLeft | Qt::AlignVCenter,
+             QString::fromUtf8("Comptes contre l'attendu d'un flux uniforme (trait rouge)"));
+  p.setFont(Police(11));
+  for (std::size_t i = 0; i < comptages.size(); ++i) {
+    const TComptageImage& c = comptages[i];
+    const int y = haut + static_cast<int>(i) * ligne;
+    double echelle = std::max(static_cast<double>(c.Chiffre.Compte), c.Chiffre.Attendu);
+    if (c.Controle) {
+      echelle = std::max({echelle, static_cast<double>(c.Controle->Compte), c.Controle->Attendu});
+    }
+    echelle = std::max(echelle, 1.0);
+    const auto barre = [&](const TComptage& k, int yb, const QColor& couleur, const QString& qui) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(couleur);
+      p.drawRect(QRectF(x0, yb + 3, largeur * static_cast<double>(k.Compte) / echelle, 9));
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(kAttendu, 2));
+      const double xa = x0 + largeur * k.Attendu / echelle;
+      p.drawLine(QPointF(xa, yb), QPointF(xa, yb + 15));
+      p.setPen(Qt::black);
+      p.drawText(
+          QRect(x0 + largeur + 8, yb, 220, 15), Qt::AlignLeft | Qt::AlignVCenter,
+          QStringLiteral("%1 %2 / %3")
+              .arg(qui, QString::number(static_cast<qulonglong>(k.Compte)), Texte(k.Attendu)));
+    };
+    p.setPen(Qt::black);
+    p.drawText(QRect(xNom - 150, y, x0 - xNom + 140, 15), Qt::AlignRight | Qt::AlignVCenter, c.Nom);
+    barre(c.Chiffre, y, kBleu, QStringLiteral("chiffré"));
+    if (c.Controle) barre(*c.Controle, y + 16, kTemoin, QStringLiteral("témoin"));
+  }
+}
+
 void DessinerPanneau(QPainter& p, int y0, const TPanneauImage& panneau) {
   std::uint64_t total = 0;
   for (const std::uint64_t n : panneau.Frequences) total += n;
@@ -164,6 +266,8 @@ void DessinerPanneau(QPainter& p, int y0, const TPanneauImage& panneau) {
   p.drawText(QRect(20, y0 + 8, kLargeur - 40, 22), Qt::AlignLeft | Qt::AlignVCenter, panneau.Titre);
   DessinerHistogramme(p, y0, panneau.Frequences, attendu);
   DessinerCarte(p, y0, panneau.Frequences, attendu);
+  DessinerTests(p, y0, panneau.Tests);
+  DessinerComptages(p, y0, panneau.Comptages);
   p.setPen(QColor(200, 200, 200));
   p.drawLine(10, y0 + kPanneau - 2, kLargeur - 10, y0 + kPanneau - 2);
 }

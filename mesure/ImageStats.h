@@ -1,6 +1,9 @@
 // The picture of `rzq stats --plot`: for each input, the histogram of the
-// cipher byte frequencies (256 bars against the uniform expectation) and the
-// same frequencies as a 16 x 16 map (row: high four bits, column: low four).
+// cipher byte frequencies (256 bars against the uniform expectation), the
+// same frequencies as a 16 x 16 map (row: high four bits, column: low four),
+// the tests' p-values beside the control's (bars of -log10 p against the
+// suspect threshold), and the counts of equal bytes and repeats against what
+// a uniform stream gives, the control's beside them.
 //
 // TImageStats owns the file being written. Built before the long run, it
 // checks the name (.png or .svg), refuses a folder, and an existing file
@@ -32,10 +35,28 @@ class QPainter;
 
 namespace rzq::stats {
 
-// One panel: an input's cipher byte frequencies, with its caption.
+// A test of the panel: its name, the cipher's p-value and the control's when
+// it has the test.
+struct TTestImage {
+  QString Nom;
+  double P = 1;
+  std::optional<double> PControle;
+};
+
+// A count of the panel against its expectation, the control's beside it.
+struct TComptageImage {
+  QString Nom;
+  TComptage Chiffre;
+  std::optional<TComptage> Controle;
+};
+
+// One panel: an input's cipher byte frequencies, with its caption, its tests
+// and its counts.
 struct TPanneauImage {
   QString Titre;
   TFrequences Frequences{};
+  std::vector<TTestImage> Tests;
+  std::vector<TComptageImage> Comptages;
 };
 
 enum class TFormatImage { Png, Svg };

@@ -17,7 +17,8 @@ constexpr std::size_t kMorceau = 64 * 1024;  // plain bytes per piece
 // read a piece at a time as the stream loop asks for them.
 class TSourceClaire : public std::streambuf {
  public:
-  explicit TSourceClaire(const TEntreeClaire& entree) : Entree(entree), Tampon(kMorceau) {}
+  TSourceClaire(const TEntreeClaire& entree, const TClairsVus& vus)
+      : Entree(entree), Vus(vus), Tampon(kMorceau) {}
 
   // Plain bytes handed to the reader so far.
   std::uint64_t Donnes() const { return Donnes_; }
@@ -45,6 +46,7 @@ class TSourceClaire : public std::streambuf {
         throw std::logic_error("TSourceClaire: the random input is drawn byte by byte");
     }
     if (n == 0) return traits_type::eof();
+    if (Vus) Vus(reinterpret_cast<const std::uint8_t*>(clair), n);
     setg(clair, clair, clair + n);
     Donnes_ += n;
     return traits_type::to_int_type(*clair);
@@ -52,6 +54,7 @@ class TSourceClaire : public std::streambuf {
 
  private:
   const TEntreeClaire& Entree;
+  const TClairsVus& Vus;
   TTamponFlux Tampon;  // plain bytes: wiped when the source goes
   std::uint64_t Donnes_ = 0;
 };
@@ -65,8 +68,10 @@ void Ecrire(std::streambuf& sortie, const std::uint8_t* octets, std::size_t n) {
 
 // The random input: each plain byte drawn just before it is encrypted.
 std::uint64_t ChiffrerAleatoire(TRZQChiffre& chiffre, std::optional<std::uint64_t> octets,
-                                std::streambuf& sortie, TSuivi* suivi, const TBlocVu& vu) {
+                                std::streambuf& sortie, TSuivi* suivi, const TBlocVu& vu,
+                                const TClairsVus& vus) {
   TTamponSecret chiffres(4 * kMorceau);
+  TTamponSecret clairs(vus ? kMorceau : 0);
   TBlocChiffre bloc;
   bloc.reserve(4);
   const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });
@@ -78,12 +83,14 @@ std::uint64_t ChiffrerAleatoire(TRZQChiffre& chiffre, std::optional<std::uint64_
     std::size_t ecrits = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const auto clair = static_cast<std::uint8_t>(Hasard(256));
+      if (vus) clairs[i] = clair;
       chiffre.ChiffrerOctet(clair, bloc);
       if (vu) vu(clair, bloc);
       std::copy_n(bloc.data(), bloc.size(), chiffres.data() + ecrits);
       ecrits += bloc.size();
     }
     Ecrire(sortie, chiffres.data(), ecrits);
+    if (vus) vus(clairs.data(), n);
     faits += n;
     if (suivi != nullptr) suivi->Avancer(n);
   }
@@ -93,14 +100,15 @@ std::uint64_t ChiffrerAleatoire(TRZQChiffre& chiffre, std::optional<std::uint64_
 }  // namespace
 
 std::uint64_t ChiffrerEntree(TRZQChiffre& chiffre, const TEntreeClaire& entree,
-                             std::streambuf& sortie, TSuivi* suivi, const TBlocVu& vu) {
+                             std::streambuf& sortie, TSuivi* suivi, const TBlocVu& vu,
+                             const TClairsVus& clairs) {
   if (entree.Entree == TEntree::Fichier && entree.Fichier == nullptr) {
     throw std::invalid_argument("ChiffrerEntree: no file stream");
   }
   if (entree.Entree == TEntree::Aleatoire) {
-    return ChiffrerAleatoire(chiffre, entree.Octets, sortie, suivi, vu);
+    return ChiffrerAleatoire(chiffre, entree.Octets, sortie, suivi, vu, clairs);
   }
-  TSourceClaire source(entree);
+  TSourceClaire source(entree, clairs);
   std::istream clair(&source);
   std::ostream chiffres(&sortie);
   chiffre.ChiffrerFlux(clair, chiffres, suivi);

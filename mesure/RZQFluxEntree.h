@@ -14,6 +14,7 @@
 // Single-threaded; draws from the process-wide generator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -45,15 +46,21 @@ struct TEntreeClaire {
 // block).
 using TBlocVu = std::function<void(std::uint8_t clair, const TBlocChiffre& bloc)>;
 
+// Sees each piece of plain bytes (at most 64 KiB) once it is made or read, in
+// order, for a second cipher to encrypt the same text; the bytes are valid
+// during the call only.
+using TClairsVus = std::function<void(const std::uint8_t* clairs, std::size_t n)>;
+
 // Encrypts the input with chiffre and writes the cipher stream to sortie;
 // returns the number of plain bytes encrypted. suivi, when given, hears of
 // every piece of plain bytes once its blocks are written, and may stop the
 // run by raising EInterruption. A short write to sortie raises Exception;
 // what sortie itself raises, and the errors of the file's stream or of the
 // core, pass to the caller. Plain bytes, cipher bytes and blocks are wiped
-// however the run ends.
+// however the run ends. clairs, when given, sees the plain bytes; it draws
+// nothing, so the cipher stream is the same with it or without.
 std::uint64_t ChiffrerEntree(TRZQChiffre& chiffre, const TEntreeClaire& entree,
                              std::streambuf& sortie, TSuivi* suivi = nullptr,
-                             const TBlocVu& vu = {});
+                             const TBlocVu& vu = {}, const TClairsVus& clairs = {});
 
 }  // namespace rzq::stats

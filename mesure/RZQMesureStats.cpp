@@ -1,5 +1,6 @@
 #include "RZQMesureStats.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <streambuf>
@@ -13,62 +14,111 @@ namespace rzq::stats {
 
 namespace {
 
-// The cipher stream of a row, into the statistics as it comes.
+// The cipher stream of a row, into the statistics as it comes; cut into
+// blocks of one length when every block has it.
 class TSortieMesure : public TSortieDirecte {
  public:
-  explicit TSortieMesure(TCompteurFlux& compteur) : Compteur(compteur) {}
+  TSortieMesure(TCompteurFlux& compteur, TCompteurBlocs* blocs, std::size_t longueur)
+      : Compteur(compteur), Blocs(blocs), Longueur(longueur) {}
+  ~TSortieMesure() override { Effacer(Entame.data(), Entame.size()); }
   std::uint64_t Ecrits() const { return Ecrits_; }
 
  protected:
   std::streamsize xsputn(const char* octets, std::streamsize n) override {
-    Compteur.Ajouter(reinterpret_cast<const std::uint8_t*>(octets), static_cast<std::size_t>(n));
+    const auto* o = reinterpret_cast<const std::uint8_t*>(octets);
+    const auto taille = static_cast<std::size_t>(n);
+    Compteur.Ajouter(o, taille);
+    if (Blocs != nullptr) Couper(o, taille);
     Ecrits_ += static_cast<std::uint64_t>(n);
     return n;
   }
 
  private:
+  void Couper(const std::uint8_t* o, std::size_t n) {
+    std::size_t i = 0;
+    while (Entames > 0 && i < n) {  // a block begun in the piece before
+      Entame[Entames++] = o[i++];
+      if (Entames == Longueur) {
+        Blocs->Ajouter(Entame.data(), Longueur);
+        Entames = 0;
+      }
+    }
+    for (; i + Longueur <= n; i += Longueur) Blocs->Ajouter(o + i, Longueur);
+    for (; i < n; ++i) Entame[Entames++] = o[i];
+  }
+
   TCompteurFlux& Compteur;
+  TCompteurBlocs* Blocs;
+  std::size_t Longueur;
+  std::array<std::uint8_t, 4> Entame{};  // cipher bytes: wiped when the row ends
+  std::size_t Entames = 0;
   std::uint64_t Ecrits_ = 0;
 };
 
-}  // namespace
-
-double TLigneStats::PartMethode(int m) const {
-  return OctetsClairs > 0
-             ? static_cast<double>(ComptesMethodes.at(static_cast<std::size_t>(m - 1))) /
-                   static_cast<double>(OctetsClairs)
-             : 0.0;
+// The figures of a stream from its counts, into the row.
+void Remplir(TLigneStats& ligne, const TCompteurFlux& compteur) {
+  ligne.Frequences = compteur.Frequences();
+  ligne.EntropieBits = Entropie(ligne.Frequences);
+  ligne.KhiDeux = KhiDeuxUniforme(ligne.Frequences);
+  ligne.CorrelationSerielle = compteur.CorrelationSerielle();
+  ligne.PCorrelation = PCorrelationSerielle(ligne.CorrelationSerielle, compteur.Octets());
+  const TCompteurBits& bits = compteur.Bits();
+  ligne.PMonobit = PMonobit(bits.Uns(), bits.Bits());
+  ligne.PSuites = PSuites(bits.Uns(), bits.Bits(), bits.Suites());
+  ligne.VoisinsEgaux = compteur.VoisinsEgaux();
+  for (int l = kMotsMin; l <= kMotsMax; ++l) {
+    ligne.MotsRepetes[static_cast<std::size_t>(l - kMotsMin)] = compteur.MotsRepetes(l);
+  }
+  const TPaires paires = compteur.PairesCycliques();
+  ligne.SerieOctets = SerieOctets(paires, ligne.Frequences);
+  ligne.SeriesBits = SeriesBits(paires);
+  double plusPetite = 1;
+  for (const TSerie& s : ligne.SeriesBits) plusPetite = std::min({plusPetite, s.P1, s.P2});
+  ligne.PSeriesBits =
+      std::min(1.0, plusPetite * 2.0 * static_cast<double>(ligne.SeriesBits.size()));
 }
 
-std::vector<TResultatTest> Tests(const TLigneStats& ligne) {
-  std::vector<TResultatTest> tests = {
-      {"chi_square_p", ligne.KhiDeux.P}, {"monobit_p", ligne.PMonobit}, {"runs_p", ligne.PSuites}};
-  if (ligne.Independance) tests.push_back({"independence_p", ligne.Independance->P});
-  return tests;
-}
-
-TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
+TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSuivi* suivi) {
   if (demande.Entree == TEntree::Fichier && demande.Fichier == nullptr) {
     throw std::invalid_argument("MesurerStats: no file stream");
   }
-  TLigneStats ligne;
+  TMesureStats mesure;
+  TLigneStats& ligne = mesure.Chiffre;
   ligne.Demande = demande;
   const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
 
-  const bool independance =
-      demande.Entree == TEntree::Aleatoire && demande.Octets >= kOctetsIndependance;
+  const bool aleatoire = demande.Entree == TEntree::Aleatoire;
+  const bool independance = aleatoire && demande.Octets >= kOctetsIndependance;
+  const bool blocsConnus = aleatoire || demande.Methode != 0;
   TTableContingence paires{};
+  TCompteurBlocs blocs;
   TBlocVu vu;
-  if (independance) {
-    vu = [&paires](std::uint8_t clair, const TBlocChiffre& bloc) {
-      ++paires[clair >> 4][bloc[0] >> 4];
+  if (aleatoire) {
+    vu = [&paires, &blocs, independance](std::uint8_t clair, const TBlocChiffre& bloc) {
+      if (independance) ++paires[clair >> 4][bloc[0] >> 4];
+      blocs.Ajouter(bloc.data(), bloc.size());
     };
   }
   TCompteurFlux compteur;
-  TSortieMesure sortie(compteur);
+  const std::size_t longueur =
+      demande.Methode != 0 ? methodes::kLongueurs[static_cast<std::size_t>(demande.Methode - 1)]
+                           : 0;
+  TSortieMesure sortie(compteur, blocsConnus && !aleatoire ? &blocs : nullptr, longueur);
+
+  std::unique_ptr<TChiffreControle> controle;
+  std::unique_ptr<TCompteurFlux> compteurControle;
+  TClairsVus clairs;
+  if (cle != nullptr) {
+    controle = std::make_unique<TChiffreControle>(*cle);
+    compteurControle = std::make_unique<TCompteurFlux>();
+    clairs = [&controle, &compteurControle](const std::uint8_t* octets, std::size_t n) {
+      compteurControle->Ajouter(controle->Chiffrer(octets, n), n);
+    };
+  }
+
   TEntreeClaire entree{demande.Entree, std::nullopt, demande.Fichier};
   if (demande.Entree != TEntree::Fichier) entree.Octets = demande.Octets;
-  ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu);
+  ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu, clairs);
   ligne.OctetsChiffres = sortie.Ecrits();
   if (ligne.OctetsClairs == 0) {
     throw Exception("L'entrée est vide : il n'y a aucun octet à chiffrer ni à mesurer");
@@ -78,15 +128,70 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   for (std::size_t m = 0; m < ligne.ComptesMethodes.size(); ++m) {
     ligne.Blocs[methodes::kLongueurs[m] - 2] += ligne.ComptesMethodes[m];
   }
-  ligne.Frequences = compteur.Frequences();
-  ligne.EntropieBits = Entropie(ligne.Frequences);
-  ligne.KhiDeux = KhiDeuxUniforme(ligne.Frequences);
-  ligne.CorrelationSerielle = compteur.CorrelationSerielle();
-  const TCompteurBits& bits = compteur.Bits();
-  ligne.PMonobit = PMonobit(bits.Uns(), bits.Bits());
-  ligne.PSuites = PSuites(bits.Uns(), bits.Bits(), bits.Suites());
+  Remplir(ligne, compteur);
   if (independance) ligne.Independance = KhiDeuxIndependance(paires);
+  if (blocsConnus) {
+    ligne.PairesBloc = blocs.PairesEgales();
+    ligne.BlocsRepetes = blocs.Repetitions();
+  }
+
+  if (compteurControle) {
+    TLigneStats& temoin = mesure.Controle;
+    temoin.Demande = demande;
+    temoin.Controle = true;
+    temoin.OctetsClairs = ligne.OctetsClairs;
+    temoin.OctetsChiffres = compteurControle->Octets();
+    Remplir(temoin, *compteurControle);
+  }
+  return mesure;
+}
+
+}  // namespace
+
+TLigneStats LigneDuFlux(const TCompteurFlux& compteur, const TCompteurBlocs* blocs) {
+  TLigneStats ligne;
+  Remplir(ligne, compteur);
+  if (blocs != nullptr) {
+    ligne.PairesBloc = blocs->PairesEgales();
+    ligne.BlocsRepetes = blocs->Repetitions();
+  }
   return ligne;
+}
+
+double TLigneStats::PartMethode(int m) const {
+  return OctetsClairs > 0
+             ? static_cast<double>(ComptesMethodes.at(static_cast<std::size_t>(m - 1))) /
+                   static_cast<double>(OctetsClairs)
+             : 0.0;
+}
+
+std::vector<TResultatTest> Tests(const TLigneStats& ligne) {
+  std::vector<TResultatTest> tests = {{"chi_square_p", ligne.KhiDeux.P, 'K'},
+                                      {"monobit_p", ligne.PMonobit, 'M'},
+                                      {"runs_p", ligne.PSuites, 'S'}};
+  if (ligne.Independance) tests.push_back({"independence_p", ligne.Independance->P, 'I'});
+  tests.push_back({"serial_correlation_p", ligne.PCorrelation, 'C'});
+  tests.push_back({"adjacent_equal_p", PComptage(ligne.VoisinsEgaux), 'V'});
+  if (ligne.PairesBloc) tests.push_back({"block_equal_p", PComptage(*ligne.PairesBloc), 'E'});
+  if (ligne.BlocsRepetes) tests.push_back({"block_repeat_p", PComptage(*ligne.BlocsRepetes), 'R'});
+  const char* mots[] = {"word_repeat_2_p", "word_repeat_3_p", "word_repeat_4_p"};
+  const char lettres[] = {'2', '3', '4'};
+  for (std::size_t l = 0; l < ligne.MotsRepetes.size(); ++l) {
+    tests.push_back({mots[l], PComptage(ligne.MotsRepetes[l]), lettres[l]});
+  }
+  tests.push_back({"byte_serial_p1", ligne.SerieOctets.P1, 'O'});
+  tests.push_back({"byte_serial_p2", ligne.SerieOctets.P2, 'o'});
+  tests.push_back({"bit_serial_p", ligne.PSeriesBits, 'B'});
+  return tests;
+}
+
+TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
+  return Mesurer(demande, nullptr, suivi).Chiffre;
+}
+
+TMesureStats MesurerAvecControle(const TDemandeStats& demande, const TCleControle& cle,
+                                 TSuivi* suivi) {
+  return Mesurer(demande, &cle, suivi);
 }
 
 }  // namespace rzq::stats

@@ -7,9 +7,17 @@
 // so memory stays the same whatever the size. The encoder's method counts give
 // the block counts (each method has one block length); for the random input,
 // each byte's block gives the pair (high four bits of the plain byte, of the
-// block's first byte) of the independence test.
+// block's first byte) of the independence test. The blocks themselves are
+// known where each byte's block is seen (the random input) or where every
+// block has one length (one method alone): there the equal bytes inside a
+// block and the blocks equal to the one before are counted too.
 //
-// Single-threaded; draws from the process-wide generator.
+// MesurerAvecControle also passes the same plain bytes through ChaCha20
+// (RZQControle.h) and measures that stream by the same tests, but for those
+// of the blocks, which a stream cipher has not.
+//
+// Single-threaded; draws from the process-wide generator (the control draws
+// nothing).
 #pragma once
 
 #include <array>
@@ -18,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+#include "RZQControle.h"
 #include "RZQFluxEntree.h"
 #include "RZQStatistiques.h"
 #include "RZQSuivi.h"
@@ -36,6 +45,7 @@ struct TDemandeStats {
 
 struct TLigneStats {
   TDemandeStats Demande;
+  bool Controle = false;  // the control's row: ChaCha20 on the same plain bytes
   std::uint64_t OctetsClairs = 0;
   std::uint64_t OctetsChiffres = 0;
   std::array<std::uint64_t, 3> Blocs{};            // blocks of 2, 3 and 4 bytes
@@ -47,6 +57,17 @@ struct TLigneStats {
   double PMonobit = 1;
   double PSuites = 1;
   std::optional<TKhiDeux> Independance;  // the random input with enough bytes only
+  double PCorrelation = 1;
+  TComptage VoisinsEgaux;
+  std::array<TComptage, kMotsMax - kMotsMin + 1> MotsRepetes{};  // words of 2, 3, 4 bytes
+  std::optional<TComptage> PairesBloc;                           // where the blocks are known
+  std::optional<TComptage> BlocsRepetes;
+  TSerie SerieOctets;
+  std::vector<TSerie> SeriesBits;  // m = 2..kMotifsBitsMax
+  // The smallest of the SeriesBits p-values times their number (at most 1):
+  // one test for the family, so that its many p-values do not each add a
+  // chance of a mark.
+  double PSeriesBits = 1;
 
   // Share of the plain bytes that method m (1..5) encoded.
   double PartMethode(int m) const;
@@ -55,10 +76,12 @@ struct TLigneStats {
 // A p-value under this is marked suspect (« ! »).
 inline constexpr double kSeuilSuspect = 0.001;
 
-// One test of a row: its key (the JSON's name for it) and its p-value.
+// One test of a row: its key (the JSON's name for it), its p-value, and the
+// letter that the narrow table shows when it is marked.
 struct TResultatTest {
   const char* Cle;
   double P;
+  char Lettre = '?';
   bool Suspect() const { return P < kSeuilSuspect; }
 };
 
@@ -73,5 +96,21 @@ std::vector<TResultatTest> Tests(const TLigneStats& ligne);
 // for an input without any byte; an error of the file's stream or of the core
 // passes to the caller once everything is wiped.
 TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi = nullptr);
+
+// The figures of a stream from its counts, as a row gives them (the blocks'
+// only when blocs is given); for the control, and for tests on streams made by
+// hand. The row's request and byte counts are left to the caller.
+TLigneStats LigneDuFlux(const TCompteurFlux& compteur, const TCompteurBlocs* blocs = nullptr);
+
+// A row and its control.
+struct TMesureStats {
+  TLigneStats Chiffre;
+  TLigneStats Controle;
+};
+
+// The row as MesurerStats measures it (the same cipher stream), and the
+// control's on the same plain bytes with the key cle.
+TMesureStats MesurerAvecControle(const TDemandeStats& demande, const TCleControle& cle,
+                                 TSuivi* suivi = nullptr);
 
 }  // namespace rzq::stats

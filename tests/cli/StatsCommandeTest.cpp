@@ -17,6 +17,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -41,10 +42,21 @@ TResultat Rzq(const QStringList& arguments) {
       arguments, 240'000, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
 }
 
-const QStringList kCles = {"blocks",
+const QStringList kCles = {"adjacent_equal",
+                           "adjacent_equal_p",
+                           "bit_serial",
+                           "bit_serial_p",
+                           "block_equal",
+                           "block_equal_p",
+                           "block_repeat",
+                           "block_repeat_p",
+                           "blocks",
+                           "byte_serial_p1",
+                           "byte_serial_p2",
                            "chi_square",
                            "chi_square_p",
                            "cipher_bytes",
+                           "control",
                            "entropy_bits",
                            "independence_p",
                            "input",
@@ -53,10 +65,16 @@ const QStringList kCles = {"blocks",
                            "monobit_p",
                            "plain_bytes",
                            "runs_p",
-                           "serial_correlation"};
+                           "serial_correlation",
+                           "serial_correlation_p",
+                           "word_repeat",
+                           "word_repeat_2_p",
+                           "word_repeat_3_p",
+                           "word_repeat_4_p"};
 
-// Rows go input by input, each with methods 1 to 5 then all five; the
-// independence test is made for the random input only.
+// Rows go input by input, each with methods 1 to 5, all five, then the
+// control; the independence test is made for the random input only, the
+// block tests where the blocks are known.
 TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
@@ -67,42 +85,61 @@ TEST(StatsCommandeTest, JsonHasEveryRowWithExactlyTheKeys) {
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   QJsonArray lignes;
   ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
-  ASSERT_EQ(lignes.size(), 24);
-  const char* entrees[] = {"a", "random", "rising", "file"};
-  const char* methodes[] = {"1", "2", "3", "4", "5", "all"};
-  for (int i = 0; i < 24; ++i) {
+  ASSERT_EQ(lignes.size(), 28);
+  const char* entrees[] = {"a", "aleatoire", "croissante", "fichier"};
+  const char* methodes[] = {"1", "2", "3", "4", "5", "all", "chacha20"};
+  for (int i = 0; i < 28; ++i) {
     SCOPED_TRACE(i);
     const QJsonObject o = lignes.at(i).toObject();
     EXPECT_EQ(o.keys(), kCles);
-    const QString entree = entrees[i / 6];
+    const QString entree = entrees[i / 7];
+    const QString methode = methodes[i % 7];
+    const bool controle = methode == "chacha20";
     EXPECT_EQ(o["input"].toString(), entree);
-    EXPECT_EQ(o["method"].toString(), methodes[i % 6]);
-    const double clairs = entree == "file" ? 1500 : 100000;
+    EXPECT_EQ(o["method"].toString(), methode);
+    EXPECT_EQ(o["control"].toBool(), controle);
+    const double clairs = entree == "fichier" ? 1500 : 100000;
     EXPECT_EQ(o["plain_bytes"].toDouble(), clairs);
     const QJsonObject blocs = o["blocks"].toObject();
     EXPECT_EQ(blocs.keys(), (QStringList{"2", "3", "4"}));
-    EXPECT_EQ(blocs["2"].toDouble() + blocs["3"].toDouble() + blocs["4"].toDouble(), clairs);
-    EXPECT_EQ(o["cipher_bytes"].toDouble(),
-              2 * blocs["2"].toDouble() + 3 * blocs["3"].toDouble() + 4 * blocs["4"].toDouble());
+    const double nbBlocs = blocs["2"].toDouble() + blocs["3"].toDouble() + blocs["4"].toDouble();
+    EXPECT_EQ(nbBlocs, controle ? 0 : clairs);
+    EXPECT_EQ(o["cipher_bytes"].toDouble(), controle ? clairs
+                                                     : 2 * blocs["2"].toDouble() +
+                                                           3 * blocs["3"].toDouble() +
+                                                           4 * blocs["4"].toDouble());
     const QJsonObject parts = o["method_share"].toObject();
     EXPECT_EQ(parts.keys(), (QStringList{"1", "2", "3", "4", "5"}));
     double somme = 0;
     for (const QJsonValue& part : parts) somme += part.toDouble();
-    EXPECT_NEAR(somme, 1.0, 1e-12);
-    for (const char* cle : {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation",
-                            "monobit_p", "runs_p"}) {
+    EXPECT_NEAR(somme, controle ? 0.0 : 1.0, 1e-12);
+    for (const char* cle :
+         {"entropy_bits", "chi_square", "chi_square_p", "serial_correlation", "monobit_p", "runs_p",
+          "serial_correlation_p", "adjacent_equal_p", "word_repeat_2_p", "word_repeat_3_p",
+          "word_repeat_4_p", "byte_serial_p1", "byte_serial_p2", "bit_serial_p"}) {
       EXPECT_TRUE(o[cle].isDouble()) << cle;
     }
-    EXPECT_EQ(o["independence_p"].isDouble(), entree == "random");
-    EXPECT_EQ(o["independence_p"].isNull(), entree != "random");
+    EXPECT_EQ(o["independence_p"].isDouble(), entree == "aleatoire" && !controle);
+    EXPECT_EQ(o["independence_p"].isNull(), entree != "aleatoire" || controle);
+    const bool blocsConnus = !controle && (entree == "aleatoire" || methode != "all");
+    for (const char* cle : {"block_equal", "block_equal_p", "block_repeat", "block_repeat_p"}) {
+      EXPECT_EQ(o[cle].isNull(), !blocsConnus) << cle;
+    }
+    EXPECT_EQ(o["adjacent_equal"].toObject().keys(), (QStringList{"count", "expected"}));
+    EXPECT_EQ(o["word_repeat"].toObject().keys(), (QStringList{"2", "3", "4"}));
+    EXPECT_EQ(o["bit_serial"].toObject().keys(),
+              (QStringList{"2", "3", "4", "5", "6", "7", "8", "9"}));
   }
   // The letter a repeated is far from uniform whatever the method.
   EXPECT_LT(lignes.at(5)["chi_square_p"].toDouble(), 0.001);
   // Methode5 carries the plain byte as its block's first byte.
-  EXPECT_LT(lignes.at(10)["independence_p"].toDouble(), 1e-100);
+  EXPECT_LT(lignes.at(11)["independence_p"].toDouble(), 1e-100);
+  // A block never repeats a byte.
+  EXPECT_EQ(lignes.at(8)["block_equal"]["count"].toDouble(), 0);
+  EXPECT_GT(lignes.at(8)["block_equal"]["expected"].toDouble(), 300);
 }
 
-// One panel per input, 1400 pixels wide: 78 for the title, 370 per panel and
+// One panel per input, 1400 pixels wide: 78 for the title, 660 per panel and
 // a margin of 16.
 TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
   QTemporaryDir dossier;
@@ -125,7 +162,7 @@ TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
     const TResultat r = Rzq(QStringList{"stats", "--bytes", "2000", "--plot", image} + c.Options);
     ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
     EXPECT_EQ(r.Erreurs, "");
-    const QSize attendue(1400, 78 + 370 * c.Panneaux + 16);
+    const QSize attendue(1400, 78 + 660 * c.Panneaux + 16);
     if (QString(c.Nom).endsWith(".svg")) {
       QSvgRenderer svg(image);
       ASSERT_TRUE(svg.isValid());
@@ -164,22 +201,26 @@ TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {
 }
 
 // The aligned table fits 100 columns by default (the input, the method and
-// the tests), and gives every column with --wide; the lines of a table are
-// aligned under its header.
+// the verdicts), and gives every column with --wide; the lines of a table are
+// aligned under its header, each input's rows followed by its control.
 TEST(StatsCommandeTest, TableFitsOneHundredColumnsUnlessWide) {
   for (const QStringList& options : {QStringList{}, QStringList{"--wide"}}) {
     SCOPED_TRACE(options.join(' ').toStdString());
     const TResultat r = Rzq(QStringList{"stats", "--bytes", "1000", "--method", "2"} + options);
     ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
     const QStringList lignes = r.Sortie.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lignes.size(), 6) << r.Sortie.toStdString();  // header, 3 rows, 2 notes
+    ASSERT_EQ(lignes.size(), 13) << r.Sortie.toStdString();  // header, 3 rows and 3 controls, notes
     EXPECT_TRUE(lignes.at(0).startsWith("Entrée      Méthode"));
-    EXPECT_TRUE(lignes.at(0).endsWith("p indépendance"));
-    // The counts and the shares are the columns that only --wide shows.
-    EXPECT_EQ(lignes.at(0).contains("Octets clairs  Octets chiffrés"), !options.isEmpty());
-    EXPECT_EQ(lignes.at(0).contains("Parts méthodes"), !options.isEmpty());
-    for (int i = 1; i <= 3; ++i) {
+    EXPECT_TRUE(lignes.at(0).endsWith("Tests marqués"));
+    // The counts, the shares and each p-value are the columns that only
+    // --wide shows.
+    for (const char* colonne :
+         {"Octets clairs  Octets chiffrés", "Parts méthodes", "p série bits"}) {
+      EXPECT_EQ(lignes.at(0).contains(colonne), !options.isEmpty()) << colonne;
+    }
+    for (int i = 1; i <= 6; ++i) {
       EXPECT_EQ(lignes.at(i).size(), lignes.at(0).size()) << lignes.at(i).toStdString();
+      EXPECT_EQ(lignes.at(i).contains("ChaCha20"), i % 2 == 0) << lignes.at(i).toStdString();
     }
     if (options.isEmpty()) {
       for (const QString& ligne : lignes) EXPECT_LE(ligne.size(), 100) << ligne.toStdString();
@@ -281,6 +322,7 @@ TEST(StatsCommandeTest, BadUsageIsRefused) {
       {{"--bytes", "999"}, "--bytes"},
       {{"--bytes", "100000001"}, "--bytes"},
       {{"--method", "6"}, "--method"},
+      {{"--input", "file"}, "--input"},
       {{"--plot", dossier.filePath("image.jpg")}, ".png ou .svg"},
       {{"--plot", dossier.filePath("absent/image.png")},
        "Impossible de créer l'image dans le dossier"},
@@ -326,9 +368,120 @@ TEST(StatsCommandeTest, FileOfSizeZeroWithBytesIsMeasured) {
   ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
   QJsonArray lignes;
   ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
-  ASSERT_EQ(lignes.size(), 4);
-  EXPECT_EQ(lignes.at(3)["input"].toString(), "file");
-  EXPECT_GT(lignes.at(3)["plain_bytes"].toDouble(), 100);
+  ASSERT_EQ(lignes.size(), 8);
+  EXPECT_EQ(lignes.at(6)["input"].toString(), "fichier");
+  EXPECT_GT(lignes.at(6)["plain_bytes"].toDouble(), 100);
+}
+
+// --strict gives 1 when a test of a cipher row is marked and 0 when none is
+// (a few random bytes by method 1 show nothing yet, for this seed); the
+// default is 0 whatever the figures; a marked control would not count.
+TEST(StatsCommandeTest, StrictStatusFollowsTheCipherRowsMarks) {
+  const QStringList marquee = {"stats",   "--input", "aleatoire", "--method", "4",
+                               "--bytes", "100000",  "--seed",    "1",        "--json"};
+  const QStringList saine = {"stats",   "--input", "aleatoire", "--method", "1",
+                             "--bytes", "1000",    "--seed",    "1",        "--json"};
+  struct TCas {
+    QStringList Arguments;
+    int Statut;
+    bool Marque;
+  };
+  const TCas cas[] = {{marquee + QStringList{"--strict"}, 1, true},
+                      {marquee, 0, true},
+                      {saine + QStringList{"--strict"}, 0, false}};
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    const TResultat r = Rzq(c.Arguments);
+    EXPECT_EQ(r.Statut, c.Statut) << r.Erreurs.toStdString();
+    EXPECT_EQ(r.Erreurs, "");
+    QJsonArray lignes;
+    ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
+    ASSERT_EQ(lignes.size(), 2);
+    bool marque = false;
+    const QJsonObject chiffre = lignes.at(0).toObject();
+    for (const QString& cle : chiffre.keys()) {
+      if (cle.endsWith("_p") || cle.contains("_p1") || cle.contains("_p2")) {
+        marque |= chiffre[cle].isDouble() && chiffre[cle].toDouble() < 0.001;
+      }
+    }
+    EXPECT_EQ(marque, c.Marque);
+    EXPECT_EQ(chiffre["block_equal"]["count"].toDouble(), 0);
+  }
+}
+
+// The control is the same for the same seed and another for another seed;
+// it leaves the cipher rows as --no-control gives them, which leaves it out.
+TEST(StatsCommandeTest, ControlIsReproducibleAndLeavesTheCipherRowsAlone) {
+  const QStringList base = {"stats", "--input", "aleatoire", "--bytes", "20000", "--json"};
+  const auto lignes = [&](const QStringList& options) {
+    const TResultat r = Rzq(base + options);
+    EXPECT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    QJsonArray tableau;
+    EXPECT_TRUE(rzq::test::TableauJson(r.Sortie, tableau));
+    return tableau;
+  };
+  const QJsonArray un = lignes({"--seed", "4"});
+  const QJsonArray encore = lignes({"--seed", "4"});
+  const QJsonArray autre = lignes({"--seed", "5"});
+  const QJsonArray sans = lignes({"--seed", "4", "--no-control"});
+  ASSERT_EQ(un.size(), 7);
+  ASSERT_EQ(autre.size(), 7);
+  ASSERT_EQ(sans.size(), 6);
+  EXPECT_EQ(un, encore);
+  EXPECT_EQ(un.at(6)["method"].toString(), "chacha20");
+  EXPECT_NE(un.at(6)["chi_square"], autre.at(6)["chi_square"]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(un.at(i), sans.at(i)) << i;
+}
+
+// The JSON's names of the inputs drive --input, of rzq stats and of rzq flux
+// alike, and the English names of earlier versions still do.
+TEST(StatsCommandeTest, JsonInputNamesAreThoseOfInput) {
+  for (const char* nom : {"a", "aleatoire", "aléatoire", "random", "croissante", "rising"}) {
+    SCOPED_TRACE(nom);
+    const TResultat r = Rzq(
+        {"stats", "--input", nom, "--method", "3", "--bytes", "1000", "--no-control", "--json"});
+    ASSERT_EQ(r.Statut, 0) << r.Erreurs.toStdString();
+    QJsonArray lignes;
+    ASSERT_TRUE(rzq::test::TableauJson(r.Sortie, lignes));
+    ASSERT_EQ(lignes.size(), 1);
+    const QString cle = lignes.at(0)["input"].toString();
+    const QString attendue = QString(nom) == "aléatoire" || QString(nom) == "random" ? "aleatoire"
+                             : QString(nom) == "rising"                              ? "croissante"
+                                                                                     : nom;
+    EXPECT_EQ(cle, attendue);
+    QProcess flux;
+    flux.start(RZQ_EXECUTABLE, {"flux", "--input", cle, "--bytes", "10", "--method", "3"});
+    ASSERT_TRUE(flux.waitForFinished(60'000)) << "rzq flux did not end within 60 s";
+    EXPECT_EQ(flux.exitCode(), 0) << flux.readAllStandardError().toStdString();
+    EXPECT_EQ(flux.readAllStandardOutput().size(), 20);
+  }
+}
+
+// SIGINT while rows are being measured: the array is closed on the rows
+// written so far, each complete, and the stop is told as always.
+TEST(StatsCommandeTest, InterruptedJsonIsAValidArrayOfTheRowsMeasured) {
+  QProcess rzq;
+  rzq.start(RZQ_EXECUTABLE, {"stats", "--json", "--bytes", "100000000", "--input", "a,aleatoire",
+                             "--method", "3", "--no-control"});
+  ASSERT_TRUE(rzq.waitForStarted(60'000)) << "rzq did not start within 60 s";
+  // The letter a goes through the stream loop, fast; the random bytes are
+  // drawn and encrypted one by one, for many seconds: the stop comes during
+  // the second row, once the first is written whole.
+  QByteArray sortie;
+  while (!sortie.contains("\"word_repeat_4_p\"")) {
+    ASSERT_TRUE(rzq.waitForReadyRead(240'000)) << "no first row within 240 s: " << sortie.data();
+    sortie += rzq.readAllStandardOutput();
+  }
+  ASSERT_EQ(::kill(static_cast<pid_t>(rzq.processId()), SIGINT), 0);
+  ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq did not end within 240 s of SIGINT";
+  sortie += rzq.readAllStandardOutput();
+  EXPECT_EQ(rzq.exitCode(), 130);
+  QJsonArray lignes;
+  ASSERT_TRUE(rzq::test::TableauJson(QString::fromUtf8(sortie), lignes)) << sortie.data();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes.at(0)["input"].toString(), "a");
+  EXPECT_EQ(lignes.at(0)["plain_bytes"].toDouble(), 1e8);
+  EXPECT_TRUE(rzq.readAllStandardError().contains("rzq stats : "));
 }
 
 // A file cut short or emptied after the open, before its first row reads it:
@@ -355,10 +508,10 @@ TEST(StatsCommandeTest, FileCutBeforeItsRowsIsAnError) {
         });
     EXPECT_TRUE(change);
     // What made rzq wait: the self-tests' rows were more than the pipe holds.
-    const std::size_t derniereAvantLeFichier = r.Sortie.rfind("\"input\": \"rising\"");
+    const std::size_t derniereAvantLeFichier = r.Sortie.rfind("\"input\": \"croissante\"");
     ASSERT_NE(derniereAvantLeFichier, std::string::npos) << r.Sortie;
     EXPECT_GT(derniereAvantLeFichier, lusAvant + kCapacite);
-    EXPECT_EQ(r.Sortie.find("\"input\": \"file\""), std::string::npos);
+    EXPECT_EQ(r.Sortie.find("\"input\": \"fichier\""), std::string::npos);
     EXPECT_EQ(r.Statut, 2);
     EXPECT_EQ(r.Erreur, "rzq stats : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
   }

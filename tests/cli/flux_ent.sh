@@ -31,8 +31,9 @@ import json, re, sys
 
 ent = open(sys.argv[1]).read()
 methode = sys.argv[3]
-entree = {"aleatoire": "random", "croissante": "rising"}.get(sys.argv[4], sys.argv[4])
-lignes = [l for l in json.load(open(sys.argv[2])) if l["input"] == entree]
+# The JSON names each input as --input does; the control's row is not the cipher's.
+entree = sys.argv[4]
+lignes = [l for l in json.load(open(sys.argv[2])) if l["input"] == entree and not l["control"]]
 assert len(lignes) == 1 and lignes[0]["method"] == methode, lignes
 ligne = lignes[0]
 
