@@ -32,7 +32,7 @@ int FileTest(const QStringList& arguments) {
   analyseur.addOptions({communes.Aide, communes.Graine, silence});
   analyseur.addPositionalArgument("FICHIER", "Le fichier à tester (lu seulement).");
   if (const auto fin = Analyser(analyseur, communes, arguments, kCommande,
-                                "Usage: rzq filetest [options] FICHIER")) {
+                                "rzq filetest [options] FICHIER")) {
     return *fin;
   }
   const QStringList fichiers = analyseur.positionalArguments();

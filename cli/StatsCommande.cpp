@@ -203,7 +203,7 @@ int Stats(const QStringList& arguments) {
       "all|1..5|each", "each");
   const QCommandLineOption fichier(
       "file",
-      "Mesure aussi le chiffrement de ce fichier, lu en entier (refusé comme par "
+      "Mesure aussi le chiffrement de ce fichier, lu par morceaux (refusé comme par "
       "rzq filetest s'il n'est pas un fichier ordinaire).",
       "F");
   const QCommandLineOption json(
@@ -223,7 +223,7 @@ int Stats(const QStringList& arguments) {
   analyseur.addOptions({communes.Aide, octets, methode, fichier, communes.Graine, json, large,
                         image, forcer, silence});
   if (const auto fin =
-          Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq stats [options]")) {
+          Analyser(analyseur, communes, arguments, kCommande, "rzq stats [options]")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;

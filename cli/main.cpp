@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: rzq <commande> [options]\n"
+    "Utilisation : rzq <commande> [options]\n"
     "\n"
     "Commandes :\n"
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"

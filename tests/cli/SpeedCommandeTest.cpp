@@ -229,7 +229,7 @@ TEST(SpeedCommandeTest, RefusedFormStopsEveryCommandButHelpAndVersion) {
          {QStringList{"--help"}, QStringList{"selftest", "--help"}, QStringList{"speed", "-h"}}) {
       const TResultat r = Rzq(aide);
       EXPECT_EQ(r.Statut, 0) << aide.join(' ').toStdString() << r.Erreurs.toStdString();
-      EXPECT_TRUE(r.Sortie.startsWith("Usage: rzq")) << r.Sortie.toStdString();
+      EXPECT_TRUE(r.Sortie.startsWith("Utilisation : rzq")) << r.Sortie.toStdString();
     }
     const TResultat version = Rzq({"--version"});
     EXPECT_EQ(version.Statut, 0) << version.Erreurs.toStdString();
@@ -277,7 +277,7 @@ TEST(LigneCommandeTest, CommandLineRules) {
 TEST(SpeedCommandeTest, HelpGivesTheDurationAndTheMegabyte) {
   const TResultat r = Rzq({"speed", "--help"});
   EXPECT_EQ(r.Statut, 0);
-  EXPECT_TRUE(r.Sortie.startsWith("Usage: rzq speed [options]"));
+  EXPECT_TRUE(r.Sortie.startsWith("Utilisation : rzq speed [options]"));
   EXPECT_TRUE(r.Sortie.contains("demi-minute"));
   EXPECT_TRUE(r.Sortie.contains("10^6 octets"));
   for (const char* option : {"--seconds", "--method", "--form", "--secure", "--no-secure", "--both",
