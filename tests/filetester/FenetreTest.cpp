@@ -265,6 +265,45 @@ TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   EXPECT_FALSE(Bande(fenetre)->text().contains("/s")) << Bande(fenetre)->text().toStdString();
 }
 
+// A path typed as a shell user types it: a leading ~ or ~/ is the home
+// folder (HOME), wherever the blanks and quotes the box drops are; ~user and a
+// ~ further on stay as typed. The run tests the file the shorthand names.
+TEST_F(FileTesterWindow, HomeShorthandIsTheHomeFolder) {
+  struct TDossierPersonnel {
+    explicit TDossierPersonnel(const std::string& dossier)
+        : Avant(qgetenv("HOME")), Defini(qEnvironmentVariableIsSet("HOME")) {
+      qputenv("HOME", QByteArray::fromStdString(dossier));
+    }
+    ~TDossierPersonnel() {
+      if (Defini) {
+        qputenv("HOME", Avant);
+      } else {
+        qunsetenv("HOME");
+      }
+    }
+    QByteArray Avant;
+    bool Defini;
+  } personnel(dossier.Dossier());
+  const std::string fichier = dossier.Fichier("fichier", "abc");
+  const std::pair<std::string, std::string> cas[] = {
+      {"~/fichier", fichier},
+      {"  ~/fichier ", fichier},
+      {"\"~/fichier\"", fichier},
+      {"~", dossier.Dossier()},
+      {"~/", dossier.Dossier() + "/"},
+      {"~autre/fichier", "~autre/fichier"},
+      {"a/~/fichier", "a/~/fichier"},
+  };
+  for (const auto& [texte, attendu] : cas) {
+    Choisir(texte);
+    EXPECT_EQ(JvFilenameEdit1(fenetre)->FileName().toStdString(), attendu) << texte;
+  }
+  Choisir("~/fichier");
+  Button1(fenetre)->click();
+  AttendreFin(fenetre);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+}
+
 TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCleanUp) {
   const std::string absent = dossier.Dossier() + "/absent";
   const std::string tube = dossier.Dossier() + "/tube";
