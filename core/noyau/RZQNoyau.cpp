@@ -91,4 +91,8 @@ void ChoisirFormeFlux(const TFormeFlux& forme) {
   gEnUsage.store(&forme, std::memory_order_release);
 }
 
+void TEST_OublierFormeFlux() {
+  gEnUsage.store(nullptr, std::memory_order_release);
+}
+
 }  // namespace rzq

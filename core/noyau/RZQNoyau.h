@@ -83,5 +83,8 @@ const TFormeFlux& FormeFluxEnUsage();
 // batch on; raises Exception when this processor cannot run it. While no
 // stream call runs.
 void ChoisirFormeFlux(const TFormeFlux& forme);
+// For tests only: forgets the form in use, so that the next FormeFluxEnUsage
+// picks it again from RZQ_FORM. While no stream call runs.
+void TEST_OublierFormeFlux();
 
 }  // namespace rzq

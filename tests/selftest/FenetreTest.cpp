@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include "Journal.h"
 #include "Mesures.h"
 #include "Processus.h"
+#include "noyau/RZQNoyau.h"
 #include "RZQTools.h"
 #include "RadioGroup.h"
 #include "URZQTest.h"
@@ -850,6 +852,60 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.
+// A refused RZQ_FORM, shown before the window opens: the box holds the text
+// rzq writes, the value escaped (ESC as \x1B, a line feed as \x0A), and a
+// long value is broken across the box's lines, within the screen, rather than
+// running off its edge.
+TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
+  const std::string valeur = "x\x1b[31my\nz" + std::string(400, 'v');
+  // RZQ_FORM for the life of the object; the form picked again afterwards.
+  struct TForme {
+    explicit TForme(const std::string& v)
+        : Avant(qgetenv("RZQ_FORM")), Definie(qEnvironmentVariableIsSet("RZQ_FORM")) {
+      qputenv("RZQ_FORM", QByteArray::fromStdString(v));
+      rzq::TEST_OublierFormeFlux();
+    }
+    ~TForme() {
+      if (Definie) {
+        qputenv("RZQ_FORM", Avant);
+      } else {
+        qunsetenv("RZQ_FORM");
+      }
+      rzq::TEST_OublierFormeFlux();
+    }
+    QByteArray Avant;
+    bool Definie;
+  } forme(valeur);
+  QString texte;
+  QRect cadre, disponible, etiquette;
+  int lignes = 0;
+  rzq::test::QuandModal([&](QWidget* modal) {
+    auto* boite = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(boite, nullptr);
+    texte = boite->text();
+    cadre = boite->geometry();
+    disponible = boite->screen()->availableGeometry();
+    const auto* label = boite->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    etiquette = QRect(label->mapTo(boite, QPoint(0, 0)), label->size());
+    lignes = label->height() / label->fontMetrics().lineSpacing();
+    boite->accept();
+  });
+  EXPECT_FALSE(rzq::FormeFluxAcceptee(QStringLiteral("RZQTester")));
+  EXPECT_TRUE(texte.startsWith("RZQ_FORM : forme inconnue « x\\x1B[31my\\x0Azvvv"))
+      << texte.toStdString();
+  EXPECT_FALSE(texte.contains(QChar(0x1b)));
+  EXPECT_FALSE(texte.contains(QChar('\n')));
+  // rzq's words, to the character.
+  const rzq::test::TResultatRzq rzq = rzq::test::LancerRzq({"selftest"});
+  EXPECT_EQ(rzq.Statut, 2);
+  EXPECT_EQ(rzq.Erreurs, "rzq : " + texte.toStdString() + "\n");
+  // Within the screen, the text within the box, on several lines.
+  EXPECT_LE(cadre.width(), disponible.width());
+  EXPECT_LE(etiquette.right(), cadre.width());
+  EXPECT_GT(lignes, 1) << etiquette.height();
+}
+
 TEST_F(FenetreTest, CommandLineWritesTheWindowsLog) {
   tbNbTEsts(*Fenetre)->setValue(2);
   RadioGroup1(*Fenetre)->SetItemIndex(1);
