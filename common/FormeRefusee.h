@@ -8,9 +8,10 @@
 namespace rzq {
 
 // Picks the form in use (FormeFluxEnUsage). Returns an empty text when a form
-// is in use; otherwise why RZQ_FORM was refused, its value shown escaped as
-// every outside text is (TexteAffichable: \x1B for ESC, \x0A for a line
-// feed), so that it can neither act on a terminal nor break a line.
+// is in use; otherwise why RZQ_FORM was refused, its value cut as the core
+// quotes it (24 bytes) and shown escaped as every outside text is
+// (TexteAffichable: \x1B for ESC, \x0A for a line feed), so that it can
+// neither act on a terminal nor break a line, nor run off a box's edge.
 std::string FormeFluxRefusee();
 
 }  // namespace rzq

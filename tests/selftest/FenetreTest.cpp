@@ -853,9 +853,8 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
 
 // `rzq selftest` writes the window's log for the same seed and options.
 // A refused RZQ_FORM, shown before the window opens: the box holds the text
-// rzq writes, the value escaped (ESC as \x1B, a line feed as \x0A), and a
-// long value is broken across the box's lines, within the screen, rather than
-// running off its edge.
+// rzq writes, the value escaped (ESC as \x1B, a line feed as \x0A) and cut
+// after 24 bytes, so that no word of it runs off the box's edge.
 TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
   const std::string valeur = "x\x1b[31my\nz" + std::string(400, 'v');
   // RZQ_FORM for the life of the object; the form picked again afterwards.
@@ -878,7 +877,7 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
   } forme(valeur);
   QString texte;
   QRect cadre, disponible, etiquette;
-  int lignes = 0;
+  int motLePlusLong = 0;
   rzq::test::QuandModal([&](QWidget* modal) {
     auto* boite = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(boite, nullptr);
@@ -888,11 +887,13 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
     const auto* label = boite->findChild<QLabel*>("qt_msgbox_label");
     ASSERT_NE(label, nullptr);
     etiquette = QRect(label->mapTo(boite, QPoint(0, 0)), label->size());
-    lignes = label->height() / label->fontMetrics().lineSpacing();
+    for (const QString& mot : texte.split(' '))
+      motLePlusLong = std::max(motLePlusLong, label->fontMetrics().horizontalAdvance(mot));
     boite->accept();
   });
   EXPECT_FALSE(rzq::FormeFluxAcceptee(QStringLiteral("RZQTester")));
-  EXPECT_TRUE(texte.startsWith("RZQ_FORM : forme inconnue « x\\x1B[31my\\x0Azvvv"))
+  EXPECT_TRUE(texte.startsWith("RZQ_FORM : forme inconnue « x\\x1B[31my\\x0Az" + QString(15, 'v') +
+                               "… » (formes : "))
       << texte.toStdString();
   EXPECT_FALSE(texte.contains(QChar(0x1b)));
   EXPECT_FALSE(texte.contains(QChar('\n')));
@@ -900,10 +901,10 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
   const rzq::test::TResultatRzq rzq = rzq::test::LancerRzq({"selftest"});
   EXPECT_EQ(rzq.Statut, 2);
   EXPECT_EQ(rzq.Erreurs, "rzq : " + texte.toStdString() + "\n");
-  // Within the screen, the text within the box, on several lines.
+  // Within the screen, the text within the box, no word wider than its line.
   EXPECT_LE(cadre.width(), disponible.width());
   EXPECT_LE(etiquette.right(), cadre.width());
-  EXPECT_GT(lignes, 1) << etiquette.height();
+  EXPECT_LE(motLePlusLong, etiquette.width());
 }
 
 TEST_F(FenetreTest, CommandLineWritesTheWindowsLog) {
