@@ -18,10 +18,10 @@
 #include <memory>
 #include <random>
 
+#include "FormesBanc.h"
 #include "RZQChiffre.h"
 #include "RZQMethodes.h"
 #include "RZQReconnaissance.h"
-#include "FormesBanc.h"
 #include "noyau/RZQNoyau.h"
 #include "noyau/RZQPasScalaire.h"
 #include "noyau/RZQProcesseur.h"
@@ -465,9 +465,7 @@ void BM_ChiffrePosition(benchmark::State& state) {
 #endif
   Repeter(state, PassePosition);
 }
-BENCHMARK(BM_ChiffrePosition)
-    ->ArgName("forme")
-    ->ArgsProduct({banc::FormesDisponibles()});
+BENCHMARK(BM_ChiffrePosition)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 void BM_ChiffreOctetsBloc(benchmark::State& state) {
   if (!FormePrete(state)) return;
@@ -476,9 +474,7 @@ void BM_ChiffreOctetsBloc(benchmark::State& state) {
 #endif
   Repeter(state, PasseOctetsBloc);
 }
-BENCHMARK(BM_ChiffreOctetsBloc)
-    ->ArgName("forme")
-    ->ArgsProduct({banc::FormesDisponibles()});
+BENCHMARK(BM_ChiffreOctetsBloc)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 // Both sides' evolution: the decoder's grid follows the encoder's.
 void BM_Evolution(benchmark::State& state) {
@@ -516,9 +512,9 @@ void BM_ControleRegistres(benchmark::State& state) {
 #endif
 }
 [[maybe_unused]] const benchmark::internal::Benchmark* const kControleRegistres =
-    Processeur().Avx512Vbmi ? benchmark::RegisterBenchmark("BM_ControleRegistres",
-                                                           BM_ControleRegistres)
-                            : nullptr;
+    Processeur().Avx512Vbmi
+        ? benchmark::RegisterBenchmark("BM_ControleRegistres", BM_ControleRegistres)
+        : nullptr;
 
 void BM_ChiffreChaine(benchmark::State& state) {
   if (!FormePrete(state)) return;
@@ -527,9 +523,7 @@ void BM_ChiffreChaine(benchmark::State& state) {
 #endif
   ParPasses(state, PasseChaineChiffre, VerifierArrivee);
 }
-BENCHMARK(BM_ChiffreChaine)
-    ->ArgName("forme")
-    ->ArgsProduct({banc::FormesDisponibles()});
+BENCHMARK(BM_ChiffreChaine)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 // The whole byte: the kernel's batch over the run's plain bytes, which must
 // give the run's stream and grid.
@@ -556,8 +550,7 @@ void BM_ChiffreEnchaine(benchmark::State& state) {
 }
 BENCHMARK(BM_ChiffreEnchaine)
     ->ArgNames({"forme", "securise"})
-    ->ArgsProduct({banc::FormesDisponibles(),
-                   {0, 1}});
+    ->ArgsProduct({banc::FormesDisponibles(), {0, 1}});
 
 void BM_DechiffreFenetre(benchmark::State& state) {
   Repeter(state, PasseFenetre);
@@ -609,8 +602,7 @@ void BM_DechiffreEnchaine(benchmark::State& state) {
 }
 BENCHMARK(BM_DechiffreEnchaine)
     ->ArgNames({"forme", "securise"})
-    ->ArgsProduct({banc::FormesDisponibles(),
-                   {0, 1}});
+    ->ArgsProduct({banc::FormesDisponibles(), {0, 1}});
 
 }  // namespace
 }  // namespace rzq

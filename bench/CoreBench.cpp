@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FluxMemoire.h"
+#include "FormesBanc.h"
 #include "RZQBoucleOctets.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
-#include "FormesBanc.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -97,9 +97,7 @@ void BM_ControleGrille(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ControleGrille)
-    ->ArgName("forme")
-    ->ArgsProduct({banc::FormesDisponibles()});
+BENCHMARK(BM_ControleGrille)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 void BM_ChiffrerOctet(benchmark::State& state) {
   GenerateurCommun().Ensemencer(4);
@@ -251,9 +249,7 @@ void BM_BoucleOctets(benchmark::State& state) {
 }
 BENCHMARK(BM_BoucleOctets)
     ->ArgNames({"forme", "securise", "fils"})
-    ->ArgsProduct({banc::FormesDisponibles(),
-                   {0, 1},
-                   {1, 2}})
+    ->ArgsProduct({banc::FormesDisponibles(), {0, 1}, {1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

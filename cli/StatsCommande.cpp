@@ -222,8 +222,7 @@ int Stats(const QStringList& arguments) {
   const QCommandLineOption large = OptionTableauComplet();
   analyseur.addOptions({communes.Aide, octets, methode, fichier, communes.Graine, json, large,
                         image, forcer, silence});
-  if (const auto fin =
-          Analyser(analyseur, communes, arguments, kCommande, "rzq stats [options]")) {
+  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande, "rzq stats [options]")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;

@@ -286,12 +286,9 @@ TEST_F(FileTesterWindow, HomeShorthandIsTheHomeFolder) {
   } personnel(dossier.Dossier());
   const std::string fichier = dossier.Fichier("fichier", "abc");
   const std::pair<std::string, std::string> cas[] = {
-      {"~/fichier", fichier},
-      {"  ~/fichier ", fichier},
-      {"\"~/fichier\"", fichier},
-      {"~", dossier.Dossier()},
-      {"~/", dossier.Dossier() + "/"},
-      {"~autre/fichier", "~autre/fichier"},
+      {"~/fichier", fichier},          {"  ~/fichier ", fichier},
+      {"\"~/fichier\"", fichier},      {"~", dossier.Dossier()},
+      {"~/", dossier.Dossier() + "/"}, {"~autre/fichier", "~autre/fichier"},
       {"a/~/fichier", "a/~/fichier"},
   };
   for (const auto& [texte, attendu] : cas) {

@@ -32,10 +32,10 @@
 #include "Journal.h"
 #include "Mesures.h"
 #include "Processus.h"
-#include "noyau/RZQNoyau.h"
 #include "RZQTools.h"
 #include "RadioGroup.h"
 #include "URZQTest.h"
+#include "noyau/RZQNoyau.h"
 
 namespace {
 
