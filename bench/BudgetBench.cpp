@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 
+#include "FormesBanc.h"
 #include "RZQChiffre.h"
 #include "RZQMethodes.h"
 #include "RZQReconnaissance.h"
@@ -223,15 +224,11 @@ const char* VerifierArrivee(const TBanc& banc) {
   return banc.Arrivee() ? nullptr : "the pass did not end on the run's grid";
 }
 
-// The kernel's form that state.range(0) names, as the label; false, the
-// benchmark skipped, when this processor cannot run it.
+// The kernel's form that state.range(0) names (one this processor runs:
+// banc::FormesDisponibles), as the label; false when the recorded run is not
+// ready (Pret).
 bool FormePrete(benchmark::State& state) {
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
-  state.SetLabel(forme.Nom);
-  if (!forme.Disponible()) {
-    state.SkipWithError("the processor lacks this form");
-    return false;
-  }
+  state.SetLabel(FormesFlux()[static_cast<std::size_t>(state.range(0))].Nom);
   return Pret(state);
 }
 
@@ -468,9 +465,7 @@ void BM_ChiffrePosition(benchmark::State& state) {
 #endif
   Repeter(state, PassePosition);
 }
-BENCHMARK(BM_ChiffrePosition)
-    ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
+BENCHMARK(BM_ChiffrePosition)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 void BM_ChiffreOctetsBloc(benchmark::State& state) {
   if (!FormePrete(state)) return;
@@ -479,9 +474,7 @@ void BM_ChiffreOctetsBloc(benchmark::State& state) {
 #endif
   Repeter(state, PasseOctetsBloc);
 }
-BENCHMARK(BM_ChiffreOctetsBloc)
-    ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
+BENCHMARK(BM_ChiffreOctetsBloc)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 // Both sides' evolution: the decoder's grid follows the encoder's.
 void BM_Evolution(benchmark::State& state) {
@@ -491,17 +484,13 @@ void BM_Evolution(benchmark::State& state) {
 #endif
   ParPasses(state, PasseEvolution, VerifierArrivee);
 }
-BENCHMARK(BM_Evolution)->ArgName("forme")->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
+BENCHMARK(BM_Evolution)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 // Both sides' secure check after a byte, in each compiled form of the grid
 // check (each form's own, as its loops call it).
 void BM_Controle(benchmark::State& state) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(forme.Nom);
-  if (!forme.Disponible()) {
-    state.SkipWithError("the processor lacks this form");
-    return;
-  }
   std::size_t sains = 0;
   Repeter(state, [&](TBanc& banc) {
     for (std::size_t i = 0; i < kOctets; ++i) sains += forme.Controle(banc.Grille, banc.Index);
@@ -509,15 +498,12 @@ void BM_Controle(benchmark::State& state) {
   if (sains != static_cast<std::size_t>(state.iterations()))
     state.SkipWithError("a sound grid failed");
 }
-BENCHMARK(BM_Controle)->ArgName("forme")->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
+BENCHMARK(BM_Controle)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
-// The vector loops' check, on the grid in registers.
+// The vector loops' check, on the grid in registers; registered only where
+// the processor has AVX-512 VBMI.
 void BM_ControleRegistres(benchmark::State& state) {
   state.SetLabel("avx512vbmi");
-  if (!Processeur().Avx512Vbmi) {
-    state.SkipWithError("the processor lacks AVX-512 VBMI");
-    return;
-  }
 #if defined(__x86_64__)
   std::size_t sains = 0;
   Repeter(state, [&](TBanc& banc) { sains += PasseSainVecteur(banc); });
@@ -525,7 +511,10 @@ void BM_ControleRegistres(benchmark::State& state) {
     state.SkipWithError("a sound grid failed");
 #endif
 }
-BENCHMARK(BM_ControleRegistres);
+[[maybe_unused]] const benchmark::internal::Benchmark* const kControleRegistres =
+    Processeur().Avx512Vbmi
+        ? benchmark::RegisterBenchmark("BM_ControleRegistres", BM_ControleRegistres)
+        : nullptr;
 
 void BM_ChiffreChaine(benchmark::State& state) {
   if (!FormePrete(state)) return;
@@ -534,9 +523,7 @@ void BM_ChiffreChaine(benchmark::State& state) {
 #endif
   ParPasses(state, PasseChaineChiffre, VerifierArrivee);
 }
-BENCHMARK(BM_ChiffreChaine)
-    ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
+BENCHMARK(BM_ChiffreChaine)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 // The whole byte: the kernel's batch over the run's plain bytes, which must
 // give the run's stream and grid.
@@ -563,8 +550,7 @@ void BM_ChiffreEnchaine(benchmark::State& state) {
 }
 BENCHMARK(BM_ChiffreEnchaine)
     ->ArgNames({"forme", "securise"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
-                   {0, 1}});
+    ->ArgsProduct({banc::FormesDisponibles(), {0, 1}});
 
 void BM_DechiffreFenetre(benchmark::State& state) {
   Repeter(state, PasseFenetre);
@@ -616,10 +602,11 @@ void BM_DechiffreEnchaine(benchmark::State& state) {
 }
 BENCHMARK(BM_DechiffreEnchaine)
     ->ArgNames({"forme", "securise"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
-                   {0, 1}});
+    ->ArgsProduct({banc::FormesDisponibles(), {0, 1}});
 
 }  // namespace
 }  // namespace rzq
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return rzq::banc::Principal(argc, argv);
+}

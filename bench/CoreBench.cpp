@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FluxMemoire.h"
+#include "FormesBanc.h"
 #include "RZQBoucleOctets.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
@@ -88,10 +89,6 @@ BENCHMARK(BM_Verifier);
 
 void BM_ControleGrille(benchmark::State& state) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
-  if (!forme.Disponible()) {
-    state.SkipWithError("the processor lacks this form");
-    return;
-  }
   state.SetLabel(forme.Nom);
   uint8_t cellules[256], index[256];
   for (int i = 0; i < 256; ++i) cellules[i] = index[i] = static_cast<uint8_t>(255 - i);
@@ -100,9 +97,7 @@ void BM_ControleGrille(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ControleGrille)
-    ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1);
+BENCHMARK(BM_ControleGrille)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles()});
 
 void BM_ChiffrerOctet(benchmark::State& state) {
   GenerateurCommun().Ensemencer(4);
@@ -208,15 +203,11 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Unit(benchmark::kMillisecond);
 
 // Runs mesure in the kernel's form number state.range(0) (0 portable, then the
-// others in the order of FormesFlux where the processor runs them), then in
-// the form it had.
+// others in the order of FormesFlux where the processor runs them:
+// banc::FormesDisponibles), then in the form it had.
 template <typename TMesure>
 void DansLaForme(benchmark::State& state, TMesure mesure) {
   const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
-  if (!forme.Disponible()) {
-    state.SkipWithError("form not available on this processor");
-    return;
-  }
   state.SetLabel(forme.Nom);
   const TFormeFlux& avant = FormeFluxEnUsage();
   ChoisirFormeFlux(forme);
@@ -230,7 +221,7 @@ void BM_AllerRetourFormes(benchmark::State& state) {
 }
 BENCHMARK(BM_AllerRetourFormes)
     ->ArgName("forme")
-    ->DenseRange(0, static_cast<int>(FormesFlux().size()) - 1)
+    ->ArgsProduct({banc::FormesDisponibles()})
     ->Unit(benchmark::kMillisecond);
 
 // The self-test's byte loop (Test2's drawn bytes), one iteration per item,
@@ -258,9 +249,7 @@ void BM_BoucleOctets(benchmark::State& state) {
 }
 BENCHMARK(BM_BoucleOctets)
     ->ArgNames({"forme", "securise", "fils"})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(FormesFlux().size()) - 1, 1),
-                   {0, 1},
-                   {1, 2}})
+    ->ArgsProduct({banc::FormesDisponibles(), {0, 1}, {1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -296,4 +285,6 @@ BENCHMARK(BM_BoucleOctetsParOctet)->ArgName("securise")->Arg(0)->Arg(1);
 }  // namespace
 }  // namespace rzq
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return rzq::banc::Principal(argc, argv);
+}

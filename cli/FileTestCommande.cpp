@@ -31,8 +31,8 @@ int FileTest(const QStringList& arguments) {
   const QCommandLineOption silence = TCommandeLongue::OptionSilence();
   analyseur.addOptions({communes.Aide, communes.Graine, silence});
   analyseur.addPositionalArgument("FICHIER", "Le fichier à tester (lu seulement).");
-  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande,
-                                "Usage: rzq filetest [options] FICHIER")) {
+  if (const auto fin =
+          Analyser(analyseur, communes, arguments, kCommande, "rzq filetest [options] FICHIER")) {
     return *fin;
   }
   const QStringList fichiers = analyseur.positionalArguments();

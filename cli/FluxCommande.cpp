@@ -87,11 +87,13 @@ int Flux(const QStringList& arguments) {
       "méthode seule).",
       "all|1..5", "all");
   const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé.");
-  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  // The stream never goes to a pager: the progress shows wherever it goes.
+  constexpr TRegleLigne kRegle = TRegleLigne::SortieQuelconque;
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence(kRegle);
   analyseur.addOptions(
       {communes.Aide, entree, fichier, octets, methode, communes.Graine, nonSecurise, silence});
   if (const auto fin = Analyser(analyseur, communes, arguments, kCommande,
-                                "Usage: rzq flux (--input E | --file F) [options] > SORTIE")) {
+                                "rzq flux (--input E | --file F) [options] > SORTIE")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
@@ -148,7 +150,7 @@ int Flux(const QStringList& arguments) {
     plan.Fichier = &fichierTeste->Flux;
   }
 
-  TCommandeLongue longue(analyseur.isSet(silence), TexteAvancement);
+  TCommandeLongue longue(analyseur.isSet(silence), TexteAvancement, kRegle);
   std::uint64_t total = plan.Octets.value_or(0);
   if (fichierTeste && (!plan.Octets || fichierTeste->Taille < total)) total = fichierTeste->Taille;
   longue.Progression().Commencer(total);

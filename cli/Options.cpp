@@ -52,6 +52,22 @@ QString ErreurAnalyse(QCommandLineParser& analyseur, const QStringList& options)
   return QStringLiteral("arguments incorrects");
 }
 
+// Qt's help with French words and typography: « Utilisation : » and the
+// command's own synopsis on its first line, and its headings, whose words Qt
+// writes in English, « Options : » and « Arguments : ».
+QString AideEnFrancais(const QString& texte, const char* synopsis) {
+  QStringList lignes = texte.split(QLatin1Char('\n'));
+  lignes.first() = QStringLiteral("Utilisation : ") + QString::fromUtf8(synopsis);
+  for (QString& ligne : lignes) {
+    if (ligne == QLatin1String("Options:")) {
+      ligne = QStringLiteral("Options :");
+    } else if (ligne == QLatin1String("Arguments:")) {
+      ligne = QStringLiteral("Arguments :");
+    }
+  }
+  return lignes.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 std::optional<qulonglong> Entier(const QString& texte, qulonglong minimum, qulonglong maximum) {
@@ -74,14 +90,13 @@ TOptionsCommunes::TOptionsCommunes(const char* rejouer)
 
 std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommunes& communes,
                             const QStringList& arguments, const char* commande,
-                            const char* ligneUsage) {
+                            const char* synopsis) {
   // Drop the sub-command's name: the parser sees "rzq", then the options.
   QStringList options = arguments;
   if (options.size() > 1) options.removeAt(1);
   if (!analyseur.parse(options)) return Usage(commande, ErreurAnalyse(analyseur, options));
   if (analyseur.isSet(communes.Aide)) {
-    QString texte = analyseur.helpText();
-    texte.replace(0, texte.indexOf('\n'), QString::fromUtf8(ligneUsage));
+    const QString texte = AideEnFrancais(analyseur.helpText(), synopsis);
     // Through the log sink, so that a failed write says its own reason even
     // when the text is longer than what the stream buffers.
     TSortieLignes(stdout).Ecrire(texte.toStdString());

@@ -26,11 +26,12 @@ struct TOptionsCommunes {
 };
 
 // Parses the arguments (program, sub-command, options) once the parser has its
-// options. Returns an exit status when the command is done (help shown: 0; bad
-// usage, including an option given twice: 2), nothing when it should run.
+// options. Returns an exit status when the command is done (help shown, headed
+// « Utilisation : » and synopsis, "rzq stats [options]": 0; bad usage,
+// including an option given twice: 2), nothing when it should run.
 std::optional<int> Analyser(QCommandLineParser& analyseur, const TOptionsCommunes& communes,
                             const QStringList& arguments, const char* commande,
-                            const char* ligneUsage);
+                            const char* synopsis);
 
 // A command that takes no positional argument: returns 2 after reporting the
 // first one given, nothing when there is none.

@@ -112,9 +112,10 @@ std::FILE* Enrober(void* cookie, cookie_write_function_t* ecrire) {
 
 }  // namespace
 
-TProgressionTerminal::TProgressionTerminal(TProgression& progression, bool silencieux, TTexte texte)
+TProgressionTerminal::TProgressionTerminal(TProgression& progression, bool silencieux, TTexte texte,
+                                           TRegleLigne regle)
     : Progression(progression), Texte(std::move(texte)) {
-  if (silencieux || !LigneVisible()) return;
+  if (silencieux || !LigneVisible(regle)) return;
   if (!Texte) {
     Texte = [](const TProgression& p) {
       return FormaterAvancement(p.Part(), p.UnitesFaites(), p.Secondes());
@@ -144,8 +145,9 @@ TProgressionTerminal::TProgressionTerminal(TProgression& progression, bool silen
   ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
 }
 
-bool TProgressionTerminal::LigneVisible() {
-  if (::isatty(STDERR_FILENO) != 1 || SortieVersUnLecteur()) return false;
+bool TProgressionTerminal::LigneVisible(TRegleLigne regle) {
+  if (::isatty(STDERR_FILENO) != 1) return false;
+  if (regle == TRegleLigne::SortieSansLecteur && SortieVersUnLecteur()) return false;
   const char* terminal = std::getenv("TERM");
   return terminal == nullptr || std::strcmp(terminal, "dumb") != 0;
 }

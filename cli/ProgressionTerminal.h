@@ -4,10 +4,11 @@
 // While a command's run works, a small thread of this object redraws one line
 // on standard error every 250 ms from the run's TProgression (by default
 // « 42 % - 9,4 Mo/s - reste 12 s », from FormaterAvancement; a command may give
-// its own text). The line is shown only when standard error is a terminal and
-// the user did not ask for silence (--quiet); otherwise the object draws
-// nothing and its streams are the plain standard output and standard error.
-// Standard output is never drawn on, so a log written there stays exact.
+// its own text). The line is shown only when standard error is a terminal,
+// TERM is not dumb, the user did not ask for silence (--quiet) and the
+// command's rule (TRegleLigne) allows it; otherwise the object draws nothing
+// and its streams are the plain standard output and standard error. Standard
+// output is never drawn on, so a log written there stays exact.
 //
 // Nothing may share a line with the progress: everything the command writes
 // while the line may be shown goes through Sortie() and Erreurs(), streams
@@ -40,6 +41,18 @@
 
 namespace rzq::cli {
 
+// What standard output may be for a command's line to show.
+enum class TRegleLigne {
+  // Anything but a pipe or a socket: a command whose output is text (a log, a
+  // table), which may go to a pager that holds the terminal (rzq speed | less)
+  // or to a reader that leaves early (| head -3).
+  SortieSansLecteur,
+  // Anything: a command whose output is a binary stream (rzq flux), which
+  // never goes to a pager, so that its progress shows where it is piped, as
+  // pv's and dd status=progress's do.
+  SortieQuelconque,
+};
+
 class TProgressionTerminal {
  public:
   // The text of the line, read on the drawing thread from the progression's
@@ -48,10 +61,11 @@ class TProgressionTerminal {
 
   static constexpr std::chrono::milliseconds kPeriode{250};
 
-  // Starts the drawing thread when standard error is a terminal and silencieux
-  // is false. texte empty: FormaterAvancement of the share done, the units done
-  // as bytes and the seconds since the run began.
-  TProgressionTerminal(TProgression& progression, bool silencieux, TTexte texte = {});
+  // Starts the drawing thread when the line may show (LigneVisible) and
+  // silencieux is false. texte empty: FormaterAvancement of the share done, the
+  // units done as bytes and the seconds since the run began.
+  TProgressionTerminal(TProgression& progression, bool silencieux, TTexte texte = {},
+                       TRegleLigne regle = TRegleLigne::SortieSansLecteur);
   ~TProgressionTerminal();
   TProgressionTerminal(const TProgressionTerminal&) = delete;
   TProgressionTerminal& operator=(const TProgressionTerminal&) = delete;
@@ -59,8 +73,9 @@ class TProgressionTerminal {
   // True when the line is shown (see above).
   bool Actif() const { return Actif_; }
 
-  // Whether the outputs allow the line (everything above but --quiet).
-  static bool LigneVisible();
+  // Whether the outputs and TERM allow the line under the rule (everything
+  // above but --quiet).
+  static bool LigneVisible(TRegleLigne regle);
   // Erases a line that may be shown; async-signal-safe, for a handler about
   // to end the process.
   static void EffacerDepuisUnSignal() noexcept;

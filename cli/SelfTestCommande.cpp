@@ -44,7 +44,7 @@ int SelfTest(const QStringList& arguments) {
                         communes.Graine, silence});
 
   if (const auto fin =
-          Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq selftest [options]")) {
+          Analyser(analyseur, communes, arguments, kCommande, "rzq selftest [options]")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;

@@ -168,8 +168,7 @@ int Speed(const QStringList& arguments) {
   const QCommandLineOption large = OptionTableauComplet();
   analyseur.addOptions({communes.Aide, secondes, methode, forme, securise, nonSecurise, lesDeux,
                         json, large, communes.Graine, silence});
-  if (const auto fin =
-          Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq speed [options]")) {
+  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande, "rzq speed [options]")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;

@@ -357,7 +357,7 @@ int Stats(const QStringList& arguments) {
       "all|1..5|each", "each");
   const QCommandLineOption fichier(
       "file",
-      "Mesure aussi le chiffrement de ce fichier, lu en entier (refusé comme par "
+      "Mesure aussi le chiffrement de ce fichier, lu par morceaux (refusé comme par "
       "rzq filetest s'il n'est pas un fichier ordinaire).",
       "F");
   const QCommandLineOption entrees(
@@ -392,8 +392,7 @@ int Stats(const QStringList& arguments) {
   const QCommandLineOption large = OptionTableauComplet();
   analyseur.addOptions({communes.Aide, entrees, octets, methode, fichier, communes.Graine, json,
                         large, image, forcer, sansControle, strict, silence});
-  if (const auto fin =
-          Analyser(analyseur, communes, arguments, kCommande, "Usage: rzq stats [options]")) {
+  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande, "rzq stats [options]")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;

@@ -65,7 +65,7 @@ int Version(const QStringList& arguments) {
   // Taken as every command takes it; the version has no progress to hide.
   analyseur.addOptions({communes.Aide, TCommandeLongue::OptionSilence()});
   if (const auto fin =
-          Analyser(analyseur, communes, arguments, "version", "Usage: rzq version [options]")) {
+          Analyser(analyseur, communes, arguments, "version", "rzq version [options]")) {
     return *fin;
   }
   if (const auto erreur = RefuserArguments(analyseur, "version")) return *erreur;

@@ -13,17 +13,16 @@
 #include "Application.h"
 #include "Arguments.h"
 #include "Commandes.h"
+#include "FormeRefusee.h"
 #include "Lanceur.h"
 #include "RZQProcessusProtege.h"
 #include "RZQTools.h"
 #include "SortieLignes.h"
-#include "TexteOctets.h"
-#include "noyau/RZQNoyau.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: rzq <commande> [options]\n"
+    "Utilisation : rzq <commande> [options]\n"
     "\n"
     "Commandes :\n"
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"
@@ -152,14 +151,8 @@ int main(int argc, char** argv) {
   // any other write error, rather than ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
   // The stream kernel's form, picked now so that a refused RZQ_FORM stops
-  // every command before it starts (its help and the version excepted). The
-  // value comes from outside: shown escaped.
-  std::string formeRefusee;
-  try {
-    rzq::FormeFluxEnUsage();
-  } catch (const rzq::Exception& e) {
-    formeRefusee = rzq::TexteAffichable(e.what());
-  }
+  // every command before it starts (its help and the version excepted).
+  const std::string formeRefusee = rzq::FormeFluxRefusee();
 
   const int statut = Lancer(arguments, formeRefusee);
   // Text written outside the runs' log sinks (the help) must have reached

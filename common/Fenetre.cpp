@@ -13,10 +13,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <exception>
 
 #include "BoiteErreur.h"
-#include "noyau/RZQNoyau.h"
+#include "FormeRefusee.h"
 
 namespace rzq {
 
@@ -49,13 +48,10 @@ void PreparerApplication(QApplication& application, const QString& nom, const QS
 }
 
 bool FormeFluxAcceptee(const QString& titre) {
-  try {
-    FormeFluxEnUsage();
-    return true;
-  } catch (const std::exception& e) {
-    MontrerErreur(nullptr, titre, QString::fromUtf8(e.what()));
-    return false;
-  }
+  const std::string refus = FormeFluxRefusee();
+  if (refus.empty()) return true;
+  MontrerErreur(nullptr, titre, QString::fromStdString(refus));
+  return false;
 }
 
 QRect PlacementDansEcran(QRect voulu, QRect disponible) {

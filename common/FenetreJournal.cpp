@@ -93,7 +93,18 @@ void TJournal::OuvrirLigneUtilisateur(bool saisie) {
 }
 
 void TJournal::keyPressEvent(QKeyEvent* event) {
-  if (!isReadOnly()) {
+  if (isReadOnly()) {
+    // During a run the box has no cursor for Ctrl+Home and Ctrl+End to
+    // move: they move the view to the first or the last line, as Home and
+    // End do (and at the last line the view follows again).
+    const bool debut = event->matches(QKeySequence::MoveToStartOfDocument);
+    if (debut || event->matches(QKeySequence::MoveToEndOfDocument)) {
+      verticalScrollBar()->triggerAction(debut ? QAbstractSlider::SliderToMinimum
+                                               : QAbstractSlider::SliderToMaximum);
+      event->accept();
+      return;
+    }
+  } else {
     const int avant = textCursor().position();
     OuvrirLigneUtilisateur(EstSaisie(event) || EstEntree(event));
     if (EstEntree(event) && textCursor().position() != avant) {

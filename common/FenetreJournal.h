@@ -2,7 +2,8 @@
 //
 // The program appends its lines with Ajouter; the user may read, select and
 // copy them at any time (Ctrl+A, Ctrl+C, the box's menu). During a run the box
-// takes no input at all. Between runs it stays editable, but only after the
+// takes no input at all; the keys still move the view (Ctrl+Home, Ctrl+End,
+// the page keys). Between runs it stays editable, but only after the
 // program's last line: text typed at the end of that line starts a line of its
 // own, an edit that would reach into the program's lines is taken back, and
 // undo holds only the user's own edits. A selection dragged out of the box is

@@ -10,6 +10,18 @@
 
 #include "DialogueFichier.h"
 
+namespace {
+
+// A shell user's home shorthand: a leading « ~ » alone or before « / » stands
+// for the home folder. (« ~user », another user's home, is left as it is.)
+QString SansTilde(const QString& nom) {
+  if (nom == QLatin1String("~")) return QDir::homePath();
+  if (nom.startsWith(QLatin1String("~/"))) return QDir::homePath() + nom.mid(1);
+  return nom;
+}
+
+}  // namespace
+
 TBoiteNomFichier::TBoiteNomFichier(QWidget* parent)
     : QWidget(parent), LigneEdition(new QLineEdit(this)), Bouton(new QToolButton(this)) {
   Bouton->setAutoRaise(false);  // a raised button, not a flat one
@@ -27,11 +39,11 @@ TBoiteNomFichier::TBoiteNomFichier(QWidget* parent)
 }
 
 QString TBoiteNomFichier::FileName() const {
-  const QString texte = LigneEdition->text();
+  const QString texte = SansTilde(LigneEdition->text());
   if (QFileInfo::exists(texte)) return texte;
   QString nom = texte.trimmed();
   if (nom.size() >= 2 && nom.startsWith('"') && nom.endsWith('"')) nom = nom.mid(1, nom.size() - 2);
-  return nom;
+  return SansTilde(nom);
 }
 
 QString TBoiteNomFichier::Texte() const {

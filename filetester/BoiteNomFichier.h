@@ -19,7 +19,8 @@ class TBoiteNomFichier : public QWidget {
   explicit TBoiteNomFichier(QWidget* parent = nullptr);
 
   // The file name the box holds: its text when that names an existing file,
-  // otherwise the text without surrounding blanks and double quotes.
+  // otherwise the text without surrounding blanks and double quotes; in both,
+  // a leading « ~ » or « ~/ » is the home folder, as in a shell.
   QString FileName() const;
   QString Texte() const;
   void DefinirTexte(const QString& texte);

@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <cstdint>
+
+#include "Mesures.h"
 
 namespace {
 
@@ -28,7 +31,10 @@ QVariant TListeFichiersFrancais::data(const QModelIndex& index, int role) const 
   const bool dossier = fichiers->isDir(source);
   switch (index.column()) {
     case kTaille:
-      return dossier ? QString() : Francais.formattedDataSize(fichiers->size(source));
+      // In the units of the progress strip, rzq and the README (ko, Mo, Go).
+      return dossier ? QString()
+                     : QString::fromStdString(rzq::FormaterVolume(static_cast<std::uint64_t>(
+                           std::max<qint64>(fichiers->size(source), 0))));
     case kType: {
       if (dossier) return QStringLiteral("Dossier");
       // The descriptions of the system's types, in French (they follow the
@@ -60,8 +66,9 @@ void PreparerDialogueFichier(QFileDialog& dialogue, const QString& dossier, cons
   const int marge = 2 * mesure.averageCharWidth();
   const int exemples[] = {
       24 * mesure.averageCharWidth(),
-      mesure.horizontalAdvance(
-          francais.formattedDataSize(Q_INT64_C(1023) * 1024 * 1024 * 1024 + 1000 * 1024 * 1024)),
+      std::max(
+          mesure.horizontalAdvance(QString::fromStdString(rzq::FormaterVolume(999))),
+          mesure.horizontalAdvance(QString::fromStdString(rzq::FormaterVolume(999'900'000'000)))),
       mesure.horizontalAdvance(QStringLiteral("document texte brut")),
       mesure.horizontalAdvance(
           francais.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat)),

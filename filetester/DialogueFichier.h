@@ -2,8 +2,9 @@
 // on every desktop), in French whatever the system's locale. Qt's file list
 // writes sizes and dates through the system's locale and names folders with a
 // text its French translation lacks; here its size, type and date columns are
-// written in French (sizes in octets, Kio, Mio…, dates as 17/12/2026 10:30,
-// « Dossier »), each column is wide enough for its French heading and
+// written in French (sizes in the progress strip's units, octets, ko, Mo, Go,
+// from Mesures.h; dates as 17/12/2026 10:30; « Dossier »), each column is
+// wide enough for its French heading and
 // figures, and the dialog wide enough for its columns. Called by
 // TBoiteNomFichier, on the user-interface thread.
 #pragma once

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests the Debian package that scripts/package.sh made (build/package/rzq_*.deb):
 #   1. its contents, its version against `rzq --version`, desktop-file-validate,
-#      appstreamcli validate and lintian (no error);
+#      appstreamcli validate and lintian (no error); then that the build is
+#      reproducible: the last commit packaged again from two clones, in two
+#      folders, one after the other, gives two identical .deb (cmp);
 #   2. both windows started from their desktop entries by dex under Xvfb, each
 #      with its icon found in the hicolor theme;
 #   3. in a fresh Debian 12 root made by debootstrap from the package mirror:
@@ -86,6 +88,26 @@ echo "== desktop-file-validate, appstreamcli validate, lintian"
 desktop-file-validate "$extrait"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$extrait"/usr/share/metainfo/*.xml
 lintian --fail-on error "$paquet"
+
+echo "== Reproductible : le dernier commit empaqueté depuis deux clones, dans deux dossiers"
+# Two folders of different depths, built one after the other, so at other
+# times: the same bytes, build IDs and archive times included.
+commit="$(git rev-parse HEAD)"
+construits=()
+for clone in "$travail/repro/un/rzq" "$travail/repro/deux/plus/loin/rzq"; do
+  git clone -q --no-local "$PWD" "$clone"
+  git -C "$clone" checkout -q --detach "$commit"
+  bash "$clone/scripts/package.sh" >"$clone.log" 2>&1 ||
+    { cat "$clone.log" >&2; echec "la construction du paquet dans $clone"; }
+  construit=("$clone"/build/package/rzq_*_amd64.deb)
+  [ -f "${construit[0]}" ] || echec "aucun paquet construit dans $clone"
+  construits+=("${construit[0]}")
+  sha256sum "${construit[0]}"
+done
+cmp "${construits[@]}" ||
+  echec "le commit $commit donne deux paquets différents selon le dossier et l'heure :
+$(cmp -l "${construits[@]}" | head -n 20 || true)"
+rm -rf "$travail/repro"
 
 echo "== Les fenêtres lancées par leur entrée de menu (dex, Xvfb)"
 # The entry's Icon must resolve in the hicolor theme, and the window's class

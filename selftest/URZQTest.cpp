@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 #include "RadioGroup.h"
@@ -29,6 +32,32 @@ QStringList LibellesIterations() {
   QStringList libelles;
   for (const TChoixIterations& choix : kIterations) libelles << QString::fromUtf8(choix.Libelle);
   return libelles;
+}
+
+// Tab goes through the controls in this order; a group's buttons are passed
+// in theirs (Tab stops at its chosen one, the arrows move among them).
+void OrdreTabulation(std::initializer_list<QWidget*> controles) {
+  QWidget* precedent = nullptr;
+  const auto suivant = [&](QWidget* arret) {
+    if (precedent != nullptr) QWidget::setTabOrder(precedent, arret);
+    precedent = arret;
+  };
+  for (QWidget* controle : controles) {
+    if (const auto* groupe = qobject_cast<TRadioGroup*>(controle)) {
+      for (int i = 0; i < groupe->Count(); ++i) suivant(groupe->Item(i));
+    } else {
+      suivant(controle);
+    }
+  }
+}
+
+// Where a step of the track bar from valeur leads: to the next multiple of
+// pas above it (or below it, down), within the bar's bounds, so that from 1
+// the steps go 10, 20, …, 100 and back 90, …, 10, 1.
+int PositionRonde(const QAbstractSlider& barre, int valeur, bool monte) {
+  const int pas = barre.pageStep();
+  const int cible = monte ? (valeur / pas + 1) * pas : (valeur - 1) / pas * pas;
+  return std::clamp(cible, barre.minimum(), barre.maximum());
 }
 
 }  // namespace
@@ -87,14 +116,22 @@ TForm2::TForm2(QWidget* parent)
   // the log when the window grows.
   Ancrages.Placer(tbNbTEsts, {448, 32, 94, 25}, A::akTop | A::akRight);
 
-  setTabOrder(Button1, Memo1);
-  setTabOrder(Memo1, CheckBox1);
-  setTabOrder(CheckBox1, RadioGroup1);
-  setTabOrder(RadioGroup1, RadioGroup2);
-  setTabOrder(RadioGroup2, tbNbTEsts);
+  // The column of controls in reading order, top to bottom, then the log
+  // beside it, and round again to the button.
+  OrdreTabulation({Button1, tbNbTEsts, CheckBox1, RadioGroup2, RadioGroup1, Memo1});
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
   connect(RadioGroup1, &TRadioGroup::Click, this, &TForm2::RadioGroup1Click);
+  // The arrow and page keys, and a click beside the handle, step to round
+  // numbers of series.
+  connect(tbNbTEsts, &QSlider::actionTriggered, this, [this](int action) {
+    const bool monte = action == QAbstractSlider::SliderSingleStepAdd ||
+                       action == QAbstractSlider::SliderPageStepAdd;
+    const bool descend = action == QAbstractSlider::SliderSingleStepSub ||
+                         action == QAbstractSlider::SliderPageStepSub;
+    if (monte || descend)
+      tbNbTEsts->setSliderPosition(PositionRonde(*tbNbTEsts, tbNbTEsts->value(), monte));
+  });
   connect(tbNbTEsts, &QSlider::valueChanged, this, &TForm2::tbNbTEstsChange);
   connect(tbNbTEsts, &QSlider::valueChanged, this, &TForm2::PublierOptions);
   connect(RadioGroup2, &TRadioGroup::Change, this, &TForm2::PublierOptions);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "RZQBase.h"
 
@@ -42,13 +43,25 @@ std::string ListeFormes(bool disponiblesSeulement) {
       " » n'est pas disponible sur ce processeur (formes disponibles : " + ListeFormes(true) + ")");
 }
 
+// The value of RZQ_FORM as a refusal quotes it: whole up to kCitation bytes,
+// else its first bytes up to a character's start at most kCitation in, then
+// « … », so that a long value keeps the message within a line or a box. The
+// programs show it escaped.
+constexpr std::size_t kCitation = 24;
+std::string Citer(std::string_view valeur) {
+  if (valeur.size() <= kCitation) return std::string(valeur);
+  std::size_t fin = kCitation;
+  while (fin > 0 && (static_cast<unsigned char>(valeur[fin]) & 0xC0) == 0x80) --fin;
+  return std::string(valeur.substr(0, fin)) + "…";
+}
+
 // The form named by RZQ_FORM, or the last available one.
 const TFormeFlux& FormeDeDepart() {
   const char* nom = std::getenv("RZQ_FORM");
   if (nom != nullptr && *nom != '\0') {
     const TFormeFlux* forme = FormeFluxNommee(nom);
     if (forme == nullptr) {
-      throw Exception(std::string("RZQ_FORM : forme inconnue « ") + nom +
+      throw Exception(std::string("RZQ_FORM : forme inconnue « ") + Citer(nom) +
                       " » (formes : " + ListeFormes(false) + ")");
     }
     if (!forme->Disponible()) SignalerIndisponible(forme->Nom, "RZQ_FORM : ");
@@ -89,6 +102,10 @@ const TFormeFlux& FormeFluxEnUsage() {
 void ChoisirFormeFlux(const TFormeFlux& forme) {
   if (!forme.Disponible()) SignalerIndisponible(forme.Nom, "");
   gEnUsage.store(&forme, std::memory_order_release);
+}
+
+void TEST_OublierFormeFlux() {
+  gEnUsage.store(nullptr, std::memory_order_release);
 }
 
 }  // namespace rzq

@@ -26,8 +26,9 @@
 // The form in use is picked at the first call below: the one that the
 // environment variable RZQ_FORM names, or when it is unset or empty, the last
 // one of the list that this processor runs. A name that is unknown, or a form
-// this processor cannot run, is refused with an Exception naming RZQ_FORM;
-// nothing falls back.
+// this processor cannot run, is refused with an Exception naming RZQ_FORM
+// and quoting its value (its first 24 bytes and « … » when longer); nothing
+// falls back.
 #pragma once
 
 #include <cstddef>
@@ -83,5 +84,8 @@ const TFormeFlux& FormeFluxEnUsage();
 // batch on; raises Exception when this processor cannot run it. While no
 // stream call runs.
 void ChoisirFormeFlux(const TFormeFlux& forme);
+// For tests only: forgets the form in use, so that the next FormeFluxEnUsage
+// picks it again from RZQ_FORM. While no stream call runs.
+void TEST_OublierFormeFlux();
 
 }  // namespace rzq

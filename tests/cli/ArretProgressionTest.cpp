@@ -46,10 +46,33 @@ constexpr std::pair<int, int> kSignauxArret[] = {{SIGINT, 130}, {SIGTERM, 143}, 
 // pseudo-terminal, or (standard output only) a file, read once the child ends.
 enum class TVers { Tube, Terminal, Fichier };
 
-// rzq as a child process, its output read as it comes.
+// The environment of this process with the variables given ("NOM=valeur") set.
+std::vector<std::string> Environnement(const std::vector<std::string>& variables) {
+  std::vector<std::string> resultat;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entree(*e);
+    const bool remplacee = std::any_of(variables.begin(), variables.end(), [&](const auto& v) {
+      return entree.compare(0, v.find('=') + 1, v, 0, v.find('=') + 1) == 0;
+    });
+    if (!remplacee) resultat.push_back(entree);
+  }
+  resultat.insert(resultat.end(), variables.begin(), variables.end());
+  return resultat;
+}
+
+// rzq as a child process, its output read as it comes; variables ("NOM=valeur")
+// are set in its environment.
 class TEnfant {
  public:
-  TEnfant(const std::vector<std::string>& arguments, TVers sortie, TVers erreurs) {
+  TEnfant(const std::vector<std::string>& arguments, TVers sortie, TVers erreurs,
+          const std::vector<std::string>& variables = {}) {
+    const std::vector<std::string> environnement = Environnement(variables);
+    std::vector<char*> envp;
+    for (const std::string& e : environnement) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(RZQ_EXECUTABLE)};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int tubeSortie[2] = {-1, -1};
     int tubeErreurs[2] = {-1, -1};
     int esclave = -1;
@@ -78,10 +101,7 @@ class TEnfant {
       ::dup2(erreurs == TVers::Tube ? tubeErreurs[1] : esclave, STDERR_FILENO);
       ::closefrom(3);
       std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
-      std::vector<char*> argv{const_cast<char*>(RZQ_EXECUTABLE)};
-      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(RZQ_EXECUTABLE, argv.data());
+      ::execve(RZQ_EXECUTABLE, argv.data(), envp.data());
       ::_exit(127);
     }
     if (esclave >= 0) ::close(esclave);
@@ -501,7 +521,8 @@ TEST(ProgressionTest, SpeedShowsItsRowAndErasesItBeforeAMessage) {
 
 // --quiet on a terminal, standard error redirected, or standard output on a
 // pipe (whose reader may be a pager holding the terminal): no progress at
-// all, on a run long enough for several ticks.
+// all from a command that writes a log, on a run long enough for several
+// ticks.
 TEST(ProgressionTest, NoneWhenQuietOrRedirectedOrPiped) {
   for (const auto& [quiet, erreurs] :
        {std::pair{true, TVers::Terminal}, std::pair{false, TVers::Tube},
@@ -520,6 +541,43 @@ TEST(ProgressionTest, NoneWhenQuietOrRedirectedOrPiped) {
     EXPECT_EQ(rzq.TexteErreurs, "");
     VerifierArret(Journal(rzq.TexteSortie), rzq::test::RunReussi(3, 10'000'000),
                   NettoyageAutotest());
+  }
+}
+
+// rzq flux's stream is never read by a pager: with standard error on a
+// terminal its progress shows whatever standard output is, a pipe here, and
+// is erased before the stop message; --quiet and TERM=dumb hide it.
+TEST(ProgressionTest, FluxShowsItsProgressWhenItsStreamIsPiped) {
+  struct TCas {
+    const char* Nom;
+    std::vector<std::string> Options;
+    const char* Terminal;  // TERM
+    bool Vue;
+  };
+  const TCas cas[] = {
+      {"piped", {}, "TERM=xterm", true},
+      {"--quiet", {"--quiet"}, "TERM=xterm", false},
+      {"TERM=dumb", {}, "TERM=dumb", false},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    std::vector<std::string> arguments = {"flux", "--input", "a", "--bytes", "100000000"};
+    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+    TEnfant rzq(arguments, TVers::Tube, TVers::Terminal, {c.Terminal});
+    if (c.Vue) {
+      ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }))
+          << "attendu : la ligne d'avancement ; terminal : " << rzq.TexteTerminal;
+    } else {
+      // The stream flows (it is read meanwhile) for several of the line's
+      // periods; this wait only lets a wrongly shown line appear.
+      ASSERT_TRUE(rzq.LireJusqua([&] { return rzq.SecondesDepuisDebut() >= 1.0; }));
+      ASSERT_FALSE(rzq.TexteSortie.empty());
+    }
+    rzq.Signaler(SIGINT);
+    EXPECT_EQ(rzq.Attendre(), 130);
+    EXPECT_EQ(ProgressionVue(rzq.TexteTerminal), c.Vue) << rzq.TexteTerminal;
+    EXPECT_EQ(Ecran(rzq.TexteTerminal), (TLignes{"rzq flux : " + kArret, ""}));
+    EXPECT_EQ(rzq.TexteSortie.find(" % - "), std::string::npos);
   }
 }
 

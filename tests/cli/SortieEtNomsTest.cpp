@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -130,12 +131,51 @@ TEST(Usage, RepeatedOptionIsNamedAsTyped) {
   }
 }
 
+// Every help in one French typography: « Utilisation : » first, the
+// headings « Commandes : », « Options : » and « Arguments : » (Qt writes its
+// own in English), a space before each heading's colon.
+TEST(Usage, EveryHelpHasFrenchHeadings) {
+  struct TCas {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Titres;  // the heading lines, in order
+  };
+  const TCas cas[] = {
+      {{"--help"}, {"Commandes :"}},
+      {{"selftest", "--help"}, {"Options :"}},
+      {{"filetest", "--help"}, {"Options :", "Arguments :"}},
+      {{"speed", "--help"}, {"Options :"}},
+      {{"stats", "--help"}, {"Options :"}},
+      {{"flux", "--help"}, {"Options :"}},
+      {{"version", "--help"}, {"Options :"}},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Arguments.front());
+    const TExecution r = Executer(c.Arguments);
+    ASSERT_EQ(r.Statut, 0) << r.Erreur;
+    EXPECT_EQ(r.Sortie.rfind("Utilisation : rzq ", 0), 0u) << r.Sortie;
+    // A heading: a line of its own, one word and its colon (a sentence of the
+    // description that ends with a colon is no heading).
+    std::vector<std::string> titres;
+    for (std::size_t debut = 0; debut < r.Sortie.size();) {
+      const std::size_t fin = std::min(r.Sortie.find('\n', debut), r.Sortie.size());
+      const std::string ligne = r.Sortie.substr(debut, fin - debut);
+      const bool unMot = std::count(ligne.begin(), ligne.end(), ' ') <= 1;
+      if (!ligne.empty() && ligne.back() == ':' && ligne.front() != ' ' && unMot) {
+        titres.push_back(ligne);
+      }
+      debut = fin + 1;
+    }
+    EXPECT_EQ(titres, c.Titres) << r.Sortie;
+    EXPECT_EQ(r.Sortie.find("Usage"), std::string::npos) << r.Sortie;
+  }
+}
+
 // version takes --help as every command does, and shows a stray byte as the
 // others do.
 TEST(Usage, VersionHasItsHelpAndShowsBytesAsTheOthers) {
   const TExecution aide = Executer({"version", "--help"});
   EXPECT_EQ(aide.Statut, 0);
-  EXPECT_EQ(aide.Sortie.rfind("Usage: rzq version [options]\n", 0), 0u) << aide.Sortie;
+  EXPECT_EQ(aide.Sortie.rfind("Utilisation : rzq version [options]\n", 0), 0u) << aide.Sortie;
   EXPECT_NE(aide.Sortie.find("--help"), std::string::npos);
   EXPECT_EQ(aide.Erreur, "");
   for (const char* commande : {"version", "speed"}) {

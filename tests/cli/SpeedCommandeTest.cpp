@@ -209,8 +209,16 @@ TEST(SpeedCommandeTest, FormChoosesTheRows) {
 // version saying that the value is refused.
 TEST(SpeedCommandeTest, RefusedFormStopsEveryCommandButHelpAndVersion) {
   const auto [disponibles, enUsage] = Formes();
+  // A long value is quoted up to 24 bytes, cut before a character that would
+  // not fit whole (the 12th é starts at byte 23).
+  QString longue = "a";
+  for (int i = 0; i < 20; ++i) longue += "é";
+  const QByteArray longueOctets = longue.toUtf8();
   std::vector<std::pair<const char*, QString>> refusees = {
-      {"avx512", "avx512"}, {"PORTABLE", "PORTABLE"}, {"\x1b[31m", "\\x1B[31m"}};
+      {"avx512", "avx512"},
+      {"PORTABLE", "PORTABLE"},
+      {"\x1b[31m", "\\x1B[31m"},
+      {longueOctets.constData(), longue.left(12) + "…"}};
   if (!disponibles.contains("avx512vbmi")) refusees.push_back({"avx512vbmi", "avx512vbmi"});
   for (const auto& [nom, montre] : refusees) {
     const FormeDemandee demandee(nom);
@@ -229,7 +237,7 @@ TEST(SpeedCommandeTest, RefusedFormStopsEveryCommandButHelpAndVersion) {
          {QStringList{"--help"}, QStringList{"selftest", "--help"}, QStringList{"speed", "-h"}}) {
       const TResultat r = Rzq(aide);
       EXPECT_EQ(r.Statut, 0) << aide.join(' ').toStdString() << r.Erreurs.toStdString();
-      EXPECT_TRUE(r.Sortie.startsWith("Usage: rzq")) << r.Sortie.toStdString();
+      EXPECT_TRUE(r.Sortie.startsWith("Utilisation : rzq")) << r.Sortie.toStdString();
     }
     const TResultat version = Rzq({"--version"});
     EXPECT_EQ(version.Statut, 0) << version.Erreurs.toStdString();
@@ -277,7 +285,7 @@ TEST(LigneCommandeTest, CommandLineRules) {
 TEST(SpeedCommandeTest, HelpGivesTheDurationAndTheMegabyte) {
   const TResultat r = Rzq({"speed", "--help"});
   EXPECT_EQ(r.Statut, 0);
-  EXPECT_TRUE(r.Sortie.startsWith("Usage: rzq speed [options]"));
+  EXPECT_TRUE(r.Sortie.startsWith("Utilisation : rzq speed [options]"));
   EXPECT_TRUE(r.Sortie.contains("demi-minute"));
   EXPECT_TRUE(r.Sortie.contains("10^6 octets"));
   for (const char* option : {"--seconds", "--method", "--form", "--secure", "--no-secure", "--both",

@@ -265,6 +265,42 @@ TEST_F(FileTesterWindow, SecondRunReplacesTheFirstLogAndEmptyFileIsOk) {
   EXPECT_FALSE(Bande(fenetre)->text().contains("/s")) << Bande(fenetre)->text().toStdString();
 }
 
+// A path typed as a shell user types it: a leading ~ or ~/ is the home
+// folder (HOME), wherever the blanks and quotes the box drops are; ~user and a
+// ~ further on stay as typed. The run tests the file the shorthand names.
+TEST_F(FileTesterWindow, HomeShorthandIsTheHomeFolder) {
+  struct TDossierPersonnel {
+    explicit TDossierPersonnel(const std::string& dossier)
+        : Avant(qgetenv("HOME")), Defini(qEnvironmentVariableIsSet("HOME")) {
+      qputenv("HOME", QByteArray::fromStdString(dossier));
+    }
+    ~TDossierPersonnel() {
+      if (Defini) {
+        qputenv("HOME", Avant);
+      } else {
+        qunsetenv("HOME");
+      }
+    }
+    QByteArray Avant;
+    bool Defini;
+  } personnel(dossier.Dossier());
+  const std::string fichier = dossier.Fichier("fichier", "abc");
+  const std::pair<std::string, std::string> cas[] = {
+      {"~/fichier", fichier},          {"  ~/fichier ", fichier},
+      {"\"~/fichier\"", fichier},      {"~", dossier.Dossier()},
+      {"~/", dossier.Dossier() + "/"}, {"~autre/fichier", "~autre/fichier"},
+      {"a/~/fichier", "a/~/fichier"},
+  };
+  for (const auto& [texte, attendu] : cas) {
+    Choisir(texte);
+    EXPECT_EQ(JvFilenameEdit1(fenetre)->FileName().toStdString(), attendu) << texte;
+  }
+  Choisir("~/fichier");
+  Button1(fenetre)->click();
+  AttendreFin(fenetre);
+  EXPECT_EQ(Journal(fenetre), JournalComplet(true));
+}
+
 TEST_F(FileTesterWindow, FileThatCannotBeOpenedOrCannotPassIsReportedAfterTheCleanUp) {
   const std::string absent = dossier.Dossier() + "/absent";
   const std::string tube = dossier.Dossier() + "/tube";
@@ -367,10 +403,13 @@ TEST_F(FileTesterWindow, ErrorBoxShowsItsTitleAndTextWhole) {
 }
 
 // Whatever the system's locale (the tests run under en_US), the browse
-// dialog writes its sizes, types and dates in French, cuts none of its
-// columns, and opens with the file named in the box chosen.
+// dialog writes its types and dates in French and its sizes in the strip's
+// units (powers of 1000, as FormaterVolume), cuts none of its columns, and
+// opens with the file named in the box chosen.
 TEST_F(FileTesterWindow, BrowseDialogSpeaksFrenchAndChoosesTheBoxsFile) {
   const std::string petit = dossier.Fichier("petit.bin", std::string(500, 'p'));
+  // Sparse: its size costs no disk.
+  std::filesystem::resize_file(dossier.Fichier("grand.bin", ""), 1'100'000'000);
   ASSERT_TRUE(std::filesystem::create_directory(dossier.Dossier() + "/sous"));
   const QDateTime date(QDate(2026, 12, 17), QTime(10, 30));
   const timeval dates[2] = {{static_cast<time_t>(date.toSecsSinceEpoch()), 0},
@@ -393,9 +432,10 @@ TEST_F(FileTesterWindow, BrowseDialogSpeaksFrenchAndChoosesTheBoxsFile) {
     charge = rzq::test::AttendreQue(
         [&] {
           const QModelIndex racine = liste->rootIndex();
-          return modele->rowCount(racine) == 2 &&
-                 !modele->index(0, 3, racine).data().toString().isEmpty() &&
-                 !modele->index(1, 3, racine).data().toString().isEmpty();
+          if (modele->rowCount(racine) != 3) return false;
+          for (int r = 0; r < 3; ++r)
+            if (modele->index(r, 3, racine).data().toString().isEmpty()) return false;
+          return true;
         },
         "la liste du dossier dans le dialogue");
     const QModelIndex racine = liste->rootIndex();
@@ -421,6 +461,8 @@ TEST_F(FileTesterWindow, BrowseDialogSpeaksFrenchAndChoosesTheBoxsFile) {
   ASSERT_EQ(lignes["petit.bin"].size(), 3u);
   ASSERT_EQ(lignes["sous"].size(), 3u);
   EXPECT_EQ(lignes["petit.bin"][0], "500 octets");
+  ASSERT_EQ(lignes["grand.bin"].size(), 3u);
+  EXPECT_EQ(lignes["grand.bin"][0], "1,1 Go");  // as the strip shows it
   EXPECT_EQ(lignes["petit.bin"][2], "17/12/2026 10:30");
   EXPECT_EQ(lignes["sous"][1], "Dossier");
   for (const auto& [titre, manque] : entetes) EXPECT_EQ(manque, 0) << titre.toStdString();

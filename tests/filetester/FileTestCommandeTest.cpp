@@ -212,7 +212,7 @@ TEST(FileTesterCommand, HelpDescribesTheFileAndTheSeed) {
   const TResultat r = Lancer({"--help"});
   EXPECT_EQ(r.Statut, 0);
   ASSERT_FALSE(r.Sortie.empty());
-  EXPECT_EQ(r.Sortie.front(), "Usage: rzq filetest [options] FICHIER");
+  EXPECT_EQ(r.Sortie.front(), "Utilisation : rzq filetest [options] FICHIER");
   bool graine = false;
   for (const auto& ligne : r.Sortie)
     graine = graine || ligne.find("--seed <S>") != std::string::npos;

@@ -34,7 +34,7 @@ TEST(CommandeTest, RunPassesWithEveryKindOfOptions) {
 TEST(CommandeTest, HelpNamesEveryOption) {
   const rzq::test::TResultatRzq r = Rzq({"--help"});
   EXPECT_EQ(r.Statut, 0);
-  EXPECT_EQ(r.Sortie.rfind("Usage: rzq selftest [options]", 0), 0u) << r.Sortie;
+  EXPECT_EQ(r.Sortie.rfind("Utilisation : rzq selftest [options]", 0), 0u) << r.Sortie;
   for (const char* option :
        {"--series", "--iterations", "--method", "--secure", "--no-secure", "--seed", "--help"}) {
     EXPECT_NE(r.Sortie.find(option), std::string::npos) << option;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "RZQTools.h"
 #include "RadioGroup.h"
 #include "URZQTest.h"
+#include "noyau/RZQNoyau.h"
 
 namespace {
 
@@ -218,10 +220,88 @@ TEST_F(FenetreTest, TrackBarNamesTheButton) {
     tbNbTEsts(*Fenetre)->setValue(position);
     EXPECT_EQ(Button1(*Fenetre)->text(), legende) << position;
   }
-  // The keys move it by 10.
-  tbNbTEsts(*Fenetre)->setFocus();
-  QTest::keyClick(tbNbTEsts(*Fenetre), Qt::Key_Right);
-  EXPECT_EQ(Button1(*Fenetre)->text(), "11 Tests");
+}
+
+// The arrow and page keys, and a click beside the handle, step the track bar
+// to round numbers of series: from 1 to 10, 20, …, 100, and back to 90, …,
+// 10, 1; the button follows.
+TEST_F(FenetreTest, TrackBarStepsLandOnRoundNumbers) {
+  TForm2& f = *Fenetre;
+  ASSERT_TRUE(rzq::test::Activer(f));
+  QSlider* barre = tbNbTEsts(f);
+  barre->setFocus();
+  struct TCas {
+    int Depart;
+    Qt::Key Touche;
+    std::vector<int> Positions;  // after each press
+  };
+  const TCas cas[] = {
+      {1, Qt::Key_Right, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}},
+      {100, Qt::Key_Left, {90, 80, 70, 60, 50, 40, 30, 20, 10, 1, 1}},
+      {1, Qt::Key_PageUp, {10, 20, 30}},
+      {35, Qt::Key_PageUp, {40, 50}},
+      {35, Qt::Key_PageDown, {30, 20, 10, 1}},
+      {97, Qt::Key_Up, {100}},
+      {5, Qt::Key_Down, {1}},
+  };
+  for (const TCas& c : cas) {
+    barre->setValue(c.Depart);
+    std::vector<int> positions;
+    for (std::size_t i = 0; i < c.Positions.size(); ++i) {
+      rzq::test::Touche(f, c.Touche);
+      positions.push_back(barre->value());
+    }
+    EXPECT_EQ(positions, c.Positions) << c.Depart << " " << QTest::toString(c.Touche);
+  }
+  EXPECT_EQ(Button1(f)->text(), "Tester");  // back at 1
+  barre->setValue(1);
+  rzq::test::Touche(f, Qt::Key_Right);
+  EXPECT_EQ(Button1(f)->text(), "10 Tests");
+  // A click on the groove right of the handle: a page up. (The groove's row
+  // is the style's: each row is tried from the top until a click moves the
+  // bar; a click beside the groove does nothing.)
+  for (int y = 0; y < barre->height() && barre->value() == 10; ++y)
+    QTest::mouseClick(barre, Qt::LeftButton, {}, QPoint(barre->width() - 3, y));
+  EXPECT_EQ(barre->value(), 20);
+}
+
+// Tab follows the window's reading order: down the column of controls at the
+// right, from the button at its top, then the log beside it, and round again.
+TEST_F(FenetreTest, TabFollowsTheReadingOrder) {
+  TForm2& f = *Fenetre;
+  ASSERT_TRUE(rzq::test::Activer(f));
+  // The column, top to bottom as it is laid out.
+  std::vector<QWidget*> colonne = {Button1(f), tbNbTEsts(f), CheckBox1(f), RadioGroup1(f),
+                                   RadioGroup2(f)};
+  std::sort(colonne.begin(), colonne.end(),
+            [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+  std::vector<QWidget*> attendu = colonne;
+  attendu.push_back(Memo1(f));
+  attendu.push_back(Button1(f));
+  ASSERT_EQ(attendu.front(), Button1(f));
+  // The control that holds the focus: a radio button stands for its group.
+  const auto controle = [&]() -> QWidget* {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && qobject_cast<TRadioGroup*>(focus->parentWidget()) != nullptr)
+      return focus->parentWidget();
+    return focus;
+  };
+  EXPECT_EQ(controle(), Button1(f));  // where the window opens
+  std::vector<QWidget*> parcours = {controle()};
+  for (std::size_t i = 1; i < attendu.size(); ++i) {
+    rzq::test::Touche(f, Qt::Key_Tab);
+    parcours.push_back(controle());
+  }
+  const auto noms = [](const std::vector<QWidget*>& controles) {
+    std::string texte;
+    for (const QWidget* c : controles)
+      texte += (c != nullptr ? c->objectName().toStdString() : std::string("(aucun)")) + " ";
+    return texte;
+  };
+  EXPECT_EQ(noms(parcours), noms(attendu));
+  // Shift+Tab goes the other way.
+  rzq::test::Touche(f, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(controle(), Memo1(f));
 }
 
 TEST_F(FenetreTest, EachIterationItemSetsTheCount) {
@@ -514,6 +594,41 @@ TEST_F(FenetreTest, KeysDuringARunChangeNothingAndTheFocusComesBackToTheButton) 
   EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(1, 1000));
 }
 
+// During a run the log takes no input, but the keys move its view: Ctrl+Home
+// to the first line, Ctrl+End to the last (after which it follows the run
+// again), the page keys by a page.
+TEST_F(FenetreTest, KeysMoveTheLogsViewDuringARun) {
+  TForm2& f = *Fenetre;
+  ASSERT_TRUE(rzq::test::Activer(f));
+  tbNbTEsts(f)->setValue(40);  // lines enough to scroll by mid-run
+  rzq::test::TMiChemin miChemin;
+  rzq::test::RetenirAMiChemin(f, miChemin);
+  f.Button1Click();
+  rzq::test::AttendreMiChemin(miChemin);
+  QScrollBar* barre = Memo1(f)->verticalScrollBar();
+  ASSERT_GT(barre->maximum(), 2 * barre->pageStep());
+  QTest::mouseClick(Memo1(f)->viewport(), Qt::LeftButton);
+  ASSERT_TRUE(Memo1(f)->hasFocus());
+  const QString pendant = Memo1(f)->toPlainText();
+  const auto ctrl = Qt::ControlModifier;
+  Touche(f, Qt::Key_Home, ctrl);
+  EXPECT_EQ(barre->value(), 0);
+  Touche(f, Qt::Key_PageDown);
+  EXPECT_EQ(barre->value(), barre->pageStep());
+  Touche(f, Qt::Key_End, ctrl);
+  EXPECT_EQ(barre->value(), barre->maximum());
+  Touche(f, Qt::Key_PageUp);  // about a page up
+  EXPECT_LT(barre->value(), barre->maximum());
+  EXPECT_GE(barre->value(), barre->maximum() - barre->pageStep() - 1);
+  Touche(f, Qt::Key_End, ctrl);
+  EXPECT_EQ(Memo1(f)->toPlainText().toStdString(), pendant.toStdString());
+  miChemin.Reprendre = true;
+  AttendreFin(f);
+  // Back at the end, the view followed the run to its last line.
+  EXPECT_EQ(barre->value(), barre->maximum());
+  EXPECT_EQ(Masquer(Journal(f)), rzq::test::RunReussi(40, 1000));
+}
+
 // After a run the log stays editable, but only after the run's lines: what
 // the user types, cuts, deletes or takes back never lands in them or between
 // them, and undo takes back only the user's own edits. Copying still works.
@@ -737,6 +852,61 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
 }
 
 // `rzq selftest` writes the window's log for the same seed and options.
+// A refused RZQ_FORM, shown before the window opens: the box holds the text
+// rzq writes, the value escaped (ESC as \x1B, a line feed as \x0A) and cut
+// after 24 bytes, so that no word of it runs off the box's edge.
+TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
+  const std::string valeur = "x\x1b[31my\nz" + std::string(400, 'v');
+  // RZQ_FORM for the life of the object; the form picked again afterwards.
+  struct TForme {
+    explicit TForme(const std::string& v)
+        : Avant(qgetenv("RZQ_FORM")), Definie(qEnvironmentVariableIsSet("RZQ_FORM")) {
+      qputenv("RZQ_FORM", QByteArray::fromStdString(v));
+      rzq::TEST_OublierFormeFlux();
+    }
+    ~TForme() {
+      if (Definie) {
+        qputenv("RZQ_FORM", Avant);
+      } else {
+        qunsetenv("RZQ_FORM");
+      }
+      rzq::TEST_OublierFormeFlux();
+    }
+    QByteArray Avant;
+    bool Definie;
+  } forme(valeur);
+  QString texte;
+  QRect cadre, disponible, etiquette;
+  int motLePlusLong = 0;
+  rzq::test::QuandModal([&](QWidget* modal) {
+    auto* boite = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(boite, nullptr);
+    texte = boite->text();
+    cadre = boite->geometry();
+    disponible = boite->screen()->availableGeometry();
+    const auto* label = boite->findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    etiquette = QRect(label->mapTo(boite, QPoint(0, 0)), label->size());
+    for (const QString& mot : texte.split(' '))
+      motLePlusLong = std::max(motLePlusLong, label->fontMetrics().horizontalAdvance(mot));
+    boite->accept();
+  });
+  EXPECT_FALSE(rzq::FormeFluxAcceptee(QStringLiteral("RZQTester")));
+  EXPECT_TRUE(texte.startsWith("RZQ_FORM : forme inconnue « x\\x1B[31my\\x0Az" + QString(15, 'v') +
+                               "… » (formes : "))
+      << texte.toStdString();
+  EXPECT_FALSE(texte.contains(QChar(0x1b)));
+  EXPECT_FALSE(texte.contains(QChar('\n')));
+  // rzq's words, to the character.
+  const rzq::test::TResultatRzq rzq = rzq::test::LancerRzq({"selftest"});
+  EXPECT_EQ(rzq.Statut, 2);
+  EXPECT_EQ(rzq.Erreurs, "rzq : " + texte.toStdString() + "\n");
+  // Within the screen, the text within the box, no word wider than its line.
+  EXPECT_LE(cadre.width(), disponible.width());
+  EXPECT_LE(etiquette.right(), cadre.width());
+  EXPECT_LE(motLePlusLong, etiquette.width());
+}
+
 TEST_F(FenetreTest, CommandLineWritesTheWindowsLog) {
   tbNbTEsts(*Fenetre)->setValue(2);
   RadioGroup1(*Fenetre)->SetItemIndex(1);

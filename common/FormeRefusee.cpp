@@ -1,0 +1,18 @@
+#include "FormeRefusee.h"
+
+#include "RZQBase.h"
+#include "TexteOctets.h"
+#include "noyau/RZQNoyau.h"
+
+namespace rzq {
+
+std::string FormeFluxRefusee() {
+  try {
+    FormeFluxEnUsage();
+    return {};
+  } catch (const Exception& e) {
+    return TexteAffichable(e.what());
+  }
+}
+
+}  // namespace rzq
