@@ -31,6 +31,20 @@ class TSortieMesure : public TSortieDirecte {
   std::uint64_t Ecrits_ = 0;
 };
 
+// The stream's bytes to sortie as they are; returns their number.
+std::uint64_t CopierBrut(std::istream& flux, std::streambuf& sortie) {
+  std::array<char, 4096> morceau;
+  std::uint64_t copies = 0;
+  for (;;) {
+    const std::streamsize n = flux.rdbuf()->sgetn(morceau.data(), morceau.size());
+    if (n <= 0) break;
+    sortie.sputn(morceau.data(), n);
+    copies += static_cast<std::uint64_t>(n);
+  }
+  Effacer(morceau.data(), morceau.size());
+  return copies;
+}
+
 }  // namespace
 
 double TLigneStats::PartMethode(int m) const {
@@ -68,7 +82,14 @@ TLigneStats MesurerStats(const TDemandeStats& demande, TSuivi* suivi) {
   TSortieMesure sortie(compteur);
   TEntreeClaire entree{demande.Entree, std::nullopt, demande.Fichier};
   if (demande.Entree != TEntree::Fichier) entree.Octets = demande.Octets;
-  ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu);
+  if (demande.Brut) {
+    if (demande.Entree != TEntree::Fichier) {
+      throw std::invalid_argument("MesurerStats: raw bytes come from a stream");
+    }
+    ligne.OctetsClairs = CopierBrut(*demande.Fichier, sortie);
+  } else {
+    ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu);
+  }
   ligne.OctetsChiffres = sortie.Ecrits();
   if (ligne.OctetsClairs == 0) {
     throw Exception("L'entrée est vide : il n'y a aucun octet à chiffrer ni à mesurer");

@@ -32,6 +32,9 @@ struct TDemandeStats {
   int Methode = 0;                  // 0: the five at random for each byte; 1..5: that method alone
   std::uint64_t Octets = 0;         // plain bytes of a made input (not of a file)
   std::istream* Fichier = nullptr;  // TEntree::Fichier: read from its position to its end
+  // TEntree::Fichier: its bytes measured as they are, not encrypted (a
+  // sequence made from cipher streams, as `rzq evaluate` tests them); no block.
+  bool Brut = false;
 };
 
 struct TLigneStats {
