@@ -237,7 +237,7 @@ QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation&
   QStringList entetes = {"Données",  "Méthode",     "Test",      "Séquences", "Réussies",
                          "Proportion", "Borne basse", "Borne haute", "p uniformité",
                          "Classes de p (dixièmes)"};
-  std::vector<int> largeurs = {15, 7, 4, 9, 8, 12, 11, 11, 14, 0};
+  std::vector<int> largeurs = {15, 7, 4, 9, 8, 10, 11, 11, 12, 0};
   for (const auto& cle : comptes.Ordre) {
     largeurs[2] = std::max(largeurs[2], static_cast<int>(NomTest(cle.Test).size()));
   }
@@ -263,10 +263,10 @@ QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation&
   }
   const std::uint64_t mesurees = comptes.ClesMesurees();
   texte += QStringLiteral(
-               "! : proportion hors de ses bornes (α = 0,01, p̂ ± 3·√(p̂(1−p̂)/m)), ou p-values "
-               "non uniformes (p uniformité sous 0,0001, jugée à partir de 55 séquences).\n"
-               "%1 clés mesurées sur %2 (graine %3), %4 octets clairs par entrée ; %5 lignes "
-               "marquées sur %6.\n")
+               "! : proportion hors de p̂ ± 3·√(p̂(1−p̂)/m) (p̂ = 0,99 : α = 0,01), ou p-values non\n"
+               "    uniformes (p uniformité sous 0,0001, jugée à partir de 55 séquences).\n"
+               "%1 clés mesurées sur %2 (graine %3), %4 octets clairs par entrée faite ;\n"
+               "%5 lignes marquées sur %6.\n")
                .arg(mesurees)
                .arg(plan.Cles)
                .arg(plan.Graine)
@@ -277,9 +277,9 @@ QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation&
     for (std::size_t g = 0; g < 2; ++g) {
       const stats::TCourbeMoyenne c = stats::Moyenne(comptes.Courbes[m][g], kBitsParCle[g]);
       texte += QStringLiteral(
-                   "Avalanche %1, méthode %2 : bits chiffrés changés %3 au premier octet "
-                   "(écart entre clés %4), %5 des octets 1 à 15, %6 des octets 16 à %7 "
-                   "(idéal : 0,5).\n")
+                   "Avalanche %1, méthode %2 : part des bits chiffrés changés %3 au premier\n"
+                   "    octet (écart entre clés %4), %5 des octets 1 à 15, %6 des octets 16 à %7 "
+                   "(idéal 0,5).\n")
                    .arg(g == 0 ? QStringLiteral("du clair") : QStringLiteral("de la clé"),
                         NomMethode(plan.Methodes.at(m)), Decimal(c.Moyenne[0], 3),
                         Decimal(c.Ecart[0], 3), Decimal(MoyenneSur(c.Moyenne, 1, 16), 3),
