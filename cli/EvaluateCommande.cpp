@@ -58,7 +58,7 @@ constexpr const char* kDescription =
     "2 sur une erreur ou un usage incorrect ; 130 ou 143 sur un arrêt (ce qui a été mesuré est "
     "écrit).";
 
-constexpr std::uint64_t kClesParDefaut = 120;
+constexpr std::uint64_t kClesParDefaut = 5000;
 constexpr std::uint64_t kClesMax = 100'000'000;
 constexpr std::uint64_t kOctetsMax = 10'000'000;
 
@@ -112,7 +112,7 @@ int Evaluate(const QStringList& arguments) {
   const TOptionsCommunes communes("les clés de l'évaluation");
   const QCommandLineOption cles(
       "keys", QStringLiteral("Clés de l'évaluation, de 1 à 100000000 (%1 par défaut, environ une "
-                             "minute sur 15 processeurs).")
+                             "minute sur 15 processeurs libres).")
                   .arg(kClesParDefaut),
       "N", QString::number(kClesParDefaut));
   const QCommandLineOption octets(
