@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +128,16 @@ TEST(EvaluateCommandeTest, OneKeysFiguresAreThoseOfStatsWithThatSeed) {
     }
   }
   EXPECT_EQ(comparees, siens.size());
+}
+
+TEST(EvaluateCommandeTest, AvalanchePictureIsDrawnWithoutDisplay) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString image = dossier.filePath("avalanche.png");
+  const TResultatRzq r = rzq::test::LancerRzq(kRun + QStringList{"--plot", image}, 240'000,
+                                              {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  ASSERT_EQ(r.Statut, 0) << r.Erreurs;
+  EXPECT_EQ(QImage(image).size(), QSize(1000, 720));
 }
 
 // The processes whose parent is pid.
