@@ -251,8 +251,9 @@ QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation&
     const stats::TVerdictLigne v = stats::Juger(c);
     QStringList classes;
     for (const std::uint64_t n : c.Classes) classes << QString::number(static_cast<qulonglong>(n));
-    const QString p = v.PUniformite >= 1e-4 ? Decimal(v.PUniformite, 4)
-                                            : QString::number(v.PUniformite, 'e', 1).replace('.', ',');
+    const QString p = v.PUniformite == 0.0    ? QStringLiteral("0")
+                      : v.PUniformite >= 1e-4 ? Decimal(v.PUniformite, 4)
+                                              : QString::number(v.PUniformite, 'e', 1).replace('.', ',');
     texte += LigneAligneeColonnes(
         {NomType(cle.Type), NomMethode(cle.Methode), NomTest(cle.Test),
          QString::number(static_cast<qulonglong>(c.Sequences)),
