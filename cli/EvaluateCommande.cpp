@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -269,11 +270,27 @@ int Evaluate(const QStringList& arguments) {
   }
 
   TComptesEvaluation comptes;
+  // What the run writes, whole; its start is written as soon as it is known
+  // (the JSON's first line at once, the table's head with the first key), so
+  // that standard output that cannot take it stops the run at its start.
+  const auto Texte = [&] {
+    if (enPartiel) return TexteJson(DocumentPartiel(plan, comptes));
+    if (analyseur.isSet(json)) return TexteJson(DocumentEvaluation(plan, comptes));
+    return TableauEvaluation(plan, comptes, analyseur.isSet(large));
+  };
+  QString ecrit;
+  const auto EcrireDebut = [&] {
+    if (!ecrit.isEmpty()) return;
+    const QString texte = Texte();
+    ecrit = texte.left(texte.indexOf('\n') + 1);
+    EcrireTexte(longue.Sortie(), ecrit);
+  };
   bool interrompu = false;
   std::string arret;
   if (enFusion) {
     comptes = Fusionner(analyseur.positionalArguments(), plan);
   } else {
+    if (enPartiel || analyseur.isSet(json)) EcrireDebut();
     longue.Progression().Commencer(aMesurer);
     std::vector<std::string> options = {
         "evaluate", "--worker",  "--seed",   std::to_string(plan.Graine),
@@ -284,6 +301,7 @@ int Evaluate(const QStringList& arguments) {
                                  options);
       travailleurs.Mesurer(debut, fin, longue.Progression(), [&](const stats::TMesureCle& m) {
         comptes.Ajouter(m, plan.Methodes);
+        EcrireDebut();
       });
     } catch (const EInterruption& e) {
       // The workers are ended and waited for: what they measured is written.
@@ -301,13 +319,9 @@ int Evaluate(const QStringList& arguments) {
     }
   }
 
-  if (enPartiel) {
-    EcrireTexte(longue.Sortie(), TexteJson(DocumentPartiel(plan, comptes)));
-  } else if (analyseur.isSet(json)) {
-    EcrireTexte(longue.Sortie(), TexteJson(DocumentEvaluation(plan, comptes)));
-  } else {
-    EcrireTexte(longue.Sortie(), TableauEvaluation(plan, comptes, analyseur.isSet(large)));
-  }
+  const QString texte = Texte();
+  if (!texte.startsWith(ecrit)) throw std::logic_error("rzq evaluate: the table's head changed");
+  EcrireTexte(longue.Sortie(), texte.mid(ecrit.size()));
   if (sortieImage && !interrompu) {
     sortieImage->Ecrire(QStringLiteral("rzq evaluate : avalanche"), TailleImageAvalanche(),
                         [&](QPainter& p) { DessinerAvalanche(p, plan, comptes); });
