@@ -75,7 +75,8 @@ TComptesEvaluation Fusionner(const QStringList& fichiers, TPlanEvaluation& plan)
   for (const QString& fichier : fichiers) {
     const std::string nom = OctetsArgument(fichier);
     std::ifstream flux(nom, std::ios::binary);
-    const std::string octets((std::istreambuf_iterator<char>(flux)), std::istreambuf_iterator<char>());
+    const std::string octets((std::istreambuf_iterator<char>(flux)),
+                             std::istreambuf_iterator<char>());
     if (!flux.good() && !flux.eof()) {
       throw Exception("Impossible de lire « " + TexteAffichable(nom) + " »");
     }
@@ -94,8 +95,8 @@ TComptesEvaluation Fusionner(const QStringList& fichiers, TPlanEvaluation& plan)
     }
     if (premier) {
       plan = sien;
-    } else if (sien.Graine != plan.Graine || sien.Cles != plan.Cles ||
-               sien.Octets != plan.Octets || sien.Methodes != plan.Methodes) {
+    } else if (sien.Graine != plan.Graine || sien.Cles != plan.Cles || sien.Octets != plan.Octets ||
+               sien.Methodes != plan.Methodes) {
       throw Exception("« " + TexteAffichable(nom) +
                       " » vient d'une autre évaluation (graine, clés, octets ou méthodes)");
     }
@@ -112,9 +113,10 @@ int Evaluate(const QStringList& arguments) {
   analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
   const TOptionsCommunes communes("les clés de l'évaluation");
   const QCommandLineOption cles(
-      "keys", QStringLiteral("Clés de l'évaluation, de 1 à 100000000 (%1 par défaut, environ une "
-                             "minute sur 15 processeurs libres).")
-                  .arg(kClesParDefaut),
+      "keys",
+      QStringLiteral("Clés de l'évaluation, de 1 à 100000000 (%1 par défaut, environ une "
+                     "minute sur 15 processeurs libres).")
+          .arg(kClesParDefaut),
       "N", QString::number(kClesParDefaut));
   const QCommandLineOption octets(
       "bytes", "Octets clairs de chaque entrée faite, de 10000 à 10000000 (100000 par défaut).",
@@ -126,15 +128,16 @@ int Evaluate(const QStringList& arguments) {
       "all|1..5|each", "all");
   const QCommandLineOption travaux(
       "jobs", "Processus de mesure (par défaut, les processeurs dont ce processus dispose).", "N");
-  const QCommandLineOption depuis("keys-from", "Première clé mesurée (0 par défaut ; avec --partial).",
-                                  "A");
+  const QCommandLineOption depuis("keys-from",
+                                  "Première clé mesurée (0 par défaut ; avec --partial).", "A");
   const QCommandLineOption jusqua(
       "keys-to", "Fin des clés mesurées, exclue (N par défaut ; avec --partial).", "B");
   const QCommandLineOption partiel(
       "partial", "Écrit les comptes des clés mesurées (JSON, pour --merge) au lieu des chiffres.");
   const QCommandLineOption fusion(
-      "merge", "Lit les comptes partiels des FICHIERS donnés et écrit les chiffres de leur "
-               "réunion, ceux de l'évaluation entière.");
+      "merge",
+      "Lit les comptes partiels des FICHIERS donnés et écrit les chiffres de leur "
+      "réunion, ceux de l'évaluation entière.");
   const QCommandLineOption json(
       "json",
       "Écrit un document JSON (seed, keys, keys_measured, complete, bytes, methods, alpha, "
@@ -162,7 +165,8 @@ int Evaluate(const QStringList& arguments) {
     for (const QCommandLineOption* o :
          {&cles, &octets, &methode, &communes.Graine, &travaux, &depuis, &jusqua, &partiel}) {
       if (analyseur.isSet(*o)) {
-        return Usage(kCommande, QStringLiteral("--%1 ne sert pas avec --merge").arg(o->names().last()));
+        return Usage(kCommande,
+                     QStringLiteral("--%1 ne sert pas avec --merge").arg(o->names().last()));
       }
     }
     if (analyseur.positionalArguments().isEmpty()) {
@@ -240,9 +244,10 @@ int Evaluate(const QStringList& arguments) {
       analyseur.isSet(image) ? OctetsArgument(analyseur.value(image)) : std::string();
   if (analyseur.isSet(image) && (enPartiel || !stats::TImageStats::Format(nomImage))) {
     return Usage(kCommande,
-                 enPartiel ? QStringLiteral("--plot ne sert pas avec --partial")
-                           : QStringLiteral("--plot attend un nom de fichier en .png ou .svg : « %1 »")
-                                 .arg(analyseur.value(image)));
+                 enPartiel
+                     ? QStringLiteral("--plot ne sert pas avec --partial")
+                     : QStringLiteral("--plot attend un nom de fichier en .png ou .svg : « %1 »")
+                           .arg(analyseur.value(image)));
   }
   if (analyseur.isSet(forcer) && !analyseur.isSet(image)) {
     return Usage(kCommande, QStringLiteral("--force ne sert qu'avec --plot"));
@@ -256,11 +261,10 @@ int Evaluate(const QStringList& arguments) {
   TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
     const double secondes = p.Secondes();
     const std::uint64_t faites = p.UnitesFaites();
-    std::string texte = "clés " + std::to_string(faites) + "/" + std::to_string(aMesurer) +
-                        " - " + FormaterPourcentage(p.Part());
+    std::string texte = "clés " + std::to_string(faites) + "/" + std::to_string(aMesurer) + " - " +
+                        FormaterPourcentage(p.Part());
     if (faites > 0 && secondes > 0.1) {
-      texte += " - " + Decimal(static_cast<double>(faites) / secondes, 2).toStdString() +
-               " clés/s";
+      texte += " - " + Decimal(static_cast<double>(faites) / secondes, 2).toStdString() + " clés/s";
     }
     return texte + FormaterReste(p.Part(), secondes);
   });
@@ -292,10 +296,11 @@ int Evaluate(const QStringList& arguments) {
   } else {
     if (enPartiel || analyseur.isSet(json)) EcrireDebut();
     longue.Progression().Commencer(aMesurer);
-    std::vector<std::string> options = {
-        "evaluate", "--worker",  "--seed",   std::to_string(plan.Graine),
-        "--keys",   std::to_string(plan.Cles), "--bytes", std::to_string(plan.Octets),
-        "--method", analyseur.value(methode).toStdString()};
+    std::vector<std::string> options = {"evaluate", "--worker",
+                                        "--seed",   std::to_string(plan.Graine),
+                                        "--keys",   std::to_string(plan.Cles),
+                                        "--bytes",  std::to_string(plan.Octets),
+                                        "--method", analyseur.value(methode).toStdString()};
     try {
       TTravailleurs travailleurs(static_cast<int>(std::min<std::uint64_t>(processus, aMesurer)),
                                  options);

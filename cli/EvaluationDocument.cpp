@@ -61,13 +61,15 @@ void LireEntiers(const QJsonValue& v, std::array<std::uint64_t, N>& valeurs, con
   if (!v.isArray() || static_cast<std::size_t>(tableau.size()) != N) {
     Refuser(QStringLiteral("tableau incorrect pour %1").arg(nom));
   }
-  for (std::size_t i = 0; i < N; ++i) valeurs[i] = Entier(tableau.at(static_cast<qsizetype>(i)), nom);
+  for (std::size_t i = 0; i < N; ++i)
+    valeurs[i] = Entier(tableau.at(static_cast<qsizetype>(i)), nom);
 }
 
 int Methode(const QString& cle) {
   if (cle == QLatin1String("all")) return 0;
   const int m = cle.toInt();
-  if (m < 1 || m > 5 || cle != QString::number(m)) Refuser(QStringLiteral("méthode « %1 »").arg(cle));
+  if (m < 1 || m > 5 || cle != QString::number(m))
+    Refuser(QStringLiteral("méthode « %1 »").arg(cle));
   return m;
 }
 
@@ -79,9 +81,14 @@ int Type(const QString& cle) {
 }
 
 QString NomType(int type) {
-  static const char* noms[] = {"a",          "aléatoire",       "croissante",
-                               "faible densité", "forte densité", "avalanche clair",
-                               "avalanche clé",  "clair ⊕ chiffré"};
+  static const char* noms[] = {"a",
+                               "aléatoire",
+                               "croissante",
+                               "faible densité",
+                               "forte densité",
+                               "avalanche clair",
+                               "avalanche clé",
+                               "clair ⊕ chiffré"};
   return QString::fromUtf8(noms[type]);
 }
 
@@ -91,7 +98,9 @@ QString NomTest(const std::string& cle) {
   return nom;
 }
 
-QString Proportion(double p) { return Decimal(p, 4); }
+QString Proportion(double p) {
+  return Decimal(p, 4);
+}
 
 // The mean of a curve over distances [debut, fin).
 double MoyenneSur(const std::array<double, kDistances>& v, int debut, int fin) {
@@ -144,7 +153,8 @@ TComptesEvaluation LirePartiel(const QJsonObject& d, TPlanEvaluation& plan) {
   plan.Cles = Entier(d.value("keys"), "keys");
   plan.Octets = Entier(d.value("bytes"), "bytes");
   plan.Methodes.clear();
-  for (const QJsonValue m : d.value("methods").toArray()) plan.Methodes.push_back(Methode(m.toString()));
+  for (const QJsonValue m : d.value("methods").toArray())
+    plan.Methodes.push_back(Methode(m.toString()));
   if (plan.Methodes.empty()) Refuser("aucune méthode");
   TComptesEvaluation comptes;
   TComptesEvaluation plages;
@@ -234,26 +244,29 @@ int LignesMarquees(const TComptesEvaluation& comptes) {
 
 QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation& comptes,
                           bool complet) {
-  QStringList entetes = {"Données",  "Méthode",     "Test",      "Séquences", "Réussies",
-                         "Proportion", "Borne basse", "Borne haute", "p uniformité",
-                         "Classes de p (dixièmes)"};
+  QStringList entetes = {
+      "Données",    "Méthode",     "Test",        "Séquences",    "Réussies",
+      "Proportion", "Borne basse", "Borne haute", "p uniformité", "Classes de p (dixièmes)"};
   std::vector<int> largeurs = {15, 7, 4, 9, 8, 10, 11, 11, 12, 0};
   for (const auto& cle : comptes.Ordre) {
     largeurs[2] = std::max(largeurs[2], static_cast<int>(NomTest(cle.Test).size()));
   }
   for (std::size_t i = 0; i < largeurs.size(); ++i) {
-    largeurs[i] = std::max(largeurs[i], static_cast<int>(entetes.at(static_cast<qsizetype>(i)).size()));
+    largeurs[i] =
+        std::max(largeurs[i], static_cast<int>(entetes.at(static_cast<qsizetype>(i)).size()));
   }
-  const std::vector<int> gardees = complet ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3, 5, 6, 8};
+  const std::vector<int> gardees =
+      complet ? std::vector<int>{} : std::vector<int>{0, 1, 2, 3, 5, 6, 8};
   QString texte = LigneAligneeColonnes(entetes, largeurs, 3, gardees);
   for (const auto& cle : comptes.Ordre) {
     const stats::TComptesTest& c = comptes.Lignes.at(cle);
     const stats::TVerdictLigne v = stats::Juger(c);
     QStringList classes;
     for (const std::uint64_t n : c.Classes) classes << QString::number(static_cast<qulonglong>(n));
-    const QString p = v.PUniformite == 0.0    ? QStringLiteral("0")
-                      : v.PUniformite >= 1e-4 ? Decimal(v.PUniformite, 4)
-                                              : QString::number(v.PUniformite, 'e', 1).replace('.', ',');
+    const QString p = v.PUniformite == 0.0 ? QStringLiteral("0")
+                      : v.PUniformite >= 1e-4
+                          ? Decimal(v.PUniformite, 4)
+                          : QString::number(v.PUniformite, 'e', 1).replace('.', ',');
     texte += LigneAligneeColonnes(
         {NomType(cle.Type), NomMethode(cle.Methode), NomTest(cle.Test),
          QString::number(static_cast<qulonglong>(c.Sequences)),
@@ -295,8 +308,9 @@ QSize TailleImageAvalanche() {
   return {1000, 720};
 }
 
-void DessinerAvalanche(QPainter& p, const TPlanEvaluation& plan, const TComptesEvaluation& comptes) {
-  static const QColor couleurs[] = {{200, 30, 30},  {30, 120, 60}, {70, 110, 160},
+void DessinerAvalanche(QPainter& p, const TPlanEvaluation& plan,
+                       const TComptesEvaluation& comptes) {
+  static const QColor couleurs[] = {{200, 30, 30},  {30, 120, 60},  {70, 110, 160},
                                     {180, 120, 20}, {130, 60, 160}, {20, 20, 20}};
   const QSize taille = TailleImageAvalanche();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -336,7 +350,8 @@ void DessinerAvalanche(QPainter& p, const TPlanEvaluation& plan, const TComptesE
                  Decimal(f, 2));
     }
     for (int d = 0; d < kDistances; d += 32) {
-      p.drawText(QRectF(x(d) - 20, cadre.bottom() + 3, 40, 16), Qt::AlignCenter, QString::number(d));
+      p.drawText(QRectF(x(d) - 20, cadre.bottom() + 3, 40, 16), Qt::AlignCenter,
+                 QString::number(d));
     }
     p.drawText(QRectF(x(kDistances - 1) - 20, cadre.bottom() + 3, 40, 16), Qt::AlignCenter,
                QString::number(kDistances - 1));
@@ -364,8 +379,9 @@ void DessinerAvalanche(QPainter& p, const TPlanEvaluation& plan, const TComptesE
       p.setBrush(Qt::NoBrush);
       p.setPen(QPen(couleur, 1.5));
       p.drawPath(ligne);
-      p.drawText(QRectF(cadre.right() - 160, cadre.top() + 4 + 16 * static_cast<double>(m), 150, 16),
-                 Qt::AlignRight, QStringLiteral("méthode %1").arg(NomMethode(plan.Methodes.at(m))));
+      p.drawText(
+          QRectF(cadre.right() - 160, cadre.top() + 4 + 16 * static_cast<double>(m), 150, 16),
+          Qt::AlignRight, QStringLiteral("méthode %1").arg(NomMethode(plan.Methodes.at(m))));
     }
   }
   p.setPen(Qt::black);

@@ -87,9 +87,9 @@ class TMesureMethode {
       : Plan(plan), Cle(cle), Methode(methode), Suivi(suivi), Mesure(mesure) {}
 
   void Mesurer(std::array<TCourbeCle, 2>& courbes) {
-    for (const auto& [type, entree] :
-         {std::pair{TTypeDonnees::A, TEntree::A}, std::pair{TTypeDonnees::Aleatoire, TEntree::Aleatoire},
-          std::pair{TTypeDonnees::Croissante, TEntree::Croissante}}) {
+    for (const auto& [type, entree] : {std::pair{TTypeDonnees::A, TEntree::A},
+                                       std::pair{TTypeDonnees::Aleatoire, TEntree::Aleatoire},
+                                       std::pair{TTypeDonnees::Croissante, TEntree::Croissante}}) {
       GenerateurCommun().Ensemencer(Cle);
       Garder(type, MesurerStats({entree, Methode, Plan.Octets, nullptr}, Suivi));
     }
@@ -133,8 +133,7 @@ class TMesureMethode {
   }
 
   // The XOR of a[debut, n) and b[debut, n) into Xor; its length.
-  std::size_t Ou(const TTamponSecret& a, const TTamponSecret& b, std::size_t debut,
-                 std::size_t n) {
+  std::size_t Ou(const TTamponSecret& a, const TTamponSecret& b, std::size_t debut, std::size_t n) {
     for (std::size_t i = debut; i < n; ++i) Xor[i - debut] = a[i] ^ b[i];
     return n - debut;
   }
@@ -159,8 +158,7 @@ class TMesureMethode {
     const std::size_t nc = Chiffrer(Cle, clair.data(), n, chiffre);
     for (const auto& [octet, bit] : kInversionsClair) {
       const auto position = static_cast<std::size_t>(octet);
-      const std::size_t debut =
-          position == 0 ? 0 : Chiffrer(Cle, clair.data(), position, autre);
+      const std::size_t debut = position == 0 ? 0 : Chiffrer(Cle, clair.data(), position, autre);
       const auto masque = static_cast<std::uint8_t>(0x80 >> bit);
       clair[position] ^= masque;
       const std::size_t na = Chiffrer(Cle, clair.data(), n, autre);
@@ -228,14 +226,14 @@ std::uint32_t CleNumero(std::uint32_t graine, std::uint64_t i) {
   return static_cast<std::uint32_t>(Melanger(Melanger(graine) ^ i) >> 32);
 }
 
-int AjouterDifferences(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
-                       std::size_t nb, std::size_t debut, TCourbeCle& courbe) {
+int AjouterDifferences(const std::uint8_t* a, std::size_t na, const std::uint8_t* b, std::size_t nb,
+                       std::size_t debut, TCourbeCle& courbe) {
   const std::size_t fin = std::min(na, nb);
   int d = 0;
   for (; d < kDistances && debut + static_cast<std::size_t>(d) < fin; ++d) {
     const std::size_t i = debut + static_cast<std::size_t>(d);
-    courbe[static_cast<std::size_t>(d)] += static_cast<std::uint32_t>(std::popcount(
-        static_cast<unsigned>(a[i] ^ b[i])));
+    courbe[static_cast<std::size_t>(d)] +=
+        static_cast<std::uint32_t>(std::popcount(static_cast<unsigned>(a[i] ^ b[i])));
   }
   return d;
 }
@@ -359,12 +357,11 @@ double PUniformite(const std::array<std::uint64_t, kNbClasses>& classes) {
 TVerdictLigne Juger(const TComptesTest& c) {
   TVerdictLigne v{};
   v.Bornes = BornesProportion(c.Sequences);
-  v.Proportion = c.Sequences == 0 ? 1.0
-                                  : static_cast<double>(c.Reussites) /
-                                        static_cast<double>(c.Sequences);
+  v.Proportion =
+      c.Sequences == 0 ? 1.0 : static_cast<double>(c.Reussites) / static_cast<double>(c.Sequences);
   v.PUniformite = PUniformite(c.Classes);
-  v.ProportionHors = c.Sequences > 0 && (v.Proportion < v.Bornes.Basse ||
-                                         v.Proportion > v.Bornes.Haute);
+  v.ProportionHors =
+      c.Sequences > 0 && (v.Proportion < v.Bornes.Basse || v.Proportion > v.Bornes.Haute);
   v.UniformiteHors = c.Sequences >= kSequencesUniformite && v.PUniformite < kSeuilUniformite;
   return v;
 }

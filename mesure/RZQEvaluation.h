@@ -75,9 +75,9 @@ inline constexpr int kDistances = 256;
 
 // What the whole run asks; the same in every worker and every slice.
 struct TPlanEvaluation {
-  std::uint32_t Graine = 0;       // the run's seed: key i derives from it
-  std::uint64_t Cles = 0;         // keys of the whole run
-  std::uint64_t Octets = 100'000; // plain bytes of each made input (but the densities')
+  std::uint32_t Graine = 0;        // the run's seed: key i derives from it
+  std::uint64_t Cles = 0;          // keys of the whole run
+  std::uint64_t Octets = 100'000;  // plain bytes of each made input (but the densities')
   std::vector<int> Methodes = {0};
 };
 // Plain bytes that the flips need before and after them.
@@ -111,8 +111,8 @@ TMesureCle MesurerCle(const TPlanEvaluation& plan, std::uint64_t numero, TSuivi*
 // Adds to courbe, for d < kDistances, the bits that differ between
 // a[debut + d] and b[debut + d] (no more than both streams hold). Returns the
 // number of distances counted.
-int AjouterDifferences(const std::uint8_t* a, std::size_t na, const std::uint8_t* b,
-                       std::size_t nb, std::size_t debut, TCourbeCle& courbe);
+int AjouterDifferences(const std::uint8_t* a, std::size_t na, const std::uint8_t* b, std::size_t nb,
+                       std::size_t debut, TCourbeCle& courbe);
 
 // The counts of one (data type, method, test).
 struct TComptesTest {
@@ -175,8 +175,8 @@ struct TVerdictLigne {
   double Proportion;
   TBornesProportion Bornes;
   double PUniformite;
-  bool ProportionHors;   // outside its bounds
-  bool UniformiteHors;   // below kSeuilUniformite, with enough sequences
+  bool ProportionHors;  // outside its bounds
+  bool UniformiteHors;  // below kSeuilUniformite, with enough sequences
 };
 TVerdictLigne Juger(const TComptesTest& comptes);
 

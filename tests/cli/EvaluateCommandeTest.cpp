@@ -35,7 +35,8 @@ TEST(EvaluateCommandeTest, SlicesMergedGiveTheWholeRunsDocumentAndStatus) {
   ASSERT_TRUE(dossier.isValid());
   const TResultatRzq entier = LancerRzq(kRun + QStringList{"--json", "--strict"});
   ASSERT_TRUE(entier.Statut == 0 || entier.Statut == 1) << entier.Erreurs;
-  const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(entier.Sortie)).object();
+  const QJsonObject document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(entier.Sortie)).object();
   EXPECT_EQ(document["keys_measured"].toInt(), 7);
   EXPECT_TRUE(document["complete"].toBool());
   EXPECT_FALSE(document["rows"].toArray().isEmpty());
@@ -63,11 +64,11 @@ TEST(EvaluateCommandeTest, SlicesMergedGiveTheWholeRunsDocumentAndStatus) {
   // A slice given twice counts its keys twice: refused. One missing: the
   // figures of what is there, and --strict fails.
   const TResultatRzq double_ = LancerRzq(QStringList{"evaluate", "--merge", "-q"} + fichiers +
-                                          QStringList{fichiers.front()});
+                                         QStringList{fichiers.front()});
   EXPECT_EQ(double_.Statut, 2);
   EXPECT_NE(double_.Erreurs.find("deux fois"), std::string::npos) << double_.Erreurs;
-  const TResultatRzq manque = LancerRzq(
-      QStringList{"evaluate", "--merge", "--json", "--strict", "-q", fichiers.at(0)});
+  const TResultatRzq manque =
+      LancerRzq(QStringList{"evaluate", "--merge", "--json", "--strict", "-q", fichiers.at(0)});
   EXPECT_EQ(manque.Statut, 1);
   EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(manque.Sortie))
                    .object()["complete"]
@@ -75,7 +76,8 @@ TEST(EvaluateCommandeTest, SlicesMergedGiveTheWholeRunsDocumentAndStatus) {
 }
 
 TEST(EvaluateCommandeTest, FiguresAreTheSameWhateverTheJobs) {
-  const TResultatRzq un = LancerRzq(kRun + QStringList{"--json", "--jobs", "1", "--method", "each"});
+  const TResultatRzq un =
+      LancerRzq(kRun + QStringList{"--json", "--jobs", "1", "--method", "each"});
   ASSERT_EQ(un.Statut, 0) << un.Erreurs;
   for (const char* jobs : {"2", "5", "16"}) {
     SCOPED_TRACE(jobs);
@@ -122,7 +124,8 @@ TEST(EvaluateCommandeTest, OneKeysFiguresAreThoseOfStatsWithThatSeed) {
     for (const auto& [cles, p] : siens) {
       if (std::get<0>(cles) != o["input"].toString() || std::get<1>(cles) != o["method"].toString())
         continue;
-      SCOPED_TRACE((std::get<0>(cles) + " " + std::get<1>(cles) + " " + std::get<2>(cles)).toStdString());
+      SCOPED_TRACE(
+          (std::get<0>(cles) + " " + std::get<1>(cles) + " " + std::get<2>(cles)).toStdString());
       EXPECT_EQ(o[std::get<2>(cles)].toDouble(), p);
       ++comparees;
     }
@@ -159,9 +162,8 @@ std::set<pid_t> Enfants(pid_t pid) {
 
 TEST(EvaluateCommandeTest, SigintEndsEveryWorkerAndWritesWhatWasMeasured) {
   QProcess rzq;
-  rzq.start(QStringLiteral(RZQ_EXECUTABLE),
-            {"evaluate", "--seed", "2", "--keys", "100000", "--bytes", "10000", "--jobs", "3",
-             "--json", "-q"});
+  rzq.start(QStringLiteral(RZQ_EXECUTABLE), {"evaluate", "--seed", "2", "--keys", "100000",
+                                             "--bytes", "10000", "--jobs", "3", "--json", "-q"});
   ASSERT_TRUE(rzq.waitForStarted());
   const pid_t pid = static_cast<pid_t>(rzq.processId());
   // Awaited: the three workers running, and some keys measured (up to 60 s).
@@ -182,7 +184,8 @@ TEST(EvaluateCommandeTest, SigintEndsEveryWorkerAndWritesWhatWasMeasured) {
     EXPECT_EQ(errno, ESRCH);
   }
   QJsonParseError erreur{};
-  const QJsonObject document = QJsonDocument::fromJson(rzq.readAllStandardOutput(), &erreur).object();
+  const QJsonObject document =
+      QJsonDocument::fromJson(rzq.readAllStandardOutput(), &erreur).object();
   EXPECT_EQ(erreur.error, QJsonParseError::NoError);
   EXPECT_FALSE(document["complete"].toBool());
   EXPECT_LT(document["keys_measured"].toInt(), 100000);

@@ -29,7 +29,10 @@ TEST(EvaluationTest, ProportionIsJudgedAgainstItsThreeSigmaBounds) {
   struct TCas {
     std::uint64_t M, Reussies;
     bool Hors;
-  } cas[] = {{100, 100, false}, {100, 97, false}, {100, 96, true}, {1000, 981, false},
+  } cas[] = {{100, 100, false},
+             {100, 97, false},
+             {100, 96, true},
+             {1000, 981, false},
              {1000, 980, true}};  // 1000: low bound 0.980561
   for (const TCas& c : cas) {
     SCOPED_TRACE(testing::Message() << c.Reussies << "/" << c.M);
