@@ -133,6 +133,39 @@ TEST(EvaluationTest, SlicesAddUpToTheWholeAndAKeyCountsOnce) {
   EXPECT_THROW(debut.Fusionner(fin), Exception);
 }
 
+// Method 5 writes the plain byte itself as its 3-byte block's first byte:
+// the avalanche curves of a real key then have known points. Flipping one
+// plain bit changes exactly one bit of the byte at distance 0 (the streams
+// aligned on the flipped byte's block), and under two keys the same plain
+// text gives the same byte at every third distance.
+TEST(EvaluationTest, MethodFiveShowsTheAlignmentOfTheAvalancheCurves) {
+  TPlanEvaluation plan;
+  plan.Graine = 5;
+  plan.Cles = 1;
+  plan.Octets = kOctetsMinEvaluation;
+  plan.Methodes = {5};
+  const TMesureCle mesure = MesurerCle(plan, 0);
+  ASSERT_EQ(mesure.Courbes.size(), 1u);
+  const TCourbeCle& clair = mesure.Courbes[0][0];
+  const TCourbeCle& cle = mesure.Courbes[0][1];
+  EXPECT_EQ(clair[0], kInversionsClair.size());
+  for (std::size_t d = 0; d < kDistances; d += 3) {
+    SCOPED_TRACE(d);
+    EXPECT_EQ(cle[d], 0u);
+    if (d + 2 < kDistances) {
+      EXPECT_GT(cle[d + 1] + cle[d + 2], 0u);
+    }
+  }
+  // Every data type gave its sequences, each with its tests.
+  std::vector<int> parType(kNbTypesDonnees);
+  for (const TSequenceMesuree& s : mesure.Sequences) {
+    EXPECT_EQ(s.Methode, 5);
+    EXPECT_FALSE(s.Tests.empty());
+    ++parType[static_cast<std::size_t>(s.Type)];
+  }
+  EXPECT_EQ(parType, (std::vector<int>{1, 1, 1, 1, 1, 4, 5, 1}));
+}
+
 // Keys come from the run's seed and their number alone, and differ.
 TEST(EvaluationTest, KeysDeriveFromTheSeedAndTheirNumber) {
   EXPECT_EQ(CleNumero(7, 3), CleNumero(7, 3));
