@@ -56,7 +56,8 @@ constexpr const char* kDescription =
     "écrit leurs comptes ; rzq evaluate --merge FICHIER… en donne exactement les chiffres de "
     "l'évaluation entière.\n"
     "Statut de sortie : 0, ou avec --strict 1 si une ligne est marquée ou si des clés manquent ; "
-    "2 sur une erreur ou un usage incorrect ; 130 ou 143 sur un arrêt (ce qui a été mesuré est "
+    "2 sur une erreur ou un usage incorrect ; 129, 130 ou 143 sur un arrêt (ce qui a été mesuré "
+    "est "
     "écrit).";
 
 constexpr std::uint64_t kClesParDefaut = 5000;
