@@ -6,9 +6,12 @@ namespace rzq::cli {
 
 namespace {
 
-// `rzq stats` with --plot among its options.
+// `rzq stats` or `rzq evaluate` with --plot among its options.
 bool DessineUneImage(const QStringList& arguments) {
-  if (arguments.value(1) != QLatin1String("stats")) return false;
+  if (arguments.value(1) != QLatin1String("stats") &&
+      arguments.value(1) != QLatin1String("evaluate")) {
+    return false;
+  }
   for (qsizetype i = 2; i < arguments.size(); ++i) {
     const QString& argument = arguments.at(i);
     if (argument == QLatin1String("--")) break;

@@ -15,6 +15,9 @@ int Stats(const QStringList& arguments);
 // rzq flux: the raw cipher stream of one input on standard output; 0 when it
 // is written whole or its reader closes the pipe, 2 on an error or bad usage.
 int Flux(const QStringList& arguments);
+// rzq evaluate: the cipher judged across many keys; 0, or 1 under --strict
+// when a row is marked, 2 on an error or bad usage.
+int Evaluate(const QStringList& arguments);
 // rzq version, rzq --version: the version and, when the build knows it, the
 // source revision.
 int Version(const QStringList& arguments);

@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  speed      mesure la vitesse de chaque méthode (rzq speed --help)\n"
     "  stats      mesure ce que le flux chiffré laisse voir (rzq stats --help)\n"
     "  flux       écrit le flux chiffré brut sur la sortie standard (rzq flux --help)\n"
+    "  evaluate   juge le chiffrement sur de nombreuses clés (rzq evaluate --help)\n"
     "  version    affiche la version (aussi : rzq --version)\n";
 
 struct TCommande {
@@ -41,6 +42,7 @@ constexpr TCommande kCommandes[] = {
     {"selftest", rzq::cli::SelfTest}, {"filetest", rzq::cli::FileTest},
     {"speed", rzq::cli::Speed},       {"stats", rzq::cli::Stats},
     {"flux", rzq::cli::Flux},         {"version", rzq::cli::Version},
+    {"evaluate", rzq::cli::Evaluate},
 };
 
 // The command's own arguments ask for its help (-h or --help before any "--").

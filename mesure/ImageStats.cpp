@@ -379,11 +379,17 @@ std::string TImageStats::CheminDescripteur() const {
 }
 
 void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>& panneaux) {
+  Ecrire(titre, Taille(static_cast<int>(panneaux.size())),
+         [&](QPainter& peintre) { Dessiner(peintre, titre, panneaux); });
+}
+
+void TImageStats::Ecrire(const QString& titre, QSize taille,
+                         const std::function<void(QPainter&)>& dessiner) {
   // Drawn into memory first, where no write can fail: the file then gets
   // every byte by plain writes whose every error is seen here (a QFile on the
   // descriptor would clear a failed write at its final flush, and libpng
   // would report it in English).
-  const QByteArray octets = Encoder(titre, panneaux);
+  const QByteArray octets = Encoder(titre, taille, dessiner);
   const auto echec = [this](int erreur) {
     Echouer("Impossible d'écrire l'image « " + TexteAffichable(Nom) + " »", erreur);
   };
@@ -406,9 +412,8 @@ void TImageStats::Ecrire(const QString& titre, const std::vector<TPanneauImage>&
   Descripteur = -1;
 }
 
-QByteArray TImageStats::Encoder(const QString& titre,
-                                const std::vector<TPanneauImage>& panneaux) const {
-  const QSize taille = Taille(static_cast<int>(panneaux.size()));
+QByteArray TImageStats::Encoder(const QString& titre, QSize taille,
+                                const std::function<void(QPainter&)>& dessiner) const {
   QByteArray octets;
   QBuffer tampon(&octets);
   tampon.open(QIODevice::WriteOnly);
@@ -418,7 +423,7 @@ QByteArray TImageStats::Encoder(const QString& titre,
     if (!image.isNull()) {
       {
         QPainter peintre(&image);
-        Dessiner(peintre, titre, panneaux);
+        dessiner(peintre);
       }
       dessinee = image.save(&tampon, "PNG");
     }
@@ -432,7 +437,7 @@ QByteArray TImageStats::Encoder(const QString& titre,
     QPainter peintre;
     dessinee = peintre.begin(&svg);
     if (dessinee) {
-      Dessiner(peintre, titre, panneaux);
+      dessiner(peintre);
       dessinee = peintre.end();
     }
   }

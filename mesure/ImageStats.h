@@ -25,6 +25,7 @@
 #include <QSize>
 #include <QString>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,13 +83,17 @@ class TImageStats {
   // Draws, writes and puts into place; raises Exception on failure (nothing is
   // then left behind).
   void Ecrire(const QString& titre, const std::vector<TPanneauImage>& panneaux);
+  // The same for a picture of another command: dessiner paints it on a device
+  // of this size.
+  void Ecrire(const QString& titre, QSize taille, const std::function<void(QPainter&)>& dessiner);
 
  private:
   std::string Nom;
   TFormatImage FormatFichier = TFormatImage::Png;
   bool Remplacer;
   std::string CheminDescripteur() const;  // /proc/self/fd/N
-  QByteArray Encoder(const QString& titre, const std::vector<TPanneauImage>& panneaux) const;
+  QByteArray Encoder(const QString& titre, QSize taille,
+                     const std::function<void(QPainter&)>& dessiner) const;
   void PlacerAnonyme();
   void RetirerRemplacementsAbandonnes() const;
   void PlacerNomme();

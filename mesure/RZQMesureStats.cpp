@@ -78,6 +78,20 @@ void Remplir(TLigneStats& ligne, const TCompteurFlux& compteur) {
       std::min(1.0, plusPetite * 2.0 * static_cast<double>(ligne.SeriesBits.size()));
 }
 
+// The stream's bytes to sortie as they are; returns their number.
+std::uint64_t CopierBrut(std::istream& flux, std::streambuf& sortie) {
+  std::array<char, 4096> morceau;
+  std::uint64_t copies = 0;
+  for (;;) {
+    const std::streamsize n = flux.rdbuf()->sgetn(morceau.data(), morceau.size());
+    if (n <= 0) break;
+    sortie.sputn(morceau.data(), n);
+    copies += static_cast<std::uint64_t>(n);
+  }
+  Effacer(morceau.data(), morceau.size());
+  return copies;
+}
+
 TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSuivi* suivi) {
   if (demande.Entree == TEntree::Fichier && demande.Fichier == nullptr) {
     throw std::invalid_argument("MesurerStats: no file stream");
@@ -89,7 +103,8 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
 
   const bool aleatoire = demande.Entree == TEntree::Aleatoire;
   const bool independance = aleatoire && demande.Octets >= kOctetsIndependance;
-  const bool blocsConnus = aleatoire || demande.Methode != 0;
+  // Raw bytes have no blocks.
+  const bool blocsConnus = !demande.Brut && (aleatoire || demande.Methode != 0);
   TTableContingence paires{};
   TCompteurBlocs blocs;
   TBlocVu vu;
@@ -118,7 +133,14 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
 
   TEntreeClaire entree{demande.Entree, std::nullopt, demande.Fichier};
   if (demande.Entree != TEntree::Fichier) entree.Octets = demande.Octets;
-  ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu, clairs);
+  if (demande.Brut) {
+    if (demande.Entree != TEntree::Fichier) {
+      throw std::invalid_argument("MesurerStats: raw bytes come from a stream");
+    }
+    ligne.OctetsClairs = CopierBrut(*demande.Fichier, sortie);
+  } else {
+    ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu, clairs);
+  }
   ligne.OctetsChiffres = sortie.Ecrits();
   if (ligne.OctetsClairs == 0) {
     throw Exception("L'entrée est vide : il n'y a aucun octet à chiffrer ni à mesurer");
@@ -163,6 +185,15 @@ double TLigneStats::PartMethode(int m) const {
              ? static_cast<double>(ComptesMethodes.at(static_cast<std::size_t>(m - 1))) /
                    static_cast<double>(OctetsClairs)
              : 0.0;
+}
+
+bool PUniforme(std::string_view cle) {
+  for (const std::string_view comptage : {"adjacent_equal_p", "block_equal_p", "block_repeat_p",
+                                          "word_repeat_2_p", "word_repeat_3_p", "word_repeat_4_p",
+                                          "bit_serial_p"}) {
+    if (cle == comptage) return false;
+  }
+  return true;
 }
 
 std::vector<TResultatTest> Tests(const TLigneStats& ligne) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "RZQControle.h"
@@ -41,6 +42,9 @@ struct TDemandeStats {
   int Methode = 0;                  // 0: the five at random for each byte; 1..5: that method alone
   std::uint64_t Octets = 0;         // plain bytes of a made input (not of a file)
   std::istream* Fichier = nullptr;  // TEntree::Fichier: read from its position to its end
+  // TEntree::Fichier: its bytes measured as they are, not encrypted (a
+  // sequence made from cipher streams, as `rzq evaluate` tests them); no block.
+  bool Brut = false;
 };
 
 struct TLigneStats {
@@ -90,6 +94,14 @@ struct TResultatTest {
 // and the measures across keys read the tests from here, so a new test is
 // added in one place.
 std::vector<TResultatTest> Tests(const TLigneStats& ligne);
+
+// Whether the p-values of the test of this key are uniform on a sound
+// stream, as judging many sequences assumes. Not those of the counts (equal
+// neighbours, equal pairs in a block, repeated blocks and words): a Poisson
+// count with a small expectation takes a few values only (a count of 0 gives
+// p = 1). Nor the bit serial test's, the smallest of its 16 p-values times 16
+// (at most 1), whose law leans towards 1.
+bool PUniforme(std::string_view cle);
 
 // One row. suivi, when given, hears of every piece of plain bytes encrypted and
 // may stop the row by raising EInterruption. Raises Exception (French message)

@@ -16,7 +16,7 @@ principal=(
   fonts-dejavu-core fonts-dejavu-extra
 )
 tests=(
-  libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy ent
+  libgtest-dev libgmock-dev libbenchmark-dev libbenchmark-tools python3-scipy ent parallel
   clang libclang-rt-14-dev clang-format
   xvfb xauth bash-completion man-db gdb
   dpkg-dev file lintian desktop-file-utils appstream debootstrap dex x11-utils

@@ -91,6 +91,8 @@ TEST(SortieImpossible, EveryCommandStopsAtItsFirstWrite) {
       {"speed", "--seconds", "60", "--json"},
       {"stats", "--bytes", "100000000", "--plot", image},
       {"stats", "--bytes", "100000000", "--json"},
+      {"evaluate", "--keys", "100000", "--plot", image},
+      {"evaluate", "--keys", "100000", "--json"},
       {"flux", "--input", "a"},
       {"flux", "--file", fichier},
       {"version"},

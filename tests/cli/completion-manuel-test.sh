@@ -59,6 +59,12 @@ case $mode in
     verifier "flux " rzq fl
     verifier "a aleatoire croissante " rzq flux --input=
     verifier "1 2 3 4 5 all " rzq flux --method ""
+    verifier "evaluate " rzq ev
+    verifier "--keys --keys-from --keys-to " rzq evaluate --key
+    verifier "1 2 3 4 5 all each " rzq evaluate --method=
+    verifier "" rzq evaluate --keys ""
+    touch un.json
+    verifier "un.json " rzq evaluate --merge ""
     exit $echec
     ;;
 esac
