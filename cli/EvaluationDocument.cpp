@@ -276,7 +276,7 @@ QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation&
   QStringList entetes = {
       "Données",    "Méthode",     "Test",        "Séquences",    "Réussies",
       "Proportion", "Borne basse", "Borne haute", "p uniformité", "Classes de p (dixièmes)"};
-  std::vector<int> largeurs = {15, 7, 4, 9, 8, 10, 11, 11, 12, 0};
+  std::vector<int> largeurs = {15, 8, 4, 9, 8, 10, 11, 11, 12, 0};
   for (const auto& cle : comptes.Ordre) {
     largeurs[2] = std::max(largeurs[2], static_cast<int>(NomTest(cle.Test).size()));
   }
