@@ -121,6 +121,19 @@ double MoyenneSur(const std::array<double, kDistances>& v, int debut, int fin) {
   return s / (fin - debut);
 }
 
+// The counts of a row, as both documents write them (the whole run's adds
+// its verdict to them).
+QJsonObject ObjetComptes(const TComptesEvaluation::TCleLigne& cle, const stats::TComptesTest& c) {
+  return {
+      {"data", stats::CleTypeDonnees(static_cast<stats::TTypeDonnees>(cle.Type))},
+      {"method", CleMethodeLigne(cle.Methode)},
+      {"test", QString::fromStdString(cle.Test)},
+      {"sequences", static_cast<qint64>(c.Sequences)},
+      {"passed", static_cast<qint64>(c.Reussites)},
+      {"bins", Entiers(c.Classes)},
+  };
+}
+
 }  // namespace
 
 QJsonObject DocumentPartiel(const TPlanEvaluation& plan, const TComptesEvaluation& comptes) {
@@ -128,15 +141,7 @@ QJsonObject DocumentPartiel(const TPlanEvaluation& plan, const TComptesEvaluatio
   for (const auto& p : comptes.Plages) plages.append(Entiers(p));
   QJsonArray lignes;
   for (const auto& cle : comptes.Ordre) {
-    const stats::TComptesTest& c = comptes.Lignes.at(cle);
-    lignes.append(QJsonObject{
-        {"data", stats::CleTypeDonnees(static_cast<stats::TTypeDonnees>(cle.Type))},
-        {"method", CleMethodeLigne(cle.Methode)},
-        {"test", QString::fromStdString(cle.Test)},
-        {"sequences", static_cast<qint64>(c.Sequences)},
-        {"passed", static_cast<qint64>(c.Reussites)},
-        {"bins", Entiers(c.Classes)},
-    });
+    lignes.append(ObjetComptes(cle, comptes.Lignes.at(cle)));
   }
   QJsonArray courbes;
   for (std::size_t m = 0; m < comptes.Courbes.size(); ++m) {
@@ -206,21 +211,15 @@ QJsonObject DocumentEvaluation(const TPlanEvaluation& plan, const TComptesEvalua
   for (const auto& cle : comptes.Ordre) {
     const stats::TComptesTest& c = comptes.Lignes.at(cle);
     const stats::TVerdictLigne v = stats::Juger(c, stats::PUniforme(cle.Test));
-    lignes.append(QJsonObject{
-        {"data", stats::CleTypeDonnees(static_cast<stats::TTypeDonnees>(cle.Type))},
-        {"method", CleMethodeLigne(cle.Methode)},
-        {"test", QString::fromStdString(cle.Test)},
-        {"sequences", static_cast<qint64>(c.Sequences)},
-        {"passed", static_cast<qint64>(c.Reussites)},
-        {"proportion", v.Proportion},
-        {"proportion_low", v.Bornes.Basse},
-        {"proportion_high", v.Bornes.Haute},
-        {"proportion_ok", !v.ProportionHors},
-        {"uniformity_p", v.PUniformite},
-        {"uniformity_judged", v.UniformiteJugee},
-        {"uniformity_ok", !v.UniformiteHors},
-        {"bins", Entiers(c.Classes)},
-    });
+    QJsonObject ligne = ObjetComptes(cle, c);
+    ligne.insert("proportion", v.Proportion);
+    ligne.insert("proportion_low", v.Bornes.Basse);
+    ligne.insert("proportion_high", v.Bornes.Haute);
+    ligne.insert("proportion_ok", !v.ProportionHors);
+    ligne.insert("uniformity_p", v.PUniformite);
+    ligne.insert("uniformity_judged", v.UniformiteJugee);
+    ligne.insert("uniformity_ok", !v.UniformiteHors);
+    lignes.append(ligne);
   }
   QJsonArray avalanche;
   for (std::size_t m = 0; m < comptes.Courbes.size(); ++m) {
