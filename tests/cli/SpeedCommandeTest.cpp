@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "CopieAtteignable.h"
 #include "Json.h"
 #include "Processus.h"
 #include "RZQVersion.h"
@@ -341,7 +342,9 @@ TEST(VersionCommandeTest, VersionAndRevision) {
 TEST(VersionCommandeTest, SaysWhySecretMemoryIsNotLocked) {
   // No memory may be locked (RLIMIT_MEMLOCK at 0); root, who locks beyond the
   // limit, runs rzq as the unprivileged user nobody.
-  QStringList commande = {"prlimit", "--memlock=0:0", RZQ_EXECUTABLE, "version"};
+  const rzq::test::TCopieAtteignable copie(RZQ_EXECUTABLE);
+  ASSERT_FALSE(copie.Chemin().isEmpty()) << "la copie de rzq que nobody peut lancer";
+  QStringList commande = {"prlimit", "--memlock=0:0", copie.Chemin(), "version"};
   if (geteuid() == 0) {
     commande =
         QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + commande;

@@ -26,12 +26,15 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "CopieAtteignable.h"
 
 namespace {
 
@@ -59,8 +62,9 @@ class TRzqEnCours {
  public:
   explicit TRzqEnCours(const QStringList& arguments, bool commeNobody = false) {
     if (commeNobody) {
+      Copie.emplace(RZQ_EXECUTABLE);
       Processus.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                             RZQ_EXECUTABLE} +
+                                             Copie->Chemin()} +
                                      arguments);
     } else {
       Processus.start(RZQ_EXECUTABLE, arguments);
@@ -103,6 +107,8 @@ class TRzqEnCours {
   }
 
  private:
+  // As nobody, a copy that nobody can reach, removed after the process ends.
+  std::optional<rzq::test::TCopieAtteignable> Copie;
   QProcess Processus;
 };
 
