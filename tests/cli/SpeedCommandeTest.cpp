@@ -256,6 +256,10 @@ TEST(LigneCommandeTest, CommandLineRules) {
       {{"--quiet", "version", "-q"}, 0, ""},
       {{"version", "-q"}, 0, ""},
       {{"-q", "--help"}, 0, ""},
+      {{"help"}, 0, ""},
+      {{"-q", "help", "stats"}, 0, ""},
+      {{"help", "x"}, 2, "commande inconnue « x »"},
+      {{"help", "flux", "b"}, 2, "argument inattendu « b »"},
       {{"--help", "extra"}, 2, "argument inattendu « extra »"},
       {{"--version", "extra"}, 2, "argument inattendu « extra »"},
       {{"speed", "--form", ""}, 2, "valeur incorrecte pour --form : «  »"},
@@ -273,6 +277,11 @@ TEST(LigneCommandeTest, CommandLineRules) {
   }
   EXPECT_TRUE(Rzq({"sefltest"}).Erreurs.contains("Commandes :"));
   EXPECT_EQ(Rzq({"-q", "version"}).Sortie, Rzq({"version"}).Sortie);
+  // help is the help, as in git and cargo; the global one names -q.
+  const QString aide = Rzq({"--help"}).Sortie;
+  EXPECT_EQ(Rzq({"help"}).Sortie, aide);
+  EXPECT_TRUE(aide.contains("-q, --quiet")) << aide.toStdString();
+  EXPECT_EQ(Rzq({"help", "flux"}).Sortie, Rzq({"flux", "--help"}).Sortie);
 }
 
 TEST(SpeedCommandeTest, HelpGivesTheDurationAndTheMegabyte) {
