@@ -257,6 +257,9 @@ TEST_F(VidageTest, FileTestMidRunLeavesNoKeyNorFileBytesInItsCore) {
 
 TEST(LectureTest, AnotherProcessOfItsUserCannotReadIt) {
   if (!SansSanitizer()) GTEST_SKIP() << "sanitizers : rzq reste lisible pour LeakSanitizer";
+#if defined(RZQ_DEVELOPER_CORES)
+  GTEST_SKIP() << "RZQ_DEVELOPER_CORES : rzq reste lisible par son utilisateur";
+#endif
   // As root, both as the unprivileged user nobody: rzq, and the reader forked
   // here; otherwise both as this user.
   const bool root = geteuid() == 0;
