@@ -69,9 +69,9 @@ std::string LigneMemoireSecrete() {
   } else {
     const bool limiteAtteinte = etat.ErreurVerrou == ENOMEM || etat.ErreurVerrou == EAGAIN;
     verrou = "non verrouillée, elle peut aller dans le swap (" +
-             (etat.Limite == 0 || etat.HorsLimite ? chiffres
-              : limiteAtteinte                    ? "limite atteinte, " + chiffres
-                                : RaisonSysteme(etat.ErreurVerrou) + ", " + chiffres) +
+             (etat.Limite == 0 && !etat.HorsLimite ? chiffres
+              : limiteAtteinte                     ? "limite atteinte, " + chiffres
+                               : RaisonSysteme(etat.ErreurVerrou) + ", " + chiffres) +
              ")";
   }
   const std::string vidages = etat.ExclueDesVidages ? "exclue des vidages mémoire"

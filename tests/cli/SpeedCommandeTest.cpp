@@ -379,6 +379,10 @@ TEST(VersionCommandeTest, SaysWhySecretMemoryIsNotWhollyLocked) {
   };
   for (const auto& [limite, attendue] : cas) {
     SCOPED_TRACE(limite);
+#if defined(__SANITIZE_ADDRESS__)
+    // mlock locks nothing there, and says so: never partly locked.
+    if (std::string(limite) != "0") continue;
+#endif
     QStringList commande = {"prlimit", QStringLiteral("--memlock=%1:%1").arg(limite),
                             copie.Chemin(), "version"};
     if (geteuid() == 0) {
@@ -408,7 +412,9 @@ uint64_t PicVerrouille(const QStringList& arguments) {
   while (!rzq.waitForFinished(1)) {
     std::ifstream etat(status);
     for (std::string ligne; std::getline(etat, ligne);) {
-      if (ligne.rfind("VmLck:", 0) == 0) pic = std::max<uint64_t>(pic, std::stoull(ligne.substr(6)) << 10);
+      if (ligne.rfind("VmLck:", 0) == 0) {
+        pic = std::max<uint64_t>(pic, std::stoull(ligne.substr(6)) << 10);
+      }
     }
   }
   return rzq.exitStatus() == QProcess::NormalExit && rzq.exitCode() == 0 ? pic : UINT64_MAX;

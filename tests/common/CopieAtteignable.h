@@ -32,7 +32,8 @@ class TCopieAtteignable {
   const QString& Chemin() const { return Copie; }
 
  private:
-  QTemporaryDir Dossier{QStringLiteral("/tmp/rzq-copie-XXXXXX")};  // removed with its copy however the test ends
+  QTemporaryDir Dossier{
+      QStringLiteral("/tmp/rzq-copie-XXXXXX")};  // removed with its copy however the test ends
   QString Copie;
 };
 
