@@ -1,6 +1,9 @@
 #include "Application.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 namespace rzq::cli {
 
@@ -40,6 +43,17 @@ std::unique_ptr<QCoreApplication> CreerApplication(const QStringList& arguments,
   // the session has.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   gAvant = qInstallMessageHandler(Filtrer);
+  // Without XDG_RUNTIME_DIR, the toolkit's start makes TMPDIR/runtime-USER
+  // and leaves it behind: it is given a private folder of rzq's own instead,
+  // removed as soon as the start is over (nothing after it looks there), so
+  // that no exit path leaves it.
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    QTemporaryDir execution(QDir::tempPath() + QStringLiteral("/rzq-execution-XXXXXX"));
+    if (execution.isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execution.path()));
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    qunsetenv("XDG_RUNTIME_DIR");
+    return application;
+  }
   return std::make_unique<QGuiApplication>(argc, argv);
 }
 

@@ -70,12 +70,13 @@ extern "C" void CompterReprise(int) {
 
 // A signal that the process was started with ignored stays ignored.
 void Installer(int signal, void (*gestionnaire)(int), struct sigaction& ancien) {
+  ::sigaction(signal, nullptr, &ancien);
+  if (ancien.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = gestionnaire;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  ::sigaction(signal, &action, &ancien);
-  if (ancien.sa_handler == SIG_IGN) ::sigaction(signal, &ancien, nullptr);
+  ::sigaction(signal, &action, nullptr);
 }
 
 // Columns of the terminal on standard error (80 when it does not say).

@@ -14,6 +14,7 @@
 #include "RZQMemoireSecrete.h"
 #include "RZQTools.h"
 #include "RZQVersion.h"
+#include "RZQVitesse.h"
 #include "RaisonSysteme.h"
 #include "TexteOctets.h"
 #include "noyau/RZQNoyau.h"
@@ -31,26 +32,52 @@ std::string TailleLimite(uint64_t octets) {
   return std::to_string(octets) + (octets < 2 ? " octet" : " octets");
 }
 
-// One line: whether secret memory is locked and excluded from core dumps, and
-// why not when it is not.
+// A need, rounded up to the unit shown.
+std::string TailleArrondie(uint64_t octets) {
+  if (octets < (1u << 10)) return TailleLimite(octets);
+  if (octets < (1u << 20)) return std::to_string((octets + (1u << 10) - 1) >> 10) + " Kio";
+  return std::to_string((octets + (1u << 20) - 1) >> 20) + " Mio";
+}
+
+// The most secret memory that any command locks at once: rzq speed, whose
+// row holds the cipher bytes of a whole round, beyond the key material of
+// its encoder and decoder (generator, grids, tables, lots: under 1 MiB). The
+// other commands and the windows lock far less (a few MiB for filetest),
+// and their growing streams take at most half the limit, which leaves the
+// rest to what they always lock. A test measures each command against it.
+uint64_t BesoinVerrouille() {
+  constexpr uint64_t kCle = uint64_t{1} << 20;
+  return OctetsVerrouillesVitesse() + kCle;
+}
+
+// One line: whether secret memory is locked (wholly when the limit covers
+// the commands' need) and excluded from core dumps, and why not when it is
+// not.
 std::string LigneMemoireSecrete() {
   const TEtatMemoireSecrete etat = SonderMemoireSecrete();
-  const std::string limite = "RLIMIT_MEMLOCK : " + TailleLimite(etat.Limite);
+  const uint64_t besoin = BesoinVerrouille();
+  const std::string chiffres = "besoin : " + TailleArrondie(besoin) + ", " +
+                               (etat.HorsLimite ? std::string("CAP_IPC_LOCK : sans limite")
+                                                : "RLIMIT_MEMLOCK : " + TailleLimite(etat.Limite));
+  const bool couverte = etat.Verrouillee && (etat.HorsLimite || etat.Limite >= besoin);
   std::string verrou;
-  if (etat.Verrouillee) {
-    verrou = "verrouillée contre le swap (" + limite + ")";
+  if (couverte) {
+    verrou = "verrouillée contre le swap (" + chiffres + ")";
+  } else if (etat.Verrouillee) {
+    verrou = "verrouillée en partie, le reste peut aller dans le swap (" + chiffres +
+             ", il manque " + TailleArrondie(besoin - etat.Limite) + ")";
   } else {
     const bool limiteAtteinte = etat.ErreurVerrou == ENOMEM || etat.ErreurVerrou == EAGAIN;
     verrou = "non verrouillée, elle peut aller dans le swap (" +
-             (etat.Limite == 0 ? limite
-              : limiteAtteinte ? "limite atteinte, " + limite
-                               : RaisonSysteme(etat.ErreurVerrou) + ", " + limite) +
+             (etat.Limite == 0 && !etat.HorsLimite ? chiffres
+              : limiteAtteinte                     ? "limite atteinte, " + chiffres
+                               : RaisonSysteme(etat.ErreurVerrou) + ", " + chiffres) +
              ")";
   }
   const std::string vidages = etat.ExclueDesVidages ? "exclue des vidages mémoire"
                                                     : "non exclue des vidages mémoire (" +
                                                           RaisonSysteme(etat.ErreurExclusion) + ")";
-  const bool tout = etat.Verrouillee && etat.ExclueDesVidages;
+  const bool tout = couverte && etat.ExclueDesVidages;
   return "Mémoire secrète : " + verrou + (tout ? " et " : ", ") + vidages;
 }
 

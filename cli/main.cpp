@@ -1,5 +1,5 @@
 // rzq: the command line. Runs the command named first (selftest, filetest,
-// speed, stats, flux or version) and returns its exit status; each command
+// speed, stats, flux, version or help) and returns its exit status; each command
 // parses its own options and prints, the work itself being the programs' runs
 // and the measures'.
 #include <QCoreApplication>
@@ -22,7 +22,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Utilisation : rzq <commande> [options]\n"
+    "Utilisation : rzq [-q] <commande> [options]\n"
+    "\n"
+    "  -q, --quiet  n'affiche pas l'avancement ; avant la commande comme après elle\n"
     "\n"
     "Commandes :\n"
     "  selftest   lance des séries d'autotests (rzq selftest --help)\n"
@@ -31,7 +33,8 @@ constexpr const char* kUsage =
     "  stats      mesure ce que le flux chiffré laisse voir (rzq stats --help)\n"
     "  flux       écrit le flux chiffré brut sur la sortie standard (rzq flux --help)\n"
     "  evaluate   juge le chiffrement sur de nombreuses clés (rzq evaluate --help)\n"
-    "  version    affiche la version (aussi : rzq --version)\n";
+    "  version    affiche la version (aussi : rzq --version)\n"
+    "  help       affiche cette aide, ou celle d'une commande (rzq help selftest)\n";
 
 struct TCommande {
   const char* Nom;
@@ -56,13 +59,15 @@ bool DemandeAide(const QStringList& arguments) {
 }
 
 // -q or --quiet written before the command is the command's own: it moves
-// after the command's name (once); before the global help, which draws
-// nothing, it goes.
+// after the command's name (once); before the help (rzq --help, rzq help),
+// which draws nothing, it goes.
 QStringList PlacerSilence(QStringList arguments) {
   const auto silence = [](const QString& a) { return a == "-q" || a == "--quiet"; };
   if (arguments.size() < 3 || !silence(arguments.at(1))) return arguments;
   const QString option = arguments.takeAt(1);
-  if (arguments.at(1) == "--help" || arguments.at(1) == "-h") return arguments;
+  if (arguments.at(1) == "--help" || arguments.at(1) == "-h" || arguments.at(1) == "help") {
+    return arguments;
+  }
   const qsizetype fin = arguments.indexOf(QStringLiteral("--"));
   const QStringList propres = arguments.mid(2, fin < 0 ? -1 : fin - 2);
   if (std::none_of(propres.begin(), propres.end(), silence)) arguments.insert(2, option);
@@ -116,10 +121,28 @@ int Lancer(const QStringList& arguments, const std::string& formeRefusee) {
       return rzq::cli::Executer(c.Nom, [&] { return c.Fonction(arguments); });
     }
   }
-  if (commande == "--help" || commande == "-h") {
-    if (arguments.size() > 2) {
+  if (commande == "help" && arguments.size() == 3) {
+    // rzq help COMMANDE: the command's own help, as rzq COMMANDE --help.
+    for (const TCommande& c : kCommandes) {
+      if (arguments.at(2) == QLatin1String(c.Nom)) {
+        return Lancer({arguments.at(0), arguments.at(2), QStringLiteral("--help")}, formeRefusee);
+      }
+    }
+    const QString& sujet = arguments.at(2);
+    if (sujet != "help" && sujet != "--help" && sujet != "-h") {
+      std::fprintf(stderr, "rzq : commande inconnue « %s »\n(rzq help pour l'aide)\n",
+                   rzq::cli::ArgumentAffichable(sujet).c_str());
+      return 2;
+    }
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (commande == "--help" || commande == "-h" || commande == "help") {
+    // Nothing after --help; one command's name after help.
+    const qsizetype attendus = commande == "help" ? 3 : 2;
+    if (arguments.size() > attendus) {
       std::fprintf(stderr, "rzq : argument inattendu « %s »\n(rzq --help pour l'aide)\n",
-                   rzq::cli::ArgumentAffichable(arguments.at(2)).c_str());
+                   rzq::cli::ArgumentAffichable(arguments.at(attendus)).c_str());
       return 2;
     }
     std::fputs(kUsage, stdout);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include "RZQBase.h"
 
@@ -90,10 +91,36 @@ void Effacer(void* p, std::size_t n) {
   sodium_memzero(p, n);
 }
 
+namespace {
+
+// CAP_IPC_LOCK in the effective set, as /proc/self/status tells it.
+bool PeutVerrouillerHorsLimite() {
+  std::FILE* etat = std::fopen("/proc/self/status", "re");
+  if (etat == nullptr) return false;
+  char ligne[256];
+  unsigned long long capacites = 0;
+  bool lue = false;
+  while (!lue && std::fgets(ligne, sizeof ligne, etat) != nullptr) {
+    lue = std::sscanf(ligne, "CapEff: %llx", &capacites) == 1;
+  }
+  std::fclose(etat);
+  constexpr int kCapIpcLock = 14;  // linux/capability.h
+  return lue && (capacites >> kCapIpcLock & 1) != 0;
+}
+
+}  // namespace
+
+std::size_t OctetsVerrouillesPour(std::size_t taille) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t donnees = (std::max<std::size_t>(taille, 1) + 63) / 64 * 64;
+  return (sizeof(TEntete) + donnees + kCanari + page - 1) / page * page;
+}
+
 TEtatMemoireSecrete SonderMemoireSecrete() {
   Initialiser();
   TEtatMemoireSecrete etat;
   etat.Limite = LimiteVerrou();
+  etat.HorsLimite = PeutVerrouillerHorsLimite();
   void* p = sodium_malloc(1);
   if (p == nullptr) throw std::bad_alloc();
   // sodium_malloc asked for both and kept neither answer: asked again here.

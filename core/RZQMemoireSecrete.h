@@ -62,8 +62,13 @@ struct TEtatMemoireSecrete {
   bool ExclueDesVidages = false;  // MADV_DONTDUMP succeeded
   int ErreurExclusion = 0;        // its errno otherwise
   uint64_t Limite = 0;            // RLIMIT_MEMLOCK in bytes; UINT64_MAX: none
+  bool HorsLimite = false;        // CAP_IPC_LOCK: locks beyond the limit (root's)
 };
 TEtatMemoireSecrete SonderMemoireSecrete();
+
+// The bytes that a region of taille bytes counts against the limit once
+// locked: its data, its header and the canary, in whole pages.
+std::size_t OctetsVerrouillesPour(std::size_t taille);
 
 // Bytes of the regions alive that are locked, for the tests.
 std::size_t OctetsSecretsVerrouilles();

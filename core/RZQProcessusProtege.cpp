@@ -31,7 +31,7 @@ void ExclureLaPile() {
 
 void ProtegerProcessus() {
   ExclureLaPile();
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(RZQ_DEVELOPER_CORES)
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 #endif
 }

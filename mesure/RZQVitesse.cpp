@@ -11,6 +11,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "RZQMemoireSecrete.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
@@ -192,6 +193,14 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
 }
 
 }  // namespace
+
+std::size_t OctetsVerrouillesVitesse() {
+  // The round's pieces: one more is taken while fewer than kOctetsParTour
+  // plain bytes are held.
+  constexpr std::size_t kMorceaux = (kOctetsParTour + kMorceau - 1) / kMorceau;
+  return kMorceaux * OctetsVerrouillesPour(kCapaciteChiffre) + OctetsVerrouillesPour(kTailleClair) +
+         OctetsVerrouillesPour(kCapaciteDechiffre);
+}
 
 TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
   return Mesurer(demande, suivi, nullptr);

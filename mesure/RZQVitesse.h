@@ -21,6 +21,7 @@
 // Single-threaded; draws from the process-wide generator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,6 +77,11 @@ struct TMesureVitesse {
 // check, a form this processor cannot run) passes to the caller once
 // everything is wiped.
 TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi = nullptr);
+
+// The most that one row's buffers lock (the plain bytes, the cipher bytes of
+// one round of kOctetsParTour plain bytes, the decoded bytes), beyond its
+// encoder and decoder: the largest need of locked memory of any command.
+std::size_t OctetsVerrouillesVitesse();
 
 // For tests only: the same row, with a hook called once the decoder is in
 // phase, before any byte, that may damage either side.

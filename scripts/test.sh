@@ -10,18 +10,22 @@ source scripts/etapes.sh
 # The test of a file that its user may not read, as an unprivileged user when
 # this runs as root (root reads any file, so there it would be skipped): the
 # test program is copied where that user can run it, and must pass, not skip.
-sans_privileges() {
-  local dossier sortie
-  dossier="$(mktemp -d)"
+# A subshell, so that its folder goes away on every exit path.
+sans_privileges() (
+  dossier=
+  trap 'rm -rf "${dossier:-}"' EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  dossier="$(mktemp -d /tmp/rzq-sans-privileges.XXXXXX)"  # /tmp: TMPDIR may be private
   chmod 755 "$dossier"
   cp build/default/tests/filetester/filetester_run_test "$dossier/"
   sortie="$(cd "$dossier" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     env HOME="$dossier" TMPDIR=/tmp ./filetester_run_test \
     --gtest_filter=FileTesterRun.FileWithoutTheRightToReadIt)" || true
-  rm -rf "$dossier"
   echo "$sortie"
   grep -q '^\[  PASSED  \] 1 test' <<<"$sortie" && ! grep -q '\[  SKIPPED \]' <<<"$sortie"
-}
+)
 
 # CTest's closing line of a test phase, under its phase's line.
 bilan() { grep -E '^[0-9]+% tests passed' "$journaux/$1.log" || true; }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,13 +62,22 @@ std::vector<std::string> Environnement(const std::vector<std::string>& variables
   return resultat;
 }
 
-// rzq as a child process, its output read as it comes; variables ("NOM=valeur")
-// are set in its environment.
+// How a child starts beyond its arguments and outputs: Variables
+// ("NOM=valeur") set in its environment; Ignores, signals it starts with
+// ignored, as nohup or a shell's background job starts it; Entree, its
+// standard input (this process's when negative).
+struct TDepart {
+  std::vector<std::string> Variables;
+  std::vector<int> Ignores;
+  int Entree = -1;
+};
+
+// rzq as a child process, its output read as it comes.
 class TEnfant {
  public:
   TEnfant(const std::vector<std::string>& arguments, TVers sortie, TVers erreurs,
-          const std::vector<std::string>& variables = {}) {
-    const std::vector<std::string> environnement = Environnement(variables);
+          const TDepart& depart = {}) {
+    const std::vector<std::string> environnement = Environnement(depart.Variables);
     std::vector<char*> envp;
     for (const std::string& e : environnement) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -99,8 +110,10 @@ class TEnfant {
       ::setsid();
       ::dup2(sortie != TVers::Terminal ? tubeSortie[1] : esclave, STDOUT_FILENO);
       ::dup2(erreurs == TVers::Tube ? tubeErreurs[1] : esclave, STDERR_FILENO);
+      if (depart.Entree >= 0) ::dup2(depart.Entree, STDIN_FILENO);
       ::closefrom(3);
       std::signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+      for (const int signal : depart.Ignores) std::signal(signal, SIG_IGN);
       ::execve(RZQ_EXECUTABLE, argv.data(), envp.data());
       ::_exit(127);
     }
@@ -143,6 +156,12 @@ class TEnfant {
   void Signaler(int signal) {
     Envoi = THorloge::now();
     ASSERT_EQ(::kill(Pid, signal), 0);
+  }
+  // Sends it to the child, then at once to its process group, as timeout
+  // does (the child leads a group of its own).
+  void SignalerCommeTimeout(int signal) {
+    Signaler(signal);
+    ASSERT_EQ(::kill(-Pid, signal), 0);
   }
   // Reads everything to the end and reaps the child: its exit status, or
   // 1000 + the signal that ended it.
@@ -375,6 +394,61 @@ TEST(ArretTest, SignalStopsSpeedAndStatsWithTheStopMessage) {
   }
 }
 
+// One request delivered twice at once is one stop, with its stop line and
+// clean-up lines: timeout signals the process and then its group, a service
+// manager signals every process of its unit (systemd may add SIGHUP).
+TEST(ArretTest, OneRequestDeliveredTwiceIsOneStop) {
+  const TFichierLong fichier;
+  struct TCas {
+    const char* Nom;
+    std::function<void(TEnfant&)> Envoyer;
+    std::vector<int> Statuts;  // of the signal taken first, which the kernel chooses
+  };
+  const TCas cas[] = {
+      {"timeout", [](TEnfant& e) { e.SignalerCommeTimeout(SIGTERM); }, {143}},
+      {"SIGTERM puis SIGHUP",
+       [](TEnfant& e) {
+         e.Signaler(SIGTERM);
+         e.Signaler(SIGHUP);
+       },
+       {143, 129}},
+      {"Ctrl-C au groupe", [](TEnfant& e) { e.SignalerCommeTimeout(SIGINT); }, {130}},
+  };
+  for (const TCas& c : cas) {
+    // Repeated: the second delivery used to end the run in most tries.
+    for (int essai = 0; essai < 3; ++essai) {
+      SCOPED_TRACE(std::string(c.Nom) + ", essai " + std::to_string(essai));
+      {
+        TEnfant rzq({"filetest", fichier.Chemin}, TVers::Tube, TVers::Tube);
+        ASSERT_TRUE(rzq.AttendreSortie("1 - Chiffrement"));
+        c.Envoyer(rzq);
+        EXPECT_THAT(c.Statuts, ::testing::Contains(rzq.Attendre())) << rzq.TexteErreurs;
+        VerifierArret(Journal(rzq.TexteSortie), JournalFichierComplet(), NettoyageFichier());
+      }
+      TEnfant rzq(ArgumentsAutotest(), TVers::Tube, TVers::Tube);
+      ASSERT_TRUE(rzq.AttendreSortie("Test 1: Chiffrage"));
+      c.Envoyer(rzq);
+      EXPECT_THAT(c.Statuts, ::testing::Contains(rzq.Attendre())) << rzq.TexteErreurs;
+      VerifierArret(Journal(rzq.TexteSortie), rzq::test::RunReussi(3, 10'000'000),
+                    NettoyageAutotest());
+    }
+  }
+}
+
+// A signal ignored at start (nohup's SIGHUP, the SIGINT of a shell's
+// background job) stays ignored: the run goes on to its end.
+TEST(ArretTest, SignalsIgnoredAtStartStayIgnored) {
+  constexpr uint32_t kN = 10'000'000;
+  TEnfant rzq({"selftest", "--iterations", std::to_string(kN), "--seed", "1"}, TVers::Tube,
+              TVers::Tube, TDepart{.Variables = {}, .Ignores = {SIGHUP, SIGINT}, .Entree = -1});
+  ASSERT_TRUE(rzq.AttendreSortie("Test 1: Chiffrage"));
+  rzq.Signaler(SIGHUP);
+  rzq.Signaler(SIGINT);
+  EXPECT_EQ(rzq.Attendre(), 0) << rzq.TexteErreurs;
+  EXPECT_EQ(Journal(rzq.TexteSortie), rzq::test::RunReussi(1, kN));
+  EXPECT_EQ(rzq.TexteErreurs, "");
+}
+
 // The picture's folder after SIGKILL at several moments of a stats run: at
 // the start, after the header, after the first row, once the table is done
 // (the picture is being drawn and written), and after the end. It holds
@@ -563,7 +637,7 @@ TEST(ProgressionTest, FluxShowsItsProgressWhenItsStreamIsPiped) {
     SCOPED_TRACE(c.Nom);
     std::vector<std::string> arguments = {"flux", "--input", "a", "--bytes", "100000000"};
     arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
-    TEnfant rzq(arguments, TVers::Tube, TVers::Terminal, {c.Terminal});
+    TEnfant rzq(arguments, TVers::Tube, TVers::Terminal, TDepart{.Variables = {c.Terminal}, .Ignores = {}, .Entree = -1});
     if (c.Vue) {
       ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }))
           << "attendu : la ligne d'avancement ; terminal : " << rzq.TexteTerminal;
@@ -633,24 +707,40 @@ TEST(ProgressionTest, RateDoesNotCountAStop) {
   EXPECT_EQ(rzq.Attendre(), 130);
 }
 
-// SIGQUIT, or a second SIGINT (which ends the process at once), never leave
-// the progress line on the screen.
+// SIGQUIT, or a SIGINT sent again once the same-request delay has passed
+// (which ends the process at once), never leave the progress line on the
+// screen. The second SIGINT goes to a run blocked reading a pipe that stays
+// empty, which the first cannot stop.
 TEST(ProgressionTest, SignalsThatEndAtOnceEraseTheLine) {
-  const std::pair<std::vector<int>, std::vector<int>> cas[] = {
-      {{SIGQUIT}, {1000 + SIGQUIT}},
-      {{SIGINT, SIGINT}, {130, 1000 + SIGINT}},
+  int tube[2] = {-1, -1};
+  ASSERT_EQ(::pipe(tube), 0);
+  const std::vector<std::string> autotest = ArgumentsAutotest();
+  const std::vector<std::string> fluxBloque = {"flux", "--file", "-"};
+  // Beyond rzq's same-request delay (500 ms, cli/ArretSignal.h).
+  constexpr auto kPlusTard = std::chrono::milliseconds(800);
+  // The line of an endless input has no share done: its volume shows.
+  const auto vue = [](const std::string& t) {
+    return ProgressionVue(t) || t.find("clairs chiffrés") != std::string::npos;
   };
-  for (const auto& [signaux, statuts] : cas) {
+  const std::tuple<std::vector<std::string>, std::vector<int>, int> cas[] = {
+      {autotest, {SIGQUIT}, 1000 + SIGQUIT},
+      {fluxBloque, {SIGINT, SIGINT}, 1000 + SIGINT},
+  };
+  for (const auto& [arguments, signaux, attendu] : cas) {
     SCOPED_TRACE(signaux.size());
-    TEnfant rzq(ArgumentsAutotest(), TVers::Fichier, TVers::Terminal);
-    ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }));
-    for (const int signal : signaux) rzq.Signaler(signal);
-    const int statut = rzq.Attendre();
-    EXPECT_NE(std::find(statuts.begin(), statuts.end(), statut), statuts.end()) << statut;
+    TEnfant rzq(arguments, TVers::Fichier, TVers::Terminal, TDepart{.Variables = {}, .Ignores = {}, .Entree = tube[0]});
+    ASSERT_TRUE(rzq.LireJusqua([&] { return vue(rzq.TexteTerminal); }));
+    for (std::size_t i = 0; i < signaux.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(kPlusTard);
+      rzq.Signaler(signaux[i]);
+    }
+    EXPECT_EQ(rzq.Attendre(), attendu);
     const TLignes ecran = Ecran(rzq.TexteTerminal);
     EXPECT_EQ(ecran.back(), "") << rzq.TexteTerminal;
-    EXPECT_EQ(std::count_if(ecran.begin(), ecran.end(), ProgressionVue), 0) << rzq.TexteTerminal;
+    EXPECT_EQ(std::count_if(ecran.begin(), ecran.end(), vue), 0) << rzq.TexteTerminal;
   }
+  ::close(tube[0]);
+  ::close(tube[1]);
 }
 
 // rzq speed counts only the time the measure ran: stopped again and again

@@ -4,17 +4,25 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CopieAtteignable.h"
 #include "Json.h"
 #include "Processus.h"
 #include "RZQVersion.h"
@@ -57,9 +65,9 @@ const QRegularExpression kLigneFormes(
 
 // The line of `rzq --version` on secret memory, as the system grants it.
 const QRegularExpression kLigneMemoire(
-    "^Mémoire secrète : (verrouillée contre le swap \\(RLIMIT_MEMLOCK : [^)]+\\)|non "
-    "verrouillée, elle peut aller dans le swap \\([^)]+\\))( et |, )(exclue|non exclue) des "
-    "vidages mémoire.*$");
+    "^Mémoire secrète : (verrouillée contre le swap \\(besoin : [0-9]+ Mio, (RLIMIT_MEMLOCK|"
+    "CAP_IPC_LOCK) : [^)]+\\) et |(verrouillée en partie, le reste|non verrouillée, elle) peut "
+    "aller dans le swap \\([^)]+\\), )(exclue|non exclue) des vidages mémoire.*$");
 
 // The forms this processor runs, and the one in use, as rzq tells them.
 std::pair<QStringList, QString> Formes() {
@@ -263,6 +271,10 @@ TEST(LigneCommandeTest, CommandLineRules) {
       {{"--quiet", "version", "-q"}, 0, ""},
       {{"version", "-q"}, 0, ""},
       {{"-q", "--help"}, 0, ""},
+      {{"help"}, 0, ""},
+      {{"-q", "help", "stats"}, 0, ""},
+      {{"help", "x"}, 2, "commande inconnue « x »"},
+      {{"help", "flux", "b"}, 2, "argument inattendu « b »"},
       {{"--help", "extra"}, 2, "argument inattendu « extra »"},
       {{"--version", "extra"}, 2, "argument inattendu « extra »"},
       {{"speed", "--form", ""}, 2, "valeur incorrecte pour --form : «  »"},
@@ -280,6 +292,11 @@ TEST(LigneCommandeTest, CommandLineRules) {
   }
   EXPECT_TRUE(Rzq({"sefltest"}).Erreurs.contains("Commandes :"));
   EXPECT_EQ(Rzq({"-q", "version"}).Sortie, Rzq({"version"}).Sortie);
+  // help is the help, as in git and cargo; the global one names -q.
+  const QString aide = Rzq({"--help"}).Sortie;
+  EXPECT_EQ(Rzq({"help"}).Sortie, aide);
+  EXPECT_TRUE(aide.contains("-q, --quiet")) << aide.toStdString();
+  EXPECT_EQ(Rzq({"help", "flux"}).Sortie, Rzq({"flux", "--help"}).Sortie);
 }
 
 TEST(SpeedCommandeTest, HelpGivesTheDurationAndTheMegabyte) {
@@ -346,21 +363,104 @@ TEST(VersionCommandeTest, VersionAndRevision) {
   EXPECT_EQ(Rzq({"version", "x"}).Statut, 2);
 }
 
-TEST(VersionCommandeTest, SaysWhySecretMemoryIsNotLocked) {
-  // No memory may be locked (RLIMIT_MEMLOCK at 0); root, who locks beyond the
-  // limit, runs rzq as the unprivileged user nobody.
-  QStringList commande = {"prlimit", "--memlock=0:0", RZQ_EXECUTABLE, "version"};
-  if (geteuid() == 0) {
-    commande =
-        QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + commande;
+// The commands' need of locked memory, as rzq version names it, in bytes.
+uint64_t BesoinAnnonce() {
+  static const QRegularExpression besoin("besoin : ([0-9]+) Mio");
+  const QRegularExpressionMatch m = besoin.match(Rzq({"version"}).Sortie);
+  return m.hasMatch() ? m.captured(1).toULongLong() << 20 : 0;
+}
+
+TEST(VersionCommandeTest, SaysWhySecretMemoryIsNotWhollyLocked) {
+  // Limits below the need: none at all, and 64 Kio, the default of many
+  // systems; root, who locks beyond the limit, runs rzq as the unprivileged
+  // user nobody.
+  const uint64_t besoin = BesoinAnnonce();
+  ASSERT_GT(besoin, 0u);
+  const QString mio = QString::number(besoin >> 20) + " Mio";
+  const rzq::test::TCopieAtteignable copie(RZQ_EXECUTABLE);
+  ASSERT_FALSE(copie.Chemin().isEmpty()) << "la copie de rzq que nobody peut lancer";
+  const std::pair<const char*, QString> cas[] = {
+      {"0", "non verrouillée, elle peut aller dans le swap (besoin : " + mio +
+                ", RLIMIT_MEMLOCK : 0 octet)"},
+      {"65536", "verrouillée en partie, le reste peut aller dans le swap (besoin : " + mio +
+                    ", RLIMIT_MEMLOCK : 64 Kio, il manque " + mio + ")"},
+  };
+  for (const auto& [limite, attendue] : cas) {
+    SCOPED_TRACE(limite);
+#if defined(__SANITIZE_ADDRESS__)
+    // mlock locks nothing there, and says so: never partly locked.
+    if (std::string(limite) != "0") continue;
+#endif
+    QStringList commande = {"prlimit", QStringLiteral("--memlock=%1:%1").arg(limite),
+                            copie.Chemin(), "version"};
+    if (geteuid() == 0) {
+      commande =
+          QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + commande;
+    }
+    QProcess rzq;
+    rzq.start(commande.takeFirst(), commande);
+    ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq version";
+    EXPECT_EQ(rzq.exitCode(), 0) << rzq.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(rzq.readAllStandardOutput()).split('\n').value(2),
+              "Mémoire secrète : " + attendue + ", exclue des vidages mémoire");
   }
+}
+
+// The most that rzq locks at once (VmLck) over a run, sampled every
+// millisecond: root locks beyond RLIMIT_MEMLOCK, which is set to 0 so that
+// the streams that lock only within the limit lock nothing; what is left is
+// what the run always locks.
+uint64_t PicVerrouille(const QStringList& arguments) {
   QProcess rzq;
-  rzq.start(commande.takeFirst(), commande);
-  ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq version";
-  EXPECT_EQ(rzq.exitCode(), 0);
-  EXPECT_EQ(QString::fromUtf8(rzq.readAllStandardOutput()).split('\n').value(2),
-            "Mémoire secrète : non verrouillée, elle peut aller dans le swap (RLIMIT_MEMLOCK : 0 "
-            "octet), exclue des vidages mémoire");
+  rzq.setStandardOutputFile(QProcess::nullDevice());
+  rzq.start("prlimit", QStringList{"--memlock=0:0", RZQ_EXECUTABLE} + arguments);
+  if (!rzq.waitForStarted(240'000)) return UINT64_MAX;
+  const std::string status = "/proc/" + std::to_string(rzq.processId()) + "/status";
+  uint64_t pic = 0;
+  while (!rzq.waitForFinished(1)) {
+    std::ifstream etat(status);
+    for (std::string ligne; std::getline(etat, ligne);) {
+      if (ligne.rfind("VmLck:", 0) == 0) {
+        pic = std::max<uint64_t>(pic, std::stoull(ligne.substr(6)) << 10);
+      }
+    }
+  }
+  return rzq.exitStatus() == QProcess::NormalExit && rzq.exitCode() == 0 ? pic : UINT64_MAX;
+}
+
+TEST(VersionCommandeTest, NeedCoversWhatEachCommandLocks) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "sanitizers : mlock n'y verrouille rien";
+#endif
+  if (geteuid() != 0) GTEST_SKIP() << "seul root verrouille au-delà de RLIMIT_MEMLOCK";
+  const uint64_t besoin = BesoinAnnonce();
+  ASSERT_GT(besoin, 0u);
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString fichier = dossier.filePath("f");
+  {
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray octets(1 << 20, '\0');
+    for (int i = 0; i < 16; ++i) {
+      for (char& o : octets) o = static_cast<char>(QRandomGenerator::global()->generate());
+      ASSERT_EQ(f.write(octets), octets.size());
+    }
+  }
+  // Those with growing streams have half the limit, the others all of it.
+  const std::pair<QStringList, uint64_t> cas[] = {
+      {{"selftest", "--series", "2", "--iterations", "200000"}, besoin / 2},
+      {{"filetest", fichier}, besoin / 2},
+      {{"stats", "--bytes", "1000000", "--file", fichier}, besoin},
+      {{"flux", "--file", fichier}, besoin},
+      {{"speed", "--method", "1", "--no-secure", "--seconds", "8"}, besoin},
+  };
+  for (const auto& [arguments, borne] : cas) {
+    const uint64_t pic = PicVerrouille(arguments);
+    std::cout << arguments.first().toStdString() << " : " << pic << " octets verrouillés au plus ("
+              << "besoin annoncé : " << besoin << ")\n";
+    EXPECT_LE(pic, borne) << arguments.join(' ').toStdString();
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -177,6 +178,29 @@ TEST(StatsCommandeTest, PlotIsWrittenWithoutDisplayInItsFormatAndSize) {
   // Only the pictures and the plain file: no temporary file is left behind.
   EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList{"clair.bin", "image.PNG", "image.png", "image.svg"}));
+}
+
+// Without XDG_RUNTIME_DIR, the toolkit would make a runtime folder in TMPDIR:
+// nothing is left there.
+TEST(StatsCommandeTest, PlotLeavesNothingInTheTemporaryFolder) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  QDir(dossier.path()).mkdir("tmp");
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  for (const char* nom : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) {
+    environnement.remove(nom);
+  }
+  environnement.insert("TMPDIR", dossier.filePath("tmp"));
+  QProcess rzq;
+  rzq.setProcessEnvironment(environnement);
+  rzq.start(RZQ_EXECUTABLE,
+            {"stats", "--bytes", "1000", "--method", "1", "--plot", dossier.filePath("p.png")});
+  ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq stats --plot";
+  EXPECT_EQ(rzq.exitCode(), 0) << rzq.readAllStandardError().toStdString();
+  EXPECT_TRUE(QFile::exists(dossier.filePath("p.png")));
+  EXPECT_EQ(QDir(dossier.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                        QDir::Hidden | QDir::System),
+            QStringList{});
 }
 
 TEST(StatsCommandeTest, ExistingFileIsReplacedOnlyWithForce) {

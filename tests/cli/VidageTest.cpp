@@ -26,12 +26,15 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "CopieAtteignable.h"
 
 namespace {
 
@@ -59,8 +62,9 @@ class TRzqEnCours {
  public:
   explicit TRzqEnCours(const QStringList& arguments, bool commeNobody = false) {
     if (commeNobody) {
+      Copie.emplace(RZQ_EXECUTABLE);
       Processus.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                             RZQ_EXECUTABLE} +
+                                             Copie->Chemin()} +
                                      arguments);
     } else {
       Processus.start(RZQ_EXECUTABLE, arguments);
@@ -103,6 +107,8 @@ class TRzqEnCours {
   }
 
  private:
+  // As nobody, a copy that nobody can reach, removed after the process ends.
+  std::optional<rzq::test::TCopieAtteignable> Copie;
   QProcess Processus;
 };
 
@@ -251,6 +257,9 @@ TEST_F(VidageTest, FileTestMidRunLeavesNoKeyNorFileBytesInItsCore) {
 
 TEST(LectureTest, AnotherProcessOfItsUserCannotReadIt) {
   if (!SansSanitizer()) GTEST_SKIP() << "sanitizers : rzq reste lisible pour LeakSanitizer";
+#if defined(RZQ_DEVELOPER_CORES)
+  GTEST_SKIP() << "RZQ_DEVELOPER_CORES : rzq reste lisible par son utilisateur";
+#endif
   // As root, both as the unprivileged user nobody: rzq, and the reader forked
   // here; otherwise both as this user.
   const bool root = geteuid() == 0;

@@ -57,6 +57,9 @@ case $mode in
     verifier "--iterations " rzq -q selftest --it
     verifier "--wide " rzq speed --wi
     verifier "flux " rzq fl
+    verifier "help " rzq he
+    verifier "selftest speed stats " rzq help s
+    verifier "" rzq help speed ""
     verifier "a aleatoire croissante " rzq flux --input=
     verifier "1 2 3 4 5 all " rzq flux --method ""
     verifier "evaluate " rzq ev

@@ -34,6 +34,12 @@ constexpr bool kSanitizers = true;
 #else
 constexpr bool kSanitizers = false;
 #endif
+// A developer's build that keeps the process dumpable, for its cores.
+#if defined(RZQ_DEVELOPER_CORES)
+constexpr bool kCoresDeveloppeur = true;
+#else
+constexpr bool kCoresDeveloppeur = false;
+#endif
 
 // The VmFlags of the mapping that holds adresse; empty when none does.
 std::set<std::string> Drapeaux(const void* adresse) {
@@ -199,7 +205,7 @@ TEST_F(MemoireSecrete, ProtectedProcessRefusesDumpsAndExcludesTheMainStack) {
         const int variable = 0;
         if (!Exclue(&variable)) std::_Exit(1);
         if (!PileExclueA(1024)) std::_Exit(2);
-        if (!kSanitizers && !ProcessusProtege()) std::_Exit(3);
+        if (!kSanitizers && !kCoresDeveloppeur && !ProcessusProtege()) std::_Exit(3);
         std::_Exit(0);
       },
       testing::ExitedWithCode(0), "");
