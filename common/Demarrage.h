@@ -1,11 +1,16 @@
 // The start of a window program, before and while its application object is
 // made: its command line, answered on the terminal, and the display it needs.
-// Each program's main calls these once, in this order, on the main thread.
+// Each program's main calls ExecuterFenetre, which calls the others once, in
+// this order, on the main thread.
 #pragma once
 
 #include <QApplication>
+#include <QString>
 #include <memory>
 #include <optional>
+
+#include "Fenetre.h"
+#include "RZQTools.h"
 
 namespace rzq {
 
@@ -14,6 +19,7 @@ struct TProgrammeFenetre {
   const char* Nom;          // "RZQTester"
   const char* Description;  // one sentence, French
   const char* Commande;     // the same job without a window: "rzq selftest"
+  const char* Icone;        // the window's icon in the resources: ":/icones/rzqtester.svg"
 };
 
 // Reads the command line before any display is needed: --help (-h) and
@@ -31,5 +37,26 @@ std::optional<int> LireLigneDeCommande(int argc, char** argv, const TProgrammeFe
 // passed on once it has started.
 std::unique_ptr<QApplication> CreerApplication(int& argc, char** argv,
                                                const TProgrammeFenetre& programme);
+
+// A window program's whole run once its process is protected: the command
+// line, the process-wide generator (created and seeded first, as the core's
+// start-up asks), the application, the stream form's check, then the window
+// until it closes. globale points at the window while it lives. Returns the
+// exit status.
+template <class TFenetre>
+int ExecuterFenetre(int argc, char** argv, const TProgrammeFenetre& programme, TFenetre*& globale) {
+  if (const auto fin = LireLigneDeCommande(argc, argv, programme)) return *fin;
+  GenerateurCommun();
+  const auto application = CreerApplication(argc, argv, programme);
+  const QString nom = QString::fromUtf8(programme.Nom);
+  PreparerApplication(*application, nom, QString::fromUtf8(programme.Icone));
+  if (!FormeFluxAcceptee(nom)) return 2;
+  const auto fenetre = std::make_unique<TFenetre>();
+  globale = fenetre.get();
+  fenetre->show();
+  const int statut = QApplication::exec();
+  globale = nullptr;
+  return statut;
+}
 
 }  // namespace rzq
