@@ -14,7 +14,7 @@ sans_privileges() {
   local dossier sortie
   dossier="$(mktemp -d)"
   chmod 755 "$dossier"
-  cp build/default/tests/filetester/filetester_run_test "$dossier/"
+  cp build/default/tests/executions/filetester_run_test "$dossier/"
   sortie="$(cd "$dossier" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     env HOME="$dossier" TMPDIR=/tmp ./filetester_run_test \
     --gtest_filter=FileTesterRun.FileWithoutTheRightToReadIt)" || true
