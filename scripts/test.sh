@@ -19,7 +19,7 @@ sans_privileges() (
   trap 'exit 143' TERM
   dossier="$(mktemp -d /tmp/rzq-sans-privileges.XXXXXX)"  # /tmp: TMPDIR may be private
   chmod 755 "$dossier"
-  cp build/default/tests/filetester/filetester_run_test "$dossier/"
+  cp build/default/tests/executions/filetester_run_test "$dossier/"
   sortie="$(cd "$dossier" && setpriv --reuid=65534 --regid=65534 --clear-groups \
     env HOME="$dossier" TMPDIR=/tmp ./filetester_run_test \
     --gtest_filter=FileTesterRun.FileWithoutTheRightToReadIt)" || true

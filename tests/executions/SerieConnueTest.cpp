@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/Aides.h"
+#include "Aides.h"
 #include "Journal.h"
 #include "RZQSelfTestRun.h"
 
