@@ -19,7 +19,8 @@ QCommandLineOption TCommandeLongue::OptionSilence(TRegleLigne regle) {
 int LancerCommandeLongue(TEtapesCommande& etapes, const QStringList& arguments) {
   if (const auto fin = etapes.Analyser(arguments)) return *fin;
   TEtapesCommande::TLigne ligne = etapes.Ligne();
-  TCommandeLongue longue(ligne.Silencieux, std::move(ligne.Texte), ligne.Regle);
+  TCommandeLongue& longue =
+      etapes.Longue.emplace(ligne.Silencieux, std::move(ligne.Texte), ligne.Regle);
   etapes.Preparer(longue);
   try {
     return etapes.Executer(longue);

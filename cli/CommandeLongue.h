@@ -62,7 +62,7 @@ class TCommandeLongue {
 //      the run's log has written it already; the stop leaves on to Executer
 //      of Lanceur.h, which gives the status.
 // Any other exception leaves each step unchanged. Built and run on the
-// command's thread; the object outlives the TCommandeLongue.
+// command's thread; the TCommandeLongue lives as long as the object.
 class TEtapesCommande {
  public:
   struct TLigne {
@@ -84,6 +84,12 @@ class TEtapesCommande {
   virtual bool JournalArret() const { return false; }
 
   const char* const Commande;  // its name, as rzq takes it: "stats"
+
+ private:
+  friend int LancerCommandeLongue(TEtapesCommande& etapes, const QStringList& arguments);
+  // Held here, so that what the command's own members hold (a file, a
+  // picture's temporary file) is released while the stops are still taken.
+  std::optional<TCommandeLongue> Longue;
 };
 
 int LancerCommandeLongue(TEtapesCommande& etapes, const QStringList& arguments);
