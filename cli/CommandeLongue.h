@@ -42,8 +42,8 @@ class TCommandeLongue {
   TProgressionTerminal Ligne;
 };
 
-// The skeleton of a long command: the command fills the steps,
-// LancerCommandeLongue runs them in this order.
+// The skeleton of a long command (selftest, filetest, speed, stats, flux):
+// the command fills the steps, LancerCommandeLongue runs them in this order.
 //   1. Analyser(arguments): parses the options, checks every value and seeds
 //      the generator (AppliquerGraine, last); returns a status when the
 //      command ends there (its help: 0; bad usage, reported: 2), nothing when
@@ -63,6 +63,15 @@ class TCommandeLongue {
 //      of Lanceur.h, which gives the status.
 // Any other exception leaves each step unchanged. Built and run on the
 // command's thread; the TCommandeLongue lives as long as the object.
+//
+// A new command: a final class in its file's unnamed namespace, with the
+// parser, its options and its plan as members (see SelfTestCommande.cpp for
+// the shortest), and the entry point of Commandes.h
+//   int Exemple(const QStringList& arguments) {
+//     TExemple commande;
+//     return LancerCommandeLongue(commande, arguments);
+//   }
+// TCommandeLongue alone still serves a command that runs its own steps.
 class TEtapesCommande {
  public:
   struct TLigne {
