@@ -2,6 +2,7 @@
 // output.
 #include <QCommandLineParser>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "Arguments.h"
@@ -22,33 +23,53 @@ constexpr const char* kDescription =
     "Statut de sortie : 0 si le flux décodé est identique au fichier, 1 s'il en diffère, "
     "2 sur une erreur ou un usage incorrect.";
 
+// The file test: the run's log holds its stop line.
+class TFileTest final : public TEtapesCommande {
+ public:
+  TFileTest() : TEtapesCommande(kCommande) {}
+
+  std::optional<int> Analyser(const QStringList& arguments) override {
+    analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
+    analyseur.addOptions({communes.Aide, communes.Graine, silence});
+    analyseur.addPositionalArgument("FICHIER", "Le fichier à tester (lu seulement).");
+    if (const auto fin = rzq::cli::Analyser(analyseur, communes, arguments, kCommande,
+                                            "rzq filetest [options] FICHIER")) {
+      return *fin;
+    }
+    const QStringList fichiers = analyseur.positionalArguments();
+    if (fichiers.isEmpty()) return Usage(kCommande, QStringLiteral("aucun fichier à tester"));
+    if (fichiers.size() > 1) {
+      return Usage(kCommande, QStringLiteral("argument inattendu « %1 »").arg(fichiers.at(1)));
+    }
+    if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
+    // The name's bytes as typed, whatever their encoding.
+    nom = OctetsArgument(fichiers.constFirst());
+    return std::nullopt;
+  }
+
+  TLigne Ligne() override { return {analyseur.isSet(silence), {}, TRegleLigne::SortieSansLecteur}; }
+
+  int Executer(TCommandeLongue& longue) override {
+    TSortieLignes sortie(longue.Sortie());
+    const bool identique = TesterFichier(
+        nom, [&sortie](const std::string& ligne) { sortie(ligne); }, {}, &longue.Progression());
+    return identique ? 0 : 1;
+  }
+
+  bool JournalArret() const override { return true; }
+
+ private:
+  QCommandLineParser analyseur;
+  const TOptionsCommunes communes{"un test"};
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  std::string nom;
+};
+
 }  // namespace
 
 int FileTest(const QStringList& arguments) {
-  QCommandLineParser analyseur;
-  analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
-  const TOptionsCommunes communes("un test");
-  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
-  analyseur.addOptions({communes.Aide, communes.Graine, silence});
-  analyseur.addPositionalArgument("FICHIER", "Le fichier à tester (lu seulement).");
-  if (const auto fin =
-          Analyser(analyseur, communes, arguments, kCommande, "rzq filetest [options] FICHIER")) {
-    return *fin;
-  }
-  const QStringList fichiers = analyseur.positionalArguments();
-  if (fichiers.isEmpty()) return Usage(kCommande, QStringLiteral("aucun fichier à tester"));
-  if (fichiers.size() > 1) {
-    return Usage(kCommande, QStringLiteral("argument inattendu « %1 »").arg(fichiers.at(1)));
-  }
-  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
-
-  // The name's bytes as typed, whatever their encoding.
-  const std::string nom = OctetsArgument(fichiers.constFirst());
-  TCommandeLongue longue(analyseur.isSet(silence));
-  TSortieLignes sortie(longue.Sortie());
-  const bool identique = TesterFichier(
-      nom, [&sortie](const std::string& ligne) { sortie(ligne); }, {}, &longue.Progression());
-  return identique ? 0 : 1;
+  TFileTest commande;
+  return LancerCommandeLongue(commande, arguments);
 }
 
 }  // namespace rzq::cli

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Arguments.h"
 #include "CommandeLongue.h"
@@ -59,124 +60,154 @@ std::string TexteAvancement(const TProgression& p) {
          (debit.empty() ? "" : " - " + debit);
 }
 
-}  // namespace
+// The stream of one input: a reader that closes the pipe ends it, with 0.
+class TFlux final : public TEtapesCommande {
+ public:
+  TFlux() : TEtapesCommande(kCommande) {}
 
-int Flux(const QStringList& arguments) {
+  std::optional<int> Analyser(const QStringList& arguments) override {
+    analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
+    analyseur.addOptions(
+        {communes.Aide, entree, fichier, octets, methode, communes.Graine, nonSecurise, silence});
+    if (const auto fin = rzq::cli::Analyser(analyseur, communes, arguments, kCommande,
+                                            "rzq flux (--input E | --file F) [options] > SORTIE")) {
+      return *fin;
+    }
+    if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
+    if (const auto erreur = LirePlan()) return *erreur;
+    // Before anything is opened or drawn: a terminal would only show garbage.
+    if (::isatty(STDOUT_FILENO) == 1) throw Exception(kTerminal);
+    if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
+    OuvrirEntree();
+    return std::nullopt;
+  }
+
+  TLigne Ligne() override { return {analyseur.isSet(silence), TexteAvancement, kRegle}; }
+
+  void Preparer(TCommandeLongue& longue) override {
+    std::uint64_t total = plan.Octets.value_or(0);
+    if (fichierTeste && (!plan.Octets || fichierTeste->Taille < total))
+      total = fichierTeste->Taille;
+    longue.Progression().Commencer(total);
+  }
+
+  int Executer(TCommandeLongue& longue) override {
+    const TSansSigpipe sansSigpipe;
+    TSortieStandard sortie;
+    try {
+      const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(methodes.front());
+      chiffre->ModeSecurise = !analyseur.isSet(nonSecurise);
+      const std::uint64_t lus =
+          stats::ChiffrerEntree(*chiffre, plan, sortie, &longue.Progression());
+      if (fichierTeste) {
+        VerifierLecture(*fichierTeste, nom);
+        // The file read whole, or its first --bytes: the bytes it had at the open.
+        const std::uint64_t prevus =
+            plan.Octets ? std::min(*plan.Octets, fichierTeste->Taille) : fichierTeste->Taille;
+        VerifierInchange(*fichierTeste, nom, lus, prevus, kPendantLaLecture);
+      }
+    } catch (const ETubeFerme&) {
+      // The reader has had enough: the stream ends there, as it is meant to.
+      return 0;
+    }
+    return 0;
+  }
+
+ private:
+  // The stream never goes to a pager: the progress shows wherever it goes.
+  static constexpr TRegleLigne kRegle = TRegleLigne::SortieQuelconque;
+
+  // --input or --file, --bytes and --method into the plan; 2 after reporting
+  // a bad value.
+  std::optional<int> LirePlan() {
+    if (analyseur.isSet(entree) == analyseur.isSet(fichier)) {
+      return Usage(kCommande, analyseur.isSet(entree)
+                                  ? QStringLiteral("--input et --file s'excluent")
+                                  : QStringLiteral("aucune entrée : --input ou --file"));
+    }
+    if (analyseur.isSet(entree)) {
+      const auto e = EntreeNommee(analyseur.value(entree));
+      if (!e) {
+        return Usage(kCommande,
+                     QStringLiteral("valeur incorrecte pour --input : « %1 » (a, aleatoire ou "
+                                    "croissante)")
+                         .arg(analyseur.value(entree)));
+      }
+      plan.Entree = *e;
+    } else {
+      plan.Entree = TEntree::Fichier;
+    }
+    if (analyseur.isSet(octets)) {
+      const auto n = Entier(analyseur.value(octets), 1, std::numeric_limits<std::uint64_t>::max());
+      if (!n) {
+        return Usage(kCommande, QStringLiteral("valeur incorrecte pour --bytes : « %1 » (un "
+                                               "entier d'au moins 1)")
+                                    .arg(analyseur.value(octets)));
+      }
+      plan.Octets = *n;
+    }
+    const auto demandees = MethodesDemandees(analyseur.value(methode));
+    if (!demandees || demandees->size() != 1) {
+      return Usage(kCommande, QStringLiteral("valeur incorrecte pour --method : « %1 » (all, ou "
+                                             "de 1 à 5)")
+                                  .arg(analyseur.value(methode)));
+    }
+    methodes = *demandees;
+    return std::nullopt;
+  }
+
+  // The file is opened before the encoder is drawn, and draws nothing.
+  void OuvrirEntree() {
+    nom =
+        plan.Entree == TEntree::Fichier ? OctetsArgument(analyseur.value(fichier)) : std::string();
+    if (nom == "-") {
+      plan.Fichier = &entreeStandardFlux;
+    } else if (plan.Entree == TEntree::Fichier) {
+      fichierTeste = OuvrirFichierTeste(
+          nom, "un tube ou un périphérique se lit sur l'entrée standard (--file -)");
+      plan.Fichier = &fichierTeste->Flux;
+    }
+  }
+
   QCommandLineParser analyseur;
-  analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
-  const TOptionsCommunes communes("le flux");
-  const QCommandLineOption entree(
+  const TOptionsCommunes communes{"le flux"};
+  const QCommandLineOption entree{
       "input",
       "Entrée des autotests : a (la lettre a répétée), aleatoire ou aléatoire (octets "
       "aléatoires, tirés chacun juste avant d'être chiffré) ou croissante (1, 2, …, 255, 0, 1, "
       "…).",
-      "a|aleatoire|croissante");
-  const QCommandLineOption fichier(
+      "a|aleatoire|croissante"};
+  const QCommandLineOption fichier{
       "file",
       "Chiffre ce fichier (refusé comme par rzq filetest s'il n'est pas un fichier ordinaire), "
       "ou l'entrée standard pour -.",
-      "F");
-  const QCommandLineOption octets(
+      "F"};
+  const QCommandLineOption octets{
       "bytes",
       "Octets clairs à chiffrer (au moins 1) : sans cette option, l'entrée des autotests est "
       "sans fin et le fichier est lu jusqu'au bout.",
-      "N");
-  const QCommandLineOption methode(
+      "N"};
+  const QCommandLineOption methode{
       "method",
       "Méthode : all (les cinq tirées au hasard pour chaque octet ; par défaut) ou 1 à 5 (cette "
       "méthode seule).",
-      "all|1..5", "all");
-  const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé.");
-  // The stream never goes to a pager: the progress shows wherever it goes.
-  constexpr TRegleLigne kRegle = TRegleLigne::SortieQuelconque;
+      "all|1..5", "all"};
+  const QCommandLineOption nonSecurise{"no-secure", "Sans le mode sécurisé."};
   const QCommandLineOption silence = TCommandeLongue::OptionSilence(kRegle);
-  analyseur.addOptions(
-      {communes.Aide, entree, fichier, octets, methode, communes.Graine, nonSecurise, silence});
-  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande,
-                                "rzq flux (--input E | --file F) [options] > SORTIE")) {
-    return *fin;
-  }
-  if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
 
   stats::TEntreeClaire plan;
-  if (analyseur.isSet(entree) == analyseur.isSet(fichier)) {
-    return Usage(kCommande, analyseur.isSet(entree)
-                                ? QStringLiteral("--input et --file s'excluent")
-                                : QStringLiteral("aucune entrée : --input ou --file"));
-  }
-  if (analyseur.isSet(entree)) {
-    const auto e = EntreeNommee(analyseur.value(entree));
-    if (!e) {
-      return Usage(kCommande,
-                   QStringLiteral("valeur incorrecte pour --input : « %1 » (a, aleatoire ou "
-                                  "croissante)")
-                       .arg(analyseur.value(entree)));
-    }
-    plan.Entree = *e;
-  } else {
-    plan.Entree = TEntree::Fichier;
-  }
-  if (analyseur.isSet(octets)) {
-    const auto n = Entier(analyseur.value(octets), 1, std::numeric_limits<std::uint64_t>::max());
-    if (!n) {
-      return Usage(kCommande, QStringLiteral("valeur incorrecte pour --bytes : « %1 » (un "
-                                             "entier d'au moins 1)")
-                                  .arg(analyseur.value(octets)));
-    }
-    plan.Octets = *n;
-  }
-  const auto methodes = MethodesDemandees(analyseur.value(methode));
-  if (!methodes || methodes->size() != 1) {
-    return Usage(kCommande, QStringLiteral("valeur incorrecte pour --method : « %1 » (all, ou de "
-                                           "1 à 5)")
-                                .arg(analyseur.value(methode)));
-  }
-  // Before anything is opened or drawn: a terminal would only show garbage.
-  if (::isatty(STDOUT_FILENO) == 1) throw Exception(kTerminal);
-  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
-
-  // The file is opened before the encoder is drawn, and draws nothing.
-  const std::string nom =
-      plan.Entree == TEntree::Fichier ? OctetsArgument(analyseur.value(fichier)) : std::string();
-  const bool entreeStandard = nom == "-";
+  std::vector<int> methodes;
+  std::string nom;  // the file's bytes, "-" for standard input
   std::unique_ptr<TFichierTeste> fichierTeste;
   TEntreeStandard lecteurStandard;
-  std::istream entreeStandardFlux(&lecteurStandard);
-  if (entreeStandard) {
-    plan.Fichier = &entreeStandardFlux;
-  } else if (plan.Entree == TEntree::Fichier) {
-    fichierTeste = OuvrirFichierTeste(
-        nom, "un tube ou un périphérique se lit sur l'entrée standard (--file -)");
-    plan.Fichier = &fichierTeste->Flux;
-  }
+  std::istream entreeStandardFlux{&lecteurStandard};
+};
 
-  TCommandeLongue longue(analyseur.isSet(silence), TexteAvancement, kRegle);
-  std::uint64_t total = plan.Octets.value_or(0);
-  if (fichierTeste && (!plan.Octets || fichierTeste->Taille < total)) total = fichierTeste->Taille;
-  longue.Progression().Commencer(total);
+}  // namespace
 
-  const TSansSigpipe sansSigpipe;
-  TSortieStandard sortie;
-  try {
-    const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(methodes->front());
-    chiffre->ModeSecurise = !analyseur.isSet(nonSecurise);
-    const std::uint64_t lus = stats::ChiffrerEntree(*chiffre, plan, sortie, &longue.Progression());
-    if (fichierTeste) {
-      VerifierLecture(*fichierTeste, nom);
-      // The file read whole, or its first --bytes: the bytes it had at the open.
-      const std::uint64_t prevus =
-          plan.Octets ? std::min(*plan.Octets, fichierTeste->Taille) : fichierTeste->Taille;
-      VerifierInchange(*fichierTeste, nom, lus, prevus, kPendantLaLecture);
-    }
-  } catch (const ETubeFerme&) {
-    // The reader has had enough: the stream ends there, as it is meant to.
-    return 0;
-  } catch (const EInterruption& e) {
-    // No log to hold the stop line: it goes to standard error.
-    EcrireErreur(longue.Erreurs(), QStringLiteral("rzq flux : %1\n").arg(e.what()));
-    throw;
-  }
-  return 0;
+int Flux(const QStringList& arguments) {
+  TFlux commande;
+  return LancerCommandeLongue(commande, arguments);
 }
 
 }  // namespace rzq::cli

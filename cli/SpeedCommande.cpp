@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,10 +119,8 @@ std::optional<QString> LireFormes(const std::optional<QString>& valeur,
       if (f.Disponible()) formes.push_back(&f);
     }
   } else if (const TFormeFlux* f = FormeFluxNommee(valeur->toStdString()); f == nullptr) {
-    QStringList noms;
-    for (const TFormeFlux& g : FormesFlux()) noms << QString::fromUtf8(g.Nom);
     return QStringLiteral("valeur incorrecte pour --form : « %1 » (%2 ou each)")
-        .arg(*valeur, noms.join(", "));
+        .arg(*valeur, QString::fromUtf8(NomsFormesFlux(false)));
   } else {
     try {
       ChoisirFormeFlux(*f);  // refused here when the processor cannot run it
@@ -133,112 +132,59 @@ std::optional<QString> LireFormes(const std::optional<QString>& valeur,
   return std::nullopt;
 }
 
-}  // namespace
+// The measures: one row per form, method and mode, forms outermost.
+class TSpeed final : public TEtapesCommande {
+ public:
+  TSpeed() : TEtapesCommande(kCommande) {}
 
-int Speed(const QStringList& arguments) {
-  QCommandLineParser analyseur;
-  analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
-  const TOptionsCommunes communes("les grilles et les octets clairs de chaque mesure");
-  const QCommandLineOption secondes(
-      "seconds",
-      "Durée de chiffrement de chaque mesure en secondes de processeur, de 0,05 à 60 (1 par "
-      "défaut ; décimales acceptées, avec un point ou une virgule).",
-      "S", "1");
-  const QCommandLineOption methode(
-      "method",
-      "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
-      "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
-      "all|1..5|each", "each");
-  QStringList nomsFormes;
-  for (const TFormeFlux& f : FormesFlux()) nomsFormes << QString::fromUtf8(f.Nom);
-  const QCommandLineOption forme(
-      "form",
-      QStringLiteral("Forme du noyau de flux : %1 (selon le processeur) ou each (chaque "
-                     "forme que ce processeur exécute) ; par défaut, celle en usage.")
-          .arg(nomsFormes.join(", ")),
-      "forme|each");
-  const QCommandLineOption securise("secure", "Mode sécurisé seulement.");
-  const QCommandLineOption nonSecurise("no-secure", "Sans le mode sécurisé seulement.");
-  const QCommandLineOption lesDeux("both", "Sans puis avec le mode sécurisé (par défaut).");
-  const QCommandLineOption json(
-      "json",
-      "Écrit un tableau JSON d'objets aux clés form, method, secure, encode_mb_s, decode_mb_s, "
-      "round_trip_mb_s, cipher_bytes_per_byte et plain_bytes au lieu du tableau aligné.");
-  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
-  const QCommandLineOption large = OptionTableauComplet();
-  analyseur.addOptions({communes.Aide, secondes, methode, forme, securise, nonSecurise, lesDeux,
-                        json, large, communes.Graine, silence});
-  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande, "rzq speed [options]")) {
-    return *fin;
-  }
-  if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
-  if (int(analyseur.isSet(securise)) + int(analyseur.isSet(nonSecurise)) +
-          int(analyseur.isSet(lesDeux)) >
-      1) {
-    return Usage(kCommande, QStringLiteral("--secure, --no-secure et --both s'excluent"));
+  std::optional<int> Analyser(const QStringList& arguments) override {
+    analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
+    analyseur.addOptions({communes.Aide, secondes, methode, forme, securise, nonSecurise, lesDeux,
+                          json, large, communes.Graine, silence});
+    if (const auto fin =
+            rzq::cli::Analyser(analyseur, communes, arguments, kCommande, "rzq speed [options]")) {
+      return *fin;
+    }
+    if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
+    if (int(analyseur.isSet(securise)) + int(analyseur.isSet(nonSecurise)) +
+            int(analyseur.isSet(lesDeux)) >
+        1) {
+      return Usage(kCommande, QStringLiteral("--secure, --no-secure et --both s'excluent"));
+    }
+    if (const auto erreur = LirePlan()) return *erreur;
+    if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
+    nbLignes = static_cast<int>(plan.Formes.size() * plan.Methodes.size() * plan.Modes.size());
+    return std::nullopt;
   }
 
-  TPlan plan;
-  const auto duree = Secondes(analyseur.value(secondes));
-  if (!duree) {
-    return Usage(kCommande,
-                 QStringLiteral("valeur incorrecte pour --seconds : « %1 » (de 0,05 à 60)")
-                     .arg(analyseur.value(secondes)));
+  TLigne Ligne() override {
+    return {analyseur.isSet(silence),
+            [this](const TProgression& p) {
+              return TexteAvancementLignes(p, "mesure", std::min(ligneEnCours.load(), nbLignes),
+                                           nbLignes);
+            },
+            TRegleLigne::SortieSansLecteur};
   }
-  plan.Secondes = *duree;
-  if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
-    return *erreur;
-  }
-  const auto formeDemandee =
-      analyseur.isSet(forme) ? std::optional(analyseur.value(forme)) : std::nullopt;
-  if (const auto erreur = LireFormes(formeDemandee, plan.Formes)) {
-    return Usage(kCommande, *erreur);
-  }
-  if (analyseur.isSet(securise)) {
-    plan.Modes = {true};
-  } else if (analyseur.isSet(nonSecurise)) {
-    plan.Modes = {false};
-  } else {
-    plan.Modes = {false, true};
-  }
-  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande)) return *erreur;
 
-  const bool enJson = analyseur.isSet(json);
-  const bool complet = analyseur.isSet(large);
-  const int nbLignes =
-      static_cast<int>(plan.Formes.size() * plan.Methodes.size() * plan.Modes.size());
-  std::atomic<int> ligneEnCours{1};
-  TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
-    return TexteAvancementLignes(p, "mesure", std::min(ligneEnCours.load(), nbLignes), nbLignes);
-  });
-  const auto travailParLigne = static_cast<std::uint64_t>(2e6 * plan.Secondes);
-  longue.Progression().Commencer(travailParLigne * static_cast<std::uint64_t>(nbLignes));
+  void Preparer(TCommandeLongue& longue) override {
+    travailParLigne = static_cast<std::uint64_t>(2e6 * plan.Secondes);
+    longue.Progression().Commencer(travailParLigne * static_cast<std::uint64_t>(nbLignes));
+  }
 
-  bool toutRevenu = true;
-  std::optional<TTableauJson> tableauJson;
-  try {
-    if (enJson) {
+  int Executer(TCommandeLongue& longue) override {
+    const bool complet = analyseur.isSet(large);
+    std::optional<TTableauJson> tableauJson;
+    if (analyseur.isSet(json)) {
       tableauJson.emplace(longue.Sortie());
     } else {
       EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
+    bool toutRevenu = true;
     for (const TFormeFlux* f : plan.Formes) {
       for (const int m : plan.Methodes) {
         for (const bool securiseLigne : plan.Modes) {
-          const TMesureVitesse mesure = MesurerVitesse(
-              {m, securiseLigne, plan.Secondes, kOctetsParTour, f}, &longue.Progression());
-          const int restantes = nbLignes - ligneEnCours.fetch_add(1);
-          longue.Progression().DefinirReste(travailParLigne *
-                                            static_cast<std::uint64_t>(restantes));
-          if (!mesure.RetourIdentique) {
-            toutRevenu = false;
-            EcrireErreur(
-                longue.Erreurs(),
-                QStringLiteral("rzq speed : forme %1, méthode %2, mode sécurisé %3 : "
-                               "l'aller-retour n'a pas redonné les octets chiffrés (%4)\n")
-                    .arg(QString::fromUtf8(f->Nom), CleMethode(m), securiseLigne ? "oui" : "non",
-                         QString::fromStdString(mesure.Echec)));
-          }
+          const TMesureVitesse mesure = Mesurer(longue, *f, m, securiseLigne);
+          toutRevenu &= mesure.RetourIdentique;
           if (tableauJson) {
             tableauJson->Ajouter(ObjetMesure(mesure));
           } else {
@@ -247,13 +193,95 @@ int Speed(const QStringList& arguments) {
         }
       }
     }
-  } catch (const EInterruption& e) {
-    // No log to hold the stop line: it goes to standard error.
-    EcrireErreur(longue.Erreurs(), QStringLiteral("rzq speed : %1\n").arg(e.what()));
-    throw;
+    if (tableauJson) tableauJson->Fermer();
+    return toutRevenu ? 0 : 1;
   }
-  if (tableauJson) tableauJson->Fermer();
-  return toutRevenu ? 0 : 1;
+
+ private:
+  // --seconds, --method, --form and the mode into the plan; 2 after
+  // reporting a bad value.
+  std::optional<int> LirePlan() {
+    const auto duree = Secondes(analyseur.value(secondes));
+    if (!duree) {
+      return Usage(kCommande,
+                   QStringLiteral("valeur incorrecte pour --seconds : « %1 » (de 0,05 à 60)")
+                       .arg(analyseur.value(secondes)));
+    }
+    plan.Secondes = *duree;
+    if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
+      return *erreur;
+    }
+    const auto formeDemandee =
+        analyseur.isSet(forme) ? std::optional(analyseur.value(forme)) : std::nullopt;
+    if (const auto erreur = LireFormes(formeDemandee, plan.Formes)) {
+      return Usage(kCommande, *erreur);
+    }
+    if (analyseur.isSet(securise)) {
+      plan.Modes = {true};
+    } else if (analyseur.isSet(nonSecurise)) {
+      plan.Modes = {false};
+    } else {
+      plan.Modes = {false, true};
+    }
+    return std::nullopt;
+  }
+
+  // One row measured; a round trip that did not give the bytes back is
+  // told on standard error.
+  TMesureVitesse Mesurer(TCommandeLongue& longue, const TFormeFlux& f, int m, bool securiseLigne) {
+    const TMesureVitesse mesure = MesurerVitesse(
+        {m, securiseLigne, plan.Secondes, kOctetsParTour, &f}, &longue.Progression());
+    const int restantes = nbLignes - ligneEnCours.fetch_add(1);
+    longue.Progression().DefinirReste(travailParLigne * static_cast<std::uint64_t>(restantes));
+    if (!mesure.RetourIdentique) {
+      EcrireErreur(longue.Erreurs(),
+                   QStringLiteral("rzq speed : forme %1, méthode %2, mode sécurisé %3 : "
+                                  "l'aller-retour n'a pas redonné les octets chiffrés (%4)\n")
+                       .arg(QString::fromUtf8(f.Nom), CleMethode(m), securiseLigne ? "oui" : "non",
+                            QString::fromStdString(mesure.Echec)));
+    }
+    return mesure;
+  }
+
+  QCommandLineParser analyseur;
+  const TOptionsCommunes communes{"les grilles et les octets clairs de chaque mesure"};
+  const QCommandLineOption secondes{
+      "seconds",
+      "Durée de chiffrement de chaque mesure en secondes de processeur, de 0,05 à 60 (1 par "
+      "défaut ; décimales acceptées, avec un point ou une virgule).",
+      "S", "1"};
+  const QCommandLineOption methode{
+      "method",
+      "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
+      "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
+      "all|1..5|each", "each"};
+  const QCommandLineOption forme{
+      "form",
+      QStringLiteral("Forme du noyau de flux : %1 (selon le processeur) ou each (chaque "
+                     "forme que ce processeur exécute) ; par défaut, celle en usage.")
+          .arg(QString::fromUtf8(NomsFormesFlux(false))),
+      "forme|each"};
+  const QCommandLineOption securise{"secure", "Mode sécurisé seulement."};
+  const QCommandLineOption nonSecurise{"no-secure", "Sans le mode sécurisé seulement."};
+  const QCommandLineOption lesDeux{"both", "Sans puis avec le mode sécurisé (par défaut)."};
+  const QCommandLineOption json{
+      "json",
+      "Écrit un tableau JSON d'objets aux clés form, method, secure, encode_mb_s, decode_mb_s, "
+      "round_trip_mb_s, cipher_bytes_per_byte et plain_bytes au lieu du tableau aligné."};
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  const QCommandLineOption large = OptionTableauComplet();
+
+  TPlan plan;
+  int nbLignes = 0;
+  std::atomic<int> ligneEnCours{1};
+  std::uint64_t travailParLigne = 0;
+};
+
+}  // namespace
+
+int Speed(const QStringList& arguments) {
+  TSpeed commande;
+  return LancerCommandeLongue(commande, arguments);
 }
 
 }  // namespace rzq::cli

@@ -341,126 +341,145 @@ TPanneauImage Panneau(const stats::TMesureStats& mesure, bool avecControle,
   return panneau;
 }
 
-}  // namespace
+// The rows: each input with each method, its control after the row of the
+// picture's method, the file's last; then the notes and the picture.
+class TStats final : public TEtapesCommande {
+ public:
+  TStats() : TEtapesCommande(kCommande) {}
 
-int Stats(const QStringList& arguments) {
-  QCommandLineParser analyseur;
-  analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
-  const TOptionsCommunes communes("les grilles, les choix de méthode et les octets aléatoires");
-  const QCommandLineOption octets(
-      "bytes", "Octets clairs de chaque entrée, de 1000 à 100000000 (1000000 par défaut).", "N",
-      "1000000");
-  const QCommandLineOption methode(
-      "method",
-      "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
-      "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
-      "all|1..5|each", "each");
-  const QCommandLineOption fichier(
-      "file",
-      "Mesure aussi le chiffrement de ce fichier, lu par morceaux (refusé comme par "
-      "rzq filetest s'il n'est pas un fichier ordinaire).",
-      "F");
-  const QCommandLineOption entrees(
-      "input",
-      "Mesure ces entrées seulement, séparées par des virgules : a, aleatoire (ou aléatoire, "
-      "random) et croissante (ou rising), les noms de rzq flux --input et de la clé input du "
-      "JSON.",
-      "E[,E…]");
-  const QCommandLineOption json(
-      "json",
-      "Écrit un tableau JSON d'objets, un par ligne, au lieu du tableau aligné : input (a, "
-      "aleatoire, croissante ou fichier), method (1 à 5, all, chacha20 pour le témoin), control, "
-      "plain_bytes, cipher_bytes, blocks, method_share, entropy_bits, chi_square, "
-      "serial_correlation, adjacent_equal, block_equal, block_repeat, word_repeat (comptes : "
-      "count, expected), bit_serial (p1, p2 pour m = 2 à 9) et les p-values chi_square_p, "
-      "monobit_p, runs_p, independence_p, serial_correlation_p, adjacent_equal_p, block_equal_p, "
-      "block_repeat_p, word_repeat_2_p, word_repeat_3_p, word_repeat_4_p, byte_serial_p1, "
-      "byte_serial_p2, bit_serial_p (null pour un test sans objet). Interrompu, le tableau est "
-      "fermé sur les lignes mesurées.");
-  const QCommandLineOption sansControle("no-control", "Sans les lignes témoins (ChaCha20).");
-  const QCommandLineOption strict(
-      "strict", "Statut 1 quand un test d'une ligne du chiffrement est marqué (!), 0 sinon.");
-  const QCommandLineOption image(
-      "plot",
-      "Dessine aussi, dans FICHIER (.png ou .svg), pour chaque entrée, l'histogramme des "
-      "fréquences des octets chiffrés et leur carte 16 × 16, les p-values des tests contre "
-      "celles du témoin, et les comptes d'octets égaux et de répétitions contre leur attendu, "
-      "pour la méthode all (ou la seule méthode demandée).",
-      "FICHIER");
-  const QCommandLineOption forcer("force", "Remplace le fichier de --plot s'il existe.");
-  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
-  const QCommandLineOption large = OptionTableauComplet();
-  analyseur.addOptions({communes.Aide, entrees, octets, methode, fichier, communes.Graine, json,
-                        large, image, forcer, sansControle, strict, silence});
-  if (const auto fin = Analyser(analyseur, communes, arguments, kCommande, "rzq stats [options]")) {
-    return *fin;
-  }
-  if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
-
-  TPlan plan;
-  const auto n = Entier(analyseur.value(octets), kOctetsMin, kOctetsMax);
-  if (!n) {
-    return Usage(kCommande,
-                 QStringLiteral("valeur incorrecte pour --bytes : « %1 » (de 1000 à 100000000)")
-                     .arg(analyseur.value(octets)));
-  }
-  plan.Octets = *n;
-  if (analyseur.isSet(entrees)) {
-    plan.Entrees.clear();
-    for (const QString& nom : analyseur.value(entrees).split(',')) {
-      const auto e = EntreeNommee(nom);
-      if (!e) {
-        return Usage(kCommande, QStringLiteral("valeur incorrecte pour --input : « %1 » (a, "
-                                               "aleatoire ou croissante)")
-                                    .arg(nom));
-      }
-      if (std::find(plan.Entrees.begin(), plan.Entrees.end(), *e) == plan.Entrees.end()) {
-        plan.Entrees.push_back(*e);
-      }
+  std::optional<int> Analyser(const QStringList& arguments) override {
+    analyseur.setApplicationDescription(QString::fromUtf8(kDescription));
+    analyseur.addOptions({communes.Aide, entrees, octets, methode, fichier, communes.Graine, json,
+                          large, image, forcer, sansControle, strict, silence});
+    if (const auto fin =
+            rzq::cli::Analyser(analyseur, communes, arguments, kCommande, "rzq stats [options]")) {
+      return *fin;
     }
-  }
-  if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
-    return *erreur;
-  }
-  const std::string nomImage =
-      analyseur.isSet(image) ? OctetsArgument(analyseur.value(image)) : std::string();
-  if (analyseur.isSet(image) && !TImageStats::Format(nomImage)) {
-    return Usage(kCommande,
-                 QStringLiteral("--plot attend un nom de fichier en .png ou .svg : « %1 »")
-                     .arg(analyseur.value(image)));
-  }
-  if (analyseur.isSet(forcer) && !analyseur.isSet(image)) {
-    return Usage(kCommande, QStringLiteral("--force ne sert qu'avec --plot"));
-  }
-  // With --seed S every row starts from the generator seeded with S, so that
-  // a row measures the very stream that `rzq flux` writes for the same input,
-  // seed and method.
-  std::optional<uint32_t> graine;
-  if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande, &graine)) return *erreur;
-  // The control's key, from the seed or the system: it draws nothing from the
-  // generator.
-  std::unique_ptr<stats::TCleControle> cleControle;
-  if (!analyseur.isSet(sansControle)) {
-    cleControle =
-        graine ? stats::TCleControle::DeGraine(*graine) : stats::TCleControle::Aleatoire();
+    if (const auto erreur = RefuserArguments(analyseur, kCommande)) return *erreur;
+    if (const auto erreur = LirePlan()) return *erreur;
+    // With --seed S every row starts from the generator seeded with S, so that
+    // a row measures the very stream that `rzq flux` writes for the same input,
+    // seed and method.
+    if (const auto erreur = AppliquerGraine(analyseur, communes, kCommande, &graine)) {
+      return *erreur;
+    }
+    // The control's key, from the seed or the system: it draws nothing from the
+    // generator.
+    if (!analyseur.isSet(sansControle)) {
+      cleControle =
+          graine ? stats::TCleControle::DeGraine(*graine) : stats::TCleControle::Aleatoire();
+    }
+    nbLignes.store(static_cast<int>(plan.Entrees.size() * plan.Methodes.size()));
+    return std::nullopt;
   }
 
-  const bool enJson = analyseur.isSet(json);
-  const bool complet = analyseur.isSet(large);
-  std::atomic<int> nbLignes{static_cast<int>(plan.Entrees.size() * plan.Methodes.size())};
-  std::atomic<int> ligneEnCours{1};
-  // Built first, so that a stop asked from here on leaves through the
-  // clean-up (the picture's temporary file is removed).
-  TCommandeLongue longue(analyseur.isSet(silence), [&](const TProgression& p) {
-    const int lignes = nbLignes.load();
-    return TexteAvancementLignes(p, "ligne", std::min(ligneEnCours.load(), lignes), lignes);
-  });
+  // Built before the file and the picture, so that a stop asked from here on
+  // leaves through the clean-up (the picture's temporary file is removed).
+  TLigne Ligne() override {
+    return {analyseur.isSet(silence),
+            [this](const TProgression& p) {
+              const int lignes = nbLignes.load();
+              return TexteAvancementLignes(p, "ligne", std::min(ligneEnCours.load(), lignes),
+                                           lignes);
+            },
+            TRegleLigne::SortieSansLecteur};
+  }
 
   // The file and the picture are checked before the long run: a name that
   // cannot serve is told at once.
-  std::unique_ptr<TFichierTeste> fichierTeste;
-  std::unique_ptr<TImageStats> sortieImage;
-  if (analyseur.isSet(fichier)) {
+  void Preparer(TCommandeLongue& longue) override {
+    if (analyseur.isSet(fichier)) OuvrirFichier();
+    if (!nomImage.empty()) {
+      sortieImage = std::make_unique<TImageStats>(nomImage, analyseur.isSet(forcer));
+    }
+    const auto faites = static_cast<std::uint64_t>(std::count_if(
+        plan.Entrees.begin(), plan.Entrees.end(), [](TEntree e) { return e != TEntree::Fichier; }));
+    const std::uint64_t parMethode =
+        plan.Octets * faites + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
+    longue.Progression().Commencer(parMethode * plan.Methodes.size());
+    // The methods that the picture shows, and whose plain bytes the control
+    // encrypts: the five at random when measured.
+    methodeImage = std::find(plan.Methodes.begin(), plan.Methodes.end(), 0) != plan.Methodes.end()
+                       ? 0
+                       : plan.Methodes.front();
+  }
+
+  int Executer(TCommandeLongue& longue) override {
+    // Written before the first row: standard output that cannot take it stops
+    // the command before any work.
+    if (analyseur.isSet(json)) {
+      tableauJson.emplace(longue.Sortie());
+    } else {
+      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, analyseur.isSet(large)));
+    }
+    bool marque = false;  // a test of a cipher row
+    for (const TEntree entree : plan.Entrees) {
+      for (const int m : plan.Methodes) {
+        const stats::TMesureStats mesure = MesurerLigne(longue, entree, m);
+        for (const stats::TResultatTest& t : stats::Tests(mesure.Chiffre)) marque |= t.Suspect();
+        Ecrire(longue, mesure.Chiffre);
+        if (AvecControle(m)) Ecrire(longue, mesure.Controle);
+        if (sortieImage && m == methodeImage) {
+          panneaux.push_back(Panneau(mesure, AvecControle(m), plan.Fichier));
+        }
+      }
+    }
+    Conclure(longue);
+    return analyseur.isSet(strict) && marque ? 1 : 0;
+  }
+
+  // The rows measured stay a valid array; a standard output that cannot
+  // take the bracket has nothing more to lose.
+  void Interrompue() override {
+    if (!tableauJson) return;
+    try {
+      tableauJson->Fermer();
+    } catch (const std::exception&) {
+    }
+  }
+
+ private:
+  // --bytes, --input, --method, --plot and --force into the plan; 2 after
+  // reporting a bad value.
+  std::optional<int> LirePlan() {
+    const auto n = Entier(analyseur.value(octets), kOctetsMin, kOctetsMax);
+    if (!n) {
+      return Usage(kCommande,
+                   QStringLiteral("valeur incorrecte pour --bytes : « %1 » (de 1000 à 100000000)")
+                       .arg(analyseur.value(octets)));
+    }
+    plan.Octets = *n;
+    if (analyseur.isSet(entrees)) {
+      plan.Entrees.clear();
+      for (const QString& nom : analyseur.value(entrees).split(',')) {
+        const auto e = EntreeNommee(nom);
+        if (!e) {
+          return Usage(kCommande, QStringLiteral("valeur incorrecte pour --input : « %1 » (a, "
+                                                 "aleatoire ou croissante)")
+                                      .arg(nom));
+        }
+        if (std::find(plan.Entrees.begin(), plan.Entrees.end(), *e) == plan.Entrees.end()) {
+          plan.Entrees.push_back(*e);
+        }
+      }
+    }
+    if (const auto erreur = LireMethodes(analyseur, methode, kCommande, plan.Methodes)) {
+      return *erreur;
+    }
+    nomImage = analyseur.isSet(image) ? OctetsArgument(analyseur.value(image)) : std::string();
+    if (analyseur.isSet(image) && !TImageStats::Format(nomImage)) {
+      return Usage(kCommande,
+                   QStringLiteral("--plot attend un nom de fichier en .png ou .svg : « %1 »")
+                       .arg(analyseur.value(image)));
+    }
+    if (analyseur.isSet(forcer) && !analyseur.isSet(image)) {
+      return Usage(kCommande, QStringLiteral("--force ne sert qu'avec --plot"));
+    }
+    return std::nullopt;
+  }
+
+  // --file, opened for the rows of the last input; an empty file is refused.
+  void OuvrirFichier() {
     plan.Fichier = OctetsArgument(analyseur.value(fichier));
     // Read in pieces: the run needs no memory in proportion to the file.
     fichierTeste =
@@ -476,82 +495,56 @@ int Stats(const QStringList& arguments) {
     plan.Entrees.push_back(TEntree::Fichier);
     nbLignes.store(static_cast<int>(plan.Entrees.size() * plan.Methodes.size()));
   }
-  if (!nomImage.empty()) {
-    sortieImage = std::make_unique<TImageStats>(nomImage, analyseur.isSet(forcer));
+
+  bool AvecControle(int methode) const { return cleControle && methode == methodeImage; }
+
+  // One row, and its control's when measured, from the generator seeded
+  // afresh with --seed.
+  stats::TMesureStats MesurerLigne(TCommandeLongue& longue, TEntree entree, int m) {
+    if (graine) GenerateurCommun().Ensemencer(*graine);
+    stats::TDemandeStats demande{entree, m, plan.Octets, nullptr};
+    if (entree == TEntree::Fichier) {
+      fichierTeste->Flux.clear();
+      fichierTeste->Flux.seekg(0);
+      fichierTeste->Tampon.NouvellePasse();
+      demande.Fichier = &fichierTeste->Flux;
+    }
+    // Each row reads the file to its end: the bytes it had at the open. A
+    // file emptied since is told as changed, not as empty.
+    const auto verifierFichier = [&] {
+      if (entree != TEntree::Fichier) return;
+      VerifierLecture(*fichierTeste, plan.Fichier);
+      VerifierInchange(*fichierTeste, plan.Fichier, fichierTeste->Tampon.OctetsLus(),
+                       fichierTeste->Taille, kPendantLaLecture);
+    };
+    const stats::TMesureStats mesure = [&] {
+      try {
+        if (AvecControle(m)) {
+          return stats::MesurerAvecControle(demande, *cleControle, &longue.Progression());
+        }
+        stats::TMesureStats seule;
+        seule.Chiffre = stats::MesurerStats(demande, &longue.Progression());
+        return seule;
+      } catch (const Exception&) {
+        verifierFichier();
+        throw;
+      }
+    }();
+    verifierFichier();
+    ligneEnCours.fetch_add(1);
+    return mesure;
   }
 
-  const auto faites = static_cast<std::uint64_t>(std::count_if(
-      plan.Entrees.begin(), plan.Entrees.end(), [](TEntree e) { return e != TEntree::Fichier; }));
-  const std::uint64_t parMethode =
-      plan.Octets * faites + (fichierTeste ? fichierTeste->Taille : std::uint64_t{0});
-  longue.Progression().Commencer(parMethode * plan.Methodes.size());
-
-  std::vector<TPanneauImage> panneaux;
-  // The methods that the picture shows, and whose plain bytes the control
-  // encrypts: the five at random when measured.
-  const int methodeImage =
-      std::find(plan.Methodes.begin(), plan.Methodes.end(), 0) != plan.Methodes.end()
-          ? 0
-          : plan.Methodes.front();
-  bool marque = false;  // a test of a cipher row
-  // Written before the first row: standard output that cannot take it stops
-  // the command before any work.
-  std::optional<TTableauJson> tableauJson;
-  try {
-    if (enJson) {
-      tableauJson.emplace(longue.Sortie());
+  void Ecrire(TCommandeLongue& longue, const TLigneStats& ligne) {
+    if (tableauJson) {
+      tableauJson->Ajouter(ObjetStats(ligne));
     } else {
-      EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
+      EcrireTexte(longue.Sortie(), LigneStats(ligne, analyseur.isSet(large)));
     }
-    const auto ecrire = [&](const TLigneStats& ligne) {
-      if (tableauJson) {
-        tableauJson->Ajouter(ObjetStats(ligne));
-      } else {
-        EcrireTexte(longue.Sortie(), LigneStats(ligne, complet));
-      }
-    };
-    for (const TEntree entree : plan.Entrees) {
-      for (const int m : plan.Methodes) {
-        if (graine) GenerateurCommun().Ensemencer(*graine);
-        stats::TDemandeStats demande{entree, m, plan.Octets, nullptr};
-        if (entree == TEntree::Fichier) {
-          fichierTeste->Flux.clear();
-          fichierTeste->Flux.seekg(0);
-          fichierTeste->Tampon.NouvellePasse();
-          demande.Fichier = &fichierTeste->Flux;
-        }
-        // Each row reads the file to its end: the bytes it had at the open. A
-        // file emptied since is told as changed, not as empty.
-        const auto verifierFichier = [&] {
-          if (entree != TEntree::Fichier) return;
-          VerifierLecture(*fichierTeste, plan.Fichier);
-          VerifierInchange(*fichierTeste, plan.Fichier, fichierTeste->Tampon.OctetsLus(),
-                           fichierTeste->Taille, kPendantLaLecture);
-        };
-        const bool avecControle = cleControle && m == methodeImage;
-        const stats::TMesureStats mesure = [&] {
-          try {
-            if (avecControle) {
-              return stats::MesurerAvecControle(demande, *cleControle, &longue.Progression());
-            }
-            stats::TMesureStats seule;
-            seule.Chiffre = stats::MesurerStats(demande, &longue.Progression());
-            return seule;
-          } catch (const Exception&) {
-            verifierFichier();
-            throw;
-          }
-        }();
-        verifierFichier();
-        ligneEnCours.fetch_add(1);
-        for (const stats::TResultatTest& t : stats::Tests(mesure.Chiffre)) marque |= t.Suspect();
-        ecrire(mesure.Chiffre);
-        if (avecControle) ecrire(mesure.Controle);
-        if (sortieImage && m == methodeImage) {
-          panneaux.push_back(Panneau(mesure, avecControle, plan.Fichier));
-        }
-      }
-    }
+  }
+
+  // After the last row: the array closed or the notes, then the picture.
+  void Conclure(TCommandeLongue& longue) {
     if (tableauJson) {
       tableauJson->Fermer();
     } else {
@@ -563,20 +556,72 @@ int Stats(const QStringList& arguments) {
               .arg(NomMethode(methodeImage), Nombre(plan.Octets)),
           panneaux);
     }
-  } catch (const EInterruption& e) {
-    // The rows measured stay a valid array; a standard output that cannot
-    // take the bracket has nothing more to lose.
-    if (tableauJson) {
-      try {
-        tableauJson->Fermer();
-      } catch (const std::exception&) {
-      }
-    }
-    // No log to hold the stop line: it goes to standard error.
-    EcrireErreur(longue.Erreurs(), QStringLiteral("rzq stats : %1\n").arg(e.what()));
-    throw;
   }
-  return analyseur.isSet(strict) && marque ? 1 : 0;
+
+  QCommandLineParser analyseur;
+  const TOptionsCommunes communes{"les grilles, les choix de méthode et les octets aléatoires"};
+  const QCommandLineOption octets{
+      "bytes", "Octets clairs de chaque entrée, de 1000 à 100000000 (1000000 par défaut).", "N",
+      "1000000"};
+  const QCommandLineOption methode{
+      "method",
+      "Méthodes mesurées : each (1 à 5 seules, puis les cinq tirées au hasard pour chaque "
+      "octet ; par défaut), all (les cinq au hasard seulement) ou 1 à 5 (cette méthode seule).",
+      "all|1..5|each", "each"};
+  const QCommandLineOption fichier{
+      "file",
+      "Mesure aussi le chiffrement de ce fichier, lu par morceaux (refusé comme par "
+      "rzq filetest s'il n'est pas un fichier ordinaire).",
+      "F"};
+  const QCommandLineOption entrees{
+      "input",
+      "Mesure ces entrées seulement, séparées par des virgules : a, aleatoire (ou aléatoire, "
+      "random) et croissante (ou rising), les noms de rzq flux --input et de la clé input du "
+      "JSON.",
+      "E[,E…]"};
+  const QCommandLineOption json{
+      "json",
+      "Écrit un tableau JSON d'objets, un par ligne, au lieu du tableau aligné : input (a, "
+      "aleatoire, croissante ou fichier), method (1 à 5, all, chacha20 pour le témoin), control, "
+      "plain_bytes, cipher_bytes, blocks, method_share, entropy_bits, chi_square, "
+      "serial_correlation, adjacent_equal, block_equal, block_repeat, word_repeat (comptes : "
+      "count, expected), bit_serial (p1, p2 pour m = 2 à 9) et les p-values chi_square_p, "
+      "monobit_p, runs_p, independence_p, serial_correlation_p, adjacent_equal_p, block_equal_p, "
+      "block_repeat_p, word_repeat_2_p, word_repeat_3_p, word_repeat_4_p, byte_serial_p1, "
+      "byte_serial_p2, bit_serial_p (null pour un test sans objet). Interrompu, le tableau est "
+      "fermé sur les lignes mesurées."};
+  const QCommandLineOption sansControle{"no-control", "Sans les lignes témoins (ChaCha20)."};
+  const QCommandLineOption strict{
+      "strict", "Statut 1 quand un test d'une ligne du chiffrement est marqué (!), 0 sinon."};
+  const QCommandLineOption image{
+      "plot",
+      "Dessine aussi, dans FICHIER (.png ou .svg), pour chaque entrée, l'histogramme des "
+      "fréquences des octets chiffrés et leur carte 16 × 16, les p-values des tests contre "
+      "celles du témoin, et les comptes d'octets égaux et de répétitions contre leur attendu, "
+      "pour la méthode all (ou la seule méthode demandée).",
+      "FICHIER"};
+  const QCommandLineOption forcer{"force", "Remplace le fichier de --plot s'il existe."};
+  const QCommandLineOption silence = TCommandeLongue::OptionSilence();
+  const QCommandLineOption large = OptionTableauComplet();
+
+  TPlan plan;
+  std::string nomImage;  // bytes of --plot's name; empty when none
+  std::optional<uint32_t> graine;
+  std::unique_ptr<stats::TCleControle> cleControle;
+  std::atomic<int> nbLignes{0};
+  std::atomic<int> ligneEnCours{1};
+  std::unique_ptr<TFichierTeste> fichierTeste;
+  std::unique_ptr<TImageStats> sortieImage;
+  int methodeImage = 0;
+  std::vector<TPanneauImage> panneaux;
+  std::optional<TTableauJson> tableauJson;
+};
+
+}  // namespace
+
+int Stats(const QStringList& arguments) {
+  TStats commande;
+  return LancerCommandeLongue(commande, arguments);
 }
 
 }  // namespace rzq::cli

@@ -101,10 +101,7 @@ int Version(const QStringList& arguments) {
   } else {
     std::printf("rzq %s\n", RZQ_VERSION);
   }
-  std::string formes;
-  for (const TFormeFlux& f : FormesFlux()) {
-    if (f.Disponible()) formes += (formes.empty() ? "" : ", ") + std::string(f.Nom);
-  }
+  const std::string formes = NomsFormesFlux(true);
   try {
     std::printf("Formes du noyau de flux : %s (en usage : %s)\n", formes.c_str(),
                 FormeFluxEnUsage().Nom);

@@ -28,19 +28,10 @@ std::span<const TFormeFlux> Formes() {
   return formes;
 }
 
-std::string ListeFormes(bool disponiblesSeulement) {
-  std::string liste;
-  for (const TFormeFlux& f : Formes()) {
-    if (disponiblesSeulement && !f.Disponible()) continue;
-    liste += (liste.empty() ? "" : ", ") + std::string(f.Nom);
-  }
-  return liste;
-}
-
 [[noreturn]] void SignalerIndisponible(const char* nom, const char* origine) {
-  throw Exception(
-      std::string(origine) + "la forme « " + nom +
-      " » n'est pas disponible sur ce processeur (formes disponibles : " + ListeFormes(true) + ")");
+  throw Exception(std::string(origine) + "la forme « " + nom +
+                  " » n'est pas disponible sur ce processeur (formes disponibles : " +
+                  NomsFormesFlux(true) + ")");
 }
 
 // The value of RZQ_FORM as a refusal quotes it: whole up to kCitation bytes,
@@ -62,7 +53,7 @@ const TFormeFlux& FormeDeDepart() {
     const TFormeFlux* forme = FormeFluxNommee(nom);
     if (forme == nullptr) {
       throw Exception(std::string("RZQ_FORM : forme inconnue « ") + Citer(nom) +
-                      " » (formes : " + ListeFormes(false) + ")");
+                      " » (formes : " + NomsFormesFlux(false) + ")");
     }
     if (!forme->Disponible()) SignalerIndisponible(forme->Nom, "RZQ_FORM : ");
     return *forme;
@@ -80,6 +71,15 @@ std::atomic<const TFormeFlux*> gEnUsage{nullptr};
 
 std::span<const TFormeFlux> FormesFlux() {
   return Formes();
+}
+
+std::string NomsFormesFlux(bool disponiblesSeulement) {
+  std::string liste;
+  for (const TFormeFlux& f : Formes()) {
+    if (disponiblesSeulement && !f.Disponible()) continue;
+    liste += (liste.empty() ? "" : ", ") + std::string(f.Nom);
+  }
+  return liste;
 }
 
 const TFormeFlux* FormeFluxNommee(std::string_view nom) {

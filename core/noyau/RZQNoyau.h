@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "RZQControle.h"
@@ -76,6 +77,9 @@ struct TFormeFlux {
 
 // Every compiled form, in the order of RZQListeFormes.h, the portable one first.
 std::span<const TFormeFlux> FormesFlux();
+// The names of the compiled forms (of those this processor runs when
+// disponiblesSeulement), in that order, joined by ", ".
+std::string NomsFormesFlux(bool disponiblesSeulement);
 // The compiled form of that name, or nullptr.
 const TFormeFlux* FormeFluxNommee(std::string_view nom);
 // The form in use, picked at the first call (see above).
