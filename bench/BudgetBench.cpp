@@ -411,8 +411,9 @@ using formes::TGrilleRegistres;
 
 #endif
 
-// ---- The benchmarks. Those with forme:N run in the kernel's form N
-// (FormesFlux: 0 portable, 1 avx512vbmi).
+// ---- The benchmarks. Those with forme:N run in row N of the kernel's forms
+// (FormesFlux(), in RZQListeFormes.h's order: on x86-64 0 portable, 1 avx2, 2 avx512bw,
+// 3 avx512vbmi); only the forms this processor runs are registered.
 
 // The draws of one byte: the method's slot, the outputs its method takes
 // (passed over, as many as it drew in the run, so that the reader runs at the
