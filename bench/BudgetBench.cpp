@@ -151,10 +151,10 @@ TBanc::TBanc() {
   Recommencer();
   uint64_t comptes[methodes::kNombre] = {};
   TAvancementLot avancement;
-  Fidele =
-      Fidele &&
-      FormesFlux()[0].ChiffrerLot(Etat, kNumeros, comptes, Clair, kOctets, Sortie, avancement) &&
-      avancement.Chiffres == Emis && std::memcmp(Sortie, Flux, Emis) == 0 && Arrivee();
+  Fidele = Fidele &&
+           FormesFlux()[0].ChiffrerLot(Etat, GenerateurCommun(), kNumeros, comptes, Clair, kOctets,
+                                       Sortie, avancement) &&
+           avancement.Chiffres == Emis && std::memcmp(Sortie, Flux, Emis) == 0 && Arrivee();
 
   // The decoder's run on that stream: each window's cells, and the cell,
   // length and plain byte that their recognition gives.
@@ -551,8 +551,8 @@ void BM_ChiffreEnchaine(benchmark::State& state) {
   ParPasses(
       state,
       [&](TBanc& banc) {
-        sain = forme.ChiffrerLot(etat, kNumeros, comptes, banc.Clair, kOctets, banc.Sortie,
-                                 avancement);
+        sain = forme.ChiffrerLot(etat, GenerateurCommun(), kNumeros, comptes, banc.Clair, kOctets,
+                                 banc.Sortie, avancement);
       },
       [&](const TBanc& banc) -> const char* {
         if (!sain) return "the secure check failed";

@@ -114,11 +114,11 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
     // Decided for each batch: the progress hook runs between two batches,
     // and the grid must still be sound for the kernel to run on it.
     if (NoyauPossible()) {
-      const TFormeFlux& forme = FormeFluxEnUsage();
+      const TFormeFlux& forme = Forme();
       TAvancementLot avancement;
-      const bool sain =
-          forme.ChiffrerLot(EtatNoyau(forme.Parcours), Numeros, Comptes.data(), clair.data(),
-                            static_cast<std::size_t>(lus), chiffre.data(), avancement);
+      const bool sain = forme.ChiffrerLot(
+          EtatNoyau(forme.Parcours), GenerateurCommun(), Numeros, Comptes.data(), clair.data(),
+          static_cast<std::size_t>(lus), chiffre.data(), avancement);
       if (!sain) {
         echouer(lus, avancement.Clairs, avancement.Chiffres);
         SignalerGrilleInvalide();

@@ -14,7 +14,7 @@ namespace {
 // rather than reading them one by one (86 ns). Unrolled whole: the loop's
 // own counting is a fifth of its work.
 [[gnu::optimize("no-tree-vectorize")]] bool ControlePortable(const uint8_t* cellules,
-                                                            const uint8_t* index) {
+                                                             const uint8_t* index) {
   // Byte k of a word (its k-th lowest, as shifts count) for value v + k.
   constexpr uint64_t kPremiers = 0x0706050403020100u;
   uint64_t attendu = kPremiers, ecart = 0;

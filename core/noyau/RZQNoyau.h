@@ -44,11 +44,11 @@ namespace rzq {
 // Encodes the n plain bytes at clair into chiffre, which has room for 4 * n
 // bytes (and may receive up to 3 bytes past the blocks). numeros maps the
 // method slots to method numbers (0 to 4); comptes counts each method. Draws
-// from the process-wide generator as Hasard would. Returns false when the
-// secure check failed.
-using TChiffrerLot = bool (*)(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
-                              const uint8_t* clair, std::size_t n, uint8_t* chiffre,
-                              TAvancementLot& avancement);
+// from generateur as Hasard draws from the process-wide one, which is what
+// the programs pass. Returns false when the secure check failed.
+using TChiffrerLot = bool (*)(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
+                              uint64_t* comptes, const uint8_t* clair, std::size_t n,
+                              uint8_t* chiffre, TAvancementLot& avancement);
 
 // Decodes the blocks at chiffre while at least 4 of its disponibles bytes
 // remain and fewer than place plain bytes have been written to clair. Stops
@@ -80,8 +80,11 @@ const TFormeFlux* FormeFluxNommee(std::string_view nom);
 // The form in use, picked at the first call (see above).
 const TFormeFlux& FormeFluxEnUsage();
 // Makes the kernel's callers use forme (a row of FormesFlux) from their next
-// batch on; raises Exception when this processor cannot run it. While no
-// stream call runs.
+// batch on, unless they were given one of their own (TRZQGrille::UtiliserForme);
+// raises Exception when this processor cannot run it. While no stream call runs.
 void ChoisirFormeFlux(const TFormeFlux& forme);
+// Raises Exception, naming the forms this processor runs, when it cannot run
+// forme.
+void ExigerDisponible(const TFormeFlux& forme);
 
 }  // namespace rzq
