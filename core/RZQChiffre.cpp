@@ -83,7 +83,7 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TLotSecret clair(kTailleLot);
+  TLotSecret clair(TailleDepart(entree, kTailleLot));
   TLotSecret chiffre;  // sized by the first batch: a short stream takes little
   TBlocChiffre bloc;
   bloc.reserve(4);
@@ -106,8 +106,7 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
   };
 
   for (;;) {
-    const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(clair.data()),
-                                             static_cast<std::streamsize>(kTailleLot));
+    const std::streamsize lus = LireLot(entree, clair, 0, kTailleLot);
     if (lus <= 0) break;
     chiffre.Assurer(4 * static_cast<std::size_t>(lus));  // the blocks and what may pass them
     std::size_t ecrits = 0;

@@ -8,13 +8,17 @@ namespace {
 
 // Eight values a step: the eight cells that their index entries name,
 // gathered into one 64-bit word and compared with the eight values at once.
-// The vectoriser stays off: its byte gathers cost this loop twice over on a
-// processor without one (205 ns against 66 on the machine of the README's
-// budget), and so do the shifts that take the entries out of a 64-bit load
-// rather than reading them one by one (86 ns). Unrolled whole: the loop's
-// own counting is a fifth of its work.
-[[gnu::optimize("no-tree-vectorize")]] bool ControlePortable(const uint8_t* cellules,
-                                                             const uint8_t* index) {
+// The vectoriser stays off: without a gather of bytes, its loop took 205 ns
+// a check against 66 for this one on the machine of the README's budget;
+// taking the entries out of one 64-bit load by shifts, rather than reading
+// them one by one, took 86. Unrolled whole: the loop's own counting is a
+// fifth of its work.
+#if defined(__clang__)  // the fuzzers' build: no such attribute, and its speed does not matter
+#define RZQ_SANS_VECTORISEUR
+#else
+#define RZQ_SANS_VECTORISEUR gnu::optimize("no-tree-vectorize")
+#endif
+[[RZQ_SANS_VECTORISEUR]] bool ControlePortable(const uint8_t* cellules, const uint8_t* index) {
   // Byte k of a word (its k-th lowest, as shifts count) for value v + k.
   constexpr uint64_t kPremiers = 0x0706050403020100u;
   uint64_t attendu = kPremiers, ecart = 0;
@@ -27,6 +31,7 @@ namespace {
   }
   return ecart == 0;
 }
+#undef RZQ_SANS_VECTORISEUR
 
 }  // namespace
 
