@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "FormesEmulees.h"
+#include "noyau/RZQFormesEmulees.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "noyau/RZQNoyau.h"
