@@ -23,7 +23,6 @@
 #include "RZQReconnaissance.h"
 #include "noyau/RZQNoyau.h"
 #include "noyau/RZQPasScalaire.h"
-#include "noyau/RZQProcesseur.h"
 #include "noyau/RZQVecteur512.h"
 
 namespace rzq {
@@ -514,7 +513,7 @@ BENCHMARK(BM_Controle)->ArgName("forme")->DenseRange(0, static_cast<int>(FormesF
 // The vector loops' check, on the grid in registers.
 void BM_ControleRegistres(benchmark::State& state) {
   state.SetLabel("avx512vbmi");
-  if (!Processeur().Avx512Vbmi) {
+  if (const TFormeFlux* f = FormeFluxNommee("avx512vbmi"); f == nullptr || !f->Disponible()) {
     state.SkipWithError("the processor lacks AVX-512 VBMI");
     return;
   }

@@ -359,11 +359,26 @@ constexpr std::size_t kPileEffacee = std::size_t{8} << 10;
 #undef RZQ_ZERO8
 #undef RZQ_ZERO
 
+#if !defined(RZQ_AVX512_EMULE)
+namespace {
+// With AVX-512 F and BW, which the form also needs.
+bool ProcesseurAvx512Vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+}  // namespace
+#endif
+
 extern constinit const TFormeFlux kFormeAvx512Vbmi = {
-    RZQ_NOM_512("avx512vbmi"), RZQ_REQUISE_512(&TProcesseur::Avx512Vbmi),
-    EParcours::Composes,       ChiffrerLotAvx512,
-    DechiffrerLotAvx512,       ChiffrerOctetsAvx512,
-    DechiffrerOctetsAvx512,    ControleVecteur};
+    .Nom = RZQ_NOM_512("avx512vbmi"),
+    .Requise = RZQ_REQUISE_512(ProcesseurAvx512Vbmi),
+    .Parcours = EParcours::Composes,
+    .ChiffrerLot = ChiffrerLotAvx512,
+    .DechiffrerLot = DechiffrerLotAvx512,
+    .ChiffrerOctets = ChiffrerOctetsAvx512,
+    .DechiffrerOctets = DechiffrerOctetsAvx512,
+    .Controle = ControleVecteur};
 
 }  // namespace RZQ_ESPACE_512
 

@@ -37,7 +37,6 @@
 
 #include "RZQControle.h"
 #include "RZQNoyauOctets.h"
-#include "RZQProcesseur.h"
 
 namespace rzq {
 
@@ -58,11 +57,15 @@ using TDechiffrerLot = bool (*)(const TEtatNoyau& etat, const uint8_t* chiffre,
                                 std::size_t disponibles, uint8_t* clair, std::size_t place,
                                 TAvancementLot& avancement);
 
-// One form of the kernel.
+// Whether the processor this process runs on has what a form needs: each
+// form's file reads the features it needs itself.
+using TProcesseurApte = bool (*)();
+
+// One form of the kernel, filled by designated names in the form's file.
 struct TFormeFlux {
   const char* Nom;
-  bool TProcesseur::*Requise;  // the feature it needs of the processor; nullptr: none
-  EParcours Parcours;          // how it reads the walk table
+  TProcesseurApte Requise;  // nullptr: every processor runs it
+  EParcours Parcours;       // how it reads the walk table
   TChiffrerLot ChiffrerLot;
   TDechiffrerLot DechiffrerLot;
   TChiffrerOctetsLot ChiffrerOctets;
@@ -70,7 +73,7 @@ struct TFormeFlux {
   TControleGrille Controle;
 
   // The processor runs it.
-  bool Disponible() const { return Requise == nullptr || Processeur().*Requise; }
+  bool Disponible() const { return Requise == nullptr || Requise(); }
 };
 
 // Every compiled form, in the order of RZQListeFormes.h, the portable one first.

@@ -236,15 +236,15 @@ void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterat
 
 // The row of a scalar form whose grid check is Controle.
 template <TControleGrille Controle>
-constexpr TFormeFlux Forme(const char* nom, bool TProcesseur::*requise) {
-  return {nom,
-          requise,
-          EParcours::Couples,
-          ChiffrerLot<Controle>,
-          DechiffrerLot<Controle>,
-          ChiffrerOctets<Controle>,
-          DechiffrerOctets<Controle>,
-          Controle};
+constexpr TFormeFlux Forme(const char* nom, TProcesseurApte requise) {
+  return {.Nom = nom,
+          .Requise = requise,
+          .Parcours = EParcours::Couples,
+          .ChiffrerLot = ChiffrerLot<Controle>,
+          .DechiffrerLot = DechiffrerLot<Controle>,
+          .ChiffrerOctets = ChiffrerOctets<Controle>,
+          .DechiffrerOctets = DechiffrerOctets<Controle>,
+          .Controle = Controle};
 }
 
 }  // namespace rzq::formes::scalaire
