@@ -12,11 +12,13 @@ namespace {
 // a check against 66 for this one on the machine of the README's budget;
 // taking the entries out of one 64-bit load by shifts, rather than reading
 // them one by one, took 86. Unrolled whole: the loop's own counting is a
-// fifth of its work.
-#if defined(__clang__)  // the fuzzers' build: no such attribute, and its speed does not matter
-#define RZQ_SANS_VECTORISEUR
+// fifth of its work. Aligned on a cache line, so that its 4.5 KiB of code
+// run alike whatever the link puts before them (3 % of the self-test from
+// one order of the core's files to another).
+#if defined(__clang__)  // the fuzzers' build: clang has no optimize attribute
+#define RZQ_SANS_VECTORISEUR gnu::aligned(64)
 #else
-#define RZQ_SANS_VECTORISEUR gnu::optimize("no-tree-vectorize")
+#define RZQ_SANS_VECTORISEUR gnu::optimize("no-tree-vectorize"), gnu::aligned(64)
 #endif
 [[RZQ_SANS_VECTORISEUR]] bool ControlePortable(const uint8_t* cellules, const uint8_t* index) {
   // Byte k of a word (its k-th lowest, as shifts count) for value v + k.
