@@ -24,7 +24,6 @@
 #include "RZQReconnaissance.h"
 #include "noyau/RZQNoyau.h"
 #include "noyau/RZQPasScalaire.h"
-#include "noyau/RZQProcesseur.h"
 #include "noyau/RZQVecteur512.h"
 
 namespace rzq {
@@ -152,10 +151,10 @@ TBanc::TBanc() {
   Recommencer();
   uint64_t comptes[methodes::kNombre] = {};
   TAvancementLot avancement;
-  Fidele =
-      Fidele &&
-      FormesFlux()[0].ChiffrerLot(Etat, kNumeros, comptes, Clair, kOctets, Sortie, avancement) &&
-      avancement.Chiffres == Emis && std::memcmp(Sortie, Flux, Emis) == 0 && Arrivee();
+  Fidele = Fidele &&
+           FormesFlux()[0].ChiffrerLot(Etat, GenerateurCommun(), kNumeros, comptes, Clair, kOctets,
+                                       Sortie, avancement) &&
+           avancement.Chiffres == Emis && std::memcmp(Sortie, Flux, Emis) == 0 && Arrivee();
 
   // The decoder's run on that stream: each window's cells, and the cell,
   // length and plain byte that their recognition gives.
@@ -513,7 +512,10 @@ void BM_ControleRegistres(benchmark::State& state) {
 #endif
 }
 [[maybe_unused]] const benchmark::internal::Benchmark* const kControleRegistres =
-    Processeur().Avx512Vbmi
+    [] {
+      const TFormeFlux* f = FormeFluxNommee("avx512vbmi");
+      return f != nullptr && f->Disponible();
+    }()
         ? benchmark::RegisterBenchmark("BM_ControleRegistres", BM_ControleRegistres)
         : nullptr;
 
@@ -539,8 +541,8 @@ void BM_ChiffreEnchaine(benchmark::State& state) {
   ParPasses(
       state,
       [&](TBanc& banc) {
-        sain = forme.ChiffrerLot(etat, kNumeros, comptes, banc.Clair, kOctets, banc.Sortie,
-                                 avancement);
+        sain = forme.ChiffrerLot(etat, GenerateurCommun(), kNumeros, comptes, banc.Clair, kOctets,
+                                 banc.Sortie, avancement);
       },
       [&](const TBanc& banc) -> const char* {
         if (!sain) return "the secure check failed";

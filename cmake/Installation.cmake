@@ -14,7 +14,10 @@ install(FILES ${rzq_donnees}/rzqtester.desktop ${rzq_donnees}/rzqfiletester.desk
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${rzq_donnees}/icons/rzqtester.svg ${rzq_donnees}/icons/rzqfiletester.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${rzq_donnees}/completion/rzq
+# The completion with the kernel's forms from their list (core/CMakeLists.txt).
+list(JOIN RZQ_NOMS_FORMES " " RZQ_NOMS_FORMES_ESPACES)
+configure_file(${rzq_donnees}/completion/rzq.in ${PROJECT_BINARY_DIR}/data/completion/rzq @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/completion/rzq
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 configure_file(${rzq_donnees}/fr.rzq.RZQ.metainfo.xml.in fr.rzq.RZQ.metainfo.xml @ONLY)

@@ -21,6 +21,7 @@ namespace {
 // What the two passes work on.
 struct TPasses {
   const TFormeFlux& Forme;
+  TIARand& Generateur;  // the encoder's draws
   TEtatNoyau Chiffre;
   TEtatNoyau Dechiffre;
   const uint8_t* Numeros;
@@ -58,9 +59,9 @@ void Sauvegarde(const TPasses& p, TLot& lot, ESens sens) {
   copier(p.Chiffre.Index, lot.Index, sizeof lot.Index);
   copier(p.Comptes, lot.Comptes, sizeof lot.Comptes);
   if (vers) {
-    lot.Generateur.Prendre(GenerateurCommun());
+    lot.Generateur.Prendre(p.Generateur);
   } else {
-    lot.Generateur.Restaurer(GenerateurCommun());
+    lot.Generateur.Restaurer(p.Generateur);
   }
 }
 
@@ -69,8 +70,8 @@ void Sauvegarde(const TPasses& p, TLot& lot, ESens sens) {
 void Chiffrer(const TPasses& p, TLot& lot, uint32_t debut, uint32_t taille) {
   Sauvegarde(p, lot, ESens::MettreDeCote);
   lot.Debut = debut;
-  p.Forme.ChiffrerOctets(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, debut), taille,
-                         lot.Iterations.data(), lot.Chiffre);
+  p.Forme.ChiffrerOctets(p.Chiffre, p.Generateur, p.Numeros, p.Comptes, Decaler(p.Source, debut),
+                         taille, lot.Iterations.data(), lot.Chiffre);
 }
 
 // The decoder's pass over the iterations the encoder did whole.
@@ -85,8 +86,8 @@ const TOctetEnSuspens& Rejouer(const TPasses& p, TLot& lot) {
   Sauvegarde(p, lot, ESens::Rendre);
   const uint32_t k = lot.Dechiffre.Faites;
   TAvancementOctets avancement;
-  p.Forme.ChiffrerOctets(p.Chiffre, p.Numeros, p.Comptes, Decaler(p.Source, lot.Debut), k + 1,
-                         lot.Iterations.data(), avancement);
+  p.Forme.ChiffrerOctets(p.Chiffre, p.Generateur, p.Numeros, p.Comptes,
+                         Decaler(p.Source, lot.Debut), k + 1, lot.Iterations.data(), avancement);
   return lot.Iterations[k];
 }
 
@@ -250,8 +251,10 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
     for (uint8_t k = 0; k < 4; ++k) suspens.Fenetre[k] = k < suspens.Emis ? bloc[k] : Hasard(256);
     return 0;
   }
-  const TFormeFlux& forme = FormeFluxEnUsage();
+  // Both passes in the encoder's form.
+  const TFormeFlux& forme = chiffre.Forme();
   const TPasses passes{forme,
+                       GenerateurCommun(),
                        chiffre.EtatNoyau(forme.Parcours),
                        dechiffre.EtatNoyau(forme.Parcours),
                        chiffre.Numeros,

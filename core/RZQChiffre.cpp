@@ -83,7 +83,7 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TLotSecret clair(kTailleLot);
+  TLotSecret clair(TailleDepart(entree, kTailleLot));
   TLotSecret chiffre;  // sized by the first batch: a short stream takes little
   TBlocChiffre bloc;
   bloc.reserve(4);
@@ -106,19 +106,18 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
   };
 
   for (;;) {
-    const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(clair.data()),
-                                             static_cast<std::streamsize>(kTailleLot));
+    const std::streamsize lus = LireLot(entree, clair, 0, kTailleLot);
     if (lus <= 0) break;
     chiffre.Assurer(4 * static_cast<std::size_t>(lus));  // the blocks and what may pass them
     std::size_t ecrits = 0;
     // Decided for each batch: the progress hook runs between two batches,
     // and the grid must still be sound for the kernel to run on it.
     if (NoyauPossible()) {
-      const TFormeFlux& forme = FormeFluxEnUsage();
+      const TFormeFlux& forme = Forme();
       TAvancementLot avancement;
-      const bool sain =
-          forme.ChiffrerLot(EtatNoyau(forme.Parcours), Numeros, Comptes.data(), clair.data(),
-                            static_cast<std::size_t>(lus), chiffre.data(), avancement);
+      const bool sain = forme.ChiffrerLot(
+          EtatNoyau(forme.Parcours), GenerateurCommun(), Numeros, Comptes.data(), clair.data(),
+          static_cast<std::size_t>(lus), chiffre.data(), avancement);
       if (!sain) {
         echouer(lus, avancement.Clairs, avancement.Chiffres);
         SignalerGrilleInvalide();

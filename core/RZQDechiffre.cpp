@@ -43,10 +43,10 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
 void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TLotSecret chiffre(kTailleLot);
-  TLotSecret clair(kTailleLot);
-  std::size_t debut = 0, fin = 0;  // cipher bytes read and not yet used
-  std::size_t decodes = 0;         // plain bytes not yet written
+  TLotSecret chiffre(TailleDepart(entree, kTailleLot));
+  TLotSecret clair(chiffre.size());  // grown to a batch when it fills (place, below)
+  std::size_t debut = 0, fin = 0;    // cipher bytes read and not yet used
+  std::size_t decodes = 0;           // plain bytes not yet written
   bool finDuFlux = false;
 
   auto ecrire = [&] {
@@ -60,7 +60,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
 
   // The kernel runs only on a sound grid; the grid can change only where
   // the progress hook runs, so that is decided again there.
-  const TFormeFlux& forme = FormeFluxEnUsage();
+  const TFormeFlux& forme = Forme();
   bool noyau = NoyauPossible();
   auto livrer = [&] {  // writes the decoded bytes, then tells the hook
     const std::uint64_t n = ecrire();
@@ -68,6 +68,11 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       suivi->Avancer(n);
       noyau = NoyauPossible();
     }
+  };
+  // Room for the next plain bytes: the buffer grown to a batch once it is full.
+  auto place = [&] {
+    clair.Agrandir(decodes < clair.size() ? 0 : kTailleLot, decodes);
+    return clair.size() - decodes;
   };
 
   try {
@@ -78,8 +83,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
         std::memmove(chiffre.data(), chiffre.data() + debut, disponibles);
         debut = 0;
         fin = disponibles;
-        const std::streamsize lus = entree.sgetn(reinterpret_cast<char*>(chiffre.data() + fin),
-                                                 static_cast<std::streamsize>(kTailleLot - fin));
+        const std::streamsize lus = LireLot(entree, chiffre, fin, kTailleLot);
         if (lus <= 0) {
           finDuFlux = true;
         } else {
@@ -91,9 +95,10 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
 
       if (noyau && disponibles >= 4) {
         TAvancementLot avancement;
+        const std::size_t libres = place();  // may move the buffer
         const bool sain =
             forme.DechiffrerLot(EtatNoyau(forme.Parcours), chiffre.data() + debut, disponibles,
-                                clair.data() + decodes, kTailleLot - decodes, avancement);
+                                clair.data() + decodes, libres, avancement);
         debut += avancement.Chiffres;
         decodes += avancement.Clairs;
         if (!sain) SignalerGrilleInvalide();
@@ -120,6 +125,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
       }
       Evoluer(octet);
       debut += longueur;
+      place();
       clair[decodes++] = octet;
       if (decodes == kTailleLot) livrer();
     }

@@ -56,8 +56,17 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
   Permutations.Copier(source.Permutations);
 }
 
+void TRZQGrille::UtiliserForme(const TFormeFlux& forme) {
+  ExigerDisponible(forme);
+  FormeDonnee = &forme;
+}
+
+const TFormeFlux& TRZQGrille::Forme() const {
+  return FormeDonnee != nullptr ? *FormeDonnee : FormeFluxEnUsage();
+}
+
 bool TRZQGrille::NoyauPossible() const {
-  return FormeFluxEnUsage().Controle(Cases.Grille, Cases.Index);
+  return Forme().Controle(Cases.Grille, Cases.Index);
 }
 
 TEtatNoyau TRZQGrille::EtatNoyau(EParcours parcours) {
@@ -79,10 +88,10 @@ bool TRZQGrille::EnPhase(const TRZQGrille& autre) const {
 }
 
 void TRZQGrille::Verifier() const {
-  // The exact check of cells and index together, as the form in use compiles
+  // The exact check of cells and index together, as the grid's form compiles
   // it; only a grid that fails it is counted again, to tell which of the two
   // was damaged.
-  if (FormeFluxEnUsage().Controle(Cases.Grille, Cases.Index)) [[likely]]
+  if (Forme().Controle(Cases.Grille, Cases.Index)) [[likely]]
     return;
   SignalerGrilleInvalide();
 }

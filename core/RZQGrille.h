@@ -26,6 +26,7 @@
 namespace rzq {
 
 struct TEtatNoyau;
+struct TFormeFlux;
 enum class EParcours : uint8_t;
 
 // Raised by Verifier when the cells still hold every value once but the
@@ -43,6 +44,13 @@ class TRZQGrille : public TObjetSecret {
 
   // Secure mode: every Evoluer ends with Verifier. Not part of the phase.
   bool ModeSecurise = false;
+
+  // The form of the kernel (noyau/RZQNoyau.h) that this grid's streams,
+  // byte loops and checks run in: until it is given one, the form in use.
+  // Raises Exception when this processor cannot run it. Not part of the
+  // phase; Copier keeps it.
+  void UtiliserForme(const TFormeFlux& forme);
+  const TFormeFlux& Forme() const;
 
   // A cell index that holds the value (on a sound grid, the only one; on a
   // grid written by the test writers, the lowest); ERZQException when none does.
@@ -118,6 +126,8 @@ class TRZQGrille : public TObjetSecret {
   }
 
   uint8_t PositionParBalayage(uint8_t valeur) const;
+  const TFormeFlux* FormeDonnee = nullptr;  // nullptr: the form in use
+
   // Drops the walk table's derived forms after a change of the walk table.
   void OublierParcours() {
     ParcoursComposes = TTableParcours();

@@ -13,9 +13,12 @@
 // Read only what was written.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <streambuf>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -60,8 +63,9 @@ using TTamponSecret = TVecteurSecret<uint8_t>;
 // The same for the standard streams' char buffers.
 using TTamponFlux = TVecteurSecret<char>;
 
-// A stream call's buffer, as large as its batch: one secret region, wiped
-// when the buffer goes or grows. Its bytes are left as they come.
+// A stream call's buffer, as large as its batch or less (LireLot): one
+// secret region, wiped when the buffer goes or grows. Its bytes are left as
+// they come.
 class TLotSecret {
  public:
   explicit TLotSecret(std::size_t taille = 0)
@@ -73,10 +77,14 @@ class TLotSecret {
 
   uint8_t* data() { return Octets; }
   uint8_t& operator[](std::size_t i) { return Octets[i]; }
+  std::size_t size() const { return Taille; }
   // At least n bytes from now on; what the buffer held is wiped, not kept.
-  void Assurer(std::size_t n) {
+  void Assurer(std::size_t n) { Agrandir(n, 0); }
+  // At least n bytes from now on, the first gardes kept; the rest is wiped.
+  void Agrandir(std::size_t n, std::size_t gardes) {
     if (n <= Taille) return;
     auto* nouveaux = static_cast<uint8_t*>(AllouerSecret(n));
+    if (gardes > 0) std::memcpy(nouveaux, Octets, gardes);
     LibererSecret(std::exchange(Octets, nouveaux));
     Taille = n;
   }
@@ -85,5 +93,36 @@ class TLotSecret {
   uint8_t* Octets;
   std::size_t Taille;
 };
+
+// The first buffer of a stream call whose batches are lot bytes: what the
+// source says it holds when that is less (a short stream takes little), and
+// a page at least. LireLot grows it.
+inline std::size_t TailleDepart(std::streambuf& source, std::size_t lot) {
+  constexpr std::size_t kPage = 4096;
+  const std::streamsize annonces = source.in_avail();
+  if (annonces <= 0 || static_cast<std::size_t>(annonces) >= lot) return lot;
+  return std::min(lot, std::max(kPage, static_cast<std::size_t>(annonces)));
+}
+
+// Reads at most lot - debut bytes into tampon at debut, as one sgetn of that
+// many would: when they fill a buffer shorter than lot, it grows to lot (its
+// bytes kept) and the read goes on. So the batches are those of a buffer of
+// lot bytes, whatever its first size. Returns sgetn's count.
+inline std::streamsize LireLot(std::streambuf& source, TLotSecret& tampon, std::size_t debut,
+                               std::size_t lot) {
+  const auto lire = [&](std::size_t de, std::size_t a) {
+    return source.sgetn(reinterpret_cast<char*>(tampon.data() + de),
+                        static_cast<std::streamsize>(a - de));
+  };
+  if (debut >= tampon.size()) tampon.Agrandir(lot, debut);
+  const std::size_t place = std::min(tampon.size(), lot);
+  std::streamsize lus = lire(debut, place);
+  if (lus > 0 && debut + static_cast<std::size_t>(lus) == place && place < lot) {
+    tampon.Agrandir(lot, place);
+    const std::streamsize suite = lire(place, lot);
+    if (suite > 0) lus += suite;
+  }
+  return lus;
+}
 
 }  // namespace rzq

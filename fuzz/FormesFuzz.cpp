@@ -11,18 +11,30 @@
 // change's position, 2 bytes each, then the plain bytes. The seed's low 6 bits
 // pick one of 64 grids made once (building a grid's composed walks is costly),
 // and the whole seed seeds the generator for the methods' draws.
+//
+// A hash of the whole input decides two things that libFuzzer's mutations
+// cannot steer, so that each keeps its share however the corpus grows:
+// - on 1 input in 64, the AVX-512 forms on their emulation are compared too
+//   (about a hundred times slower than the others, they would otherwise
+//   bound the whole run);
+// - on 1 input in 4096 (never with the emulation), the plain bytes are
+//   extended, by bytes drawn from the hash, to a little over the streams'
+//   64 KiB batches, so that the encoder's stream calls (without plain cuts)
+//   and the decoder's cross a batch boundary, which inputs of libFuzzer's
+//   lengths never reach.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "noyau/RZQFormesEmulees.h"
 #include "RZQChiffre.h"
-#include "FormesEmulees.h"
 #include "RZQDechiffre.h"
 #include "noyau/RZQNoyau.h"
 
@@ -31,6 +43,30 @@ namespace {
 using namespace rzq;
 
 constexpr int kGrilles = 64;
+constexpr uint64_t kPartEmulees = 64;  // 1 input in kPartEmulees
+constexpr uint64_t kPartLongues = 4096;
+constexpr std::size_t kLot = 64 * 1024;  // the stream calls' batch (RZQChiffre.cpp)
+
+// FNV-1a, 64 bits.
+uint64_t Hache(const uint8_t* octets, std::size_t n) {
+  uint64_t h = 0xCBF29CE484222325u;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ octets[i]) * 0x100000001B3u;
+  return h;
+}
+
+// The plain bytes extended past one batch: the input's, then bytes of a
+// xorshift sequence seeded by the hash, to kLot + 1 to kLot + 4096 bytes.
+std::string Allonger(std::string clair, uint64_t h) {
+  const std::size_t taille = kLot + 1 + (h >> 8) % 4096;
+  uint64_t x = h | 1;
+  while (clair.size() < taille) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    clair += static_cast<char>(x >> 56);
+  }
+  return clair;
+}
 
 [[noreturn]] void Echec(const char* forme, const char* quoi) {
   std::fprintf(stderr, "%s form: %s\n", forme, quoi);
@@ -65,6 +101,7 @@ struct Etat {
       if (!f.Disponible()) continue;
       outils.emplace_back().forme = &f;
     }
+    natives = outils.size();
     // The AVX-512 forms' logic too, on the emulation, whatever the processor.
     outils.emplace_back().forme = &formes::emulee::kFormeAvx512Bw;
     outils.emplace_back().forme = &formes::emulee::kFormeAvx512Vbmi;
@@ -78,17 +115,24 @@ struct Etat {
     // Draws from the generator when it makes the objects.
     TRZQChiffre& Encodeur(uint32_t grille, int methode) {
       auto& e = encodeurs[grille][methode];
-      if (!e) e = TRZQChiffre::PourMethode(methode);
+      if (!e) {
+        e = TRZQChiffre::PourMethode(methode);
+        e->UtiliserForme(*forme);
+      }
       return *e;
     }
     TRZQDechiffre& Decodeur(uint32_t grille) {
       auto& d = decodeurs[grille];
-      if (!d) d = std::make_unique<TRZQDechiffre>();
+      if (!d) {
+        d = std::make_unique<TRZQDechiffre>();
+        d->UtiliserForme(*forme);
+      }
       return *d;
     }
   };
   std::array<std::unique_ptr<TRZQChiffre>, kGrilles> grilles;
-  std::vector<Outils> outils;
+  std::vector<Outils> outils;  // the compiled forms this processor runs, then the emulated ones
+  std::size_t natives = 0;
   std::array<std::unique_ptr<TRZQChiffre>, TRZQChiffre::kNbMethodes + 1> reference;
 };
 
@@ -124,11 +168,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t i = 0; i < (nombres >> 4) % 4; ++i) coupuresChiffre.push_back(lecteur.Mot());
   const uint32_t position = lecteur.Mot();
   const uint32_t valeur = lecteur.Octet();
-  const std::string clair(reinterpret_cast<const char*>(data) + std::min(lecteur.Position, size),
-                          reinterpret_cast<const char*>(data) + size);
+  std::string clair(reinterpret_cast<const char*>(data) + std::min(lecteur.Position, size),
+                    reinterpret_cast<const char*>(data) + size);
+  const uint64_t h = Hache(data, size);
+  const bool emulees = h % kPartEmulees == 0;
+  if (!emulees && (h >> 32) % kPartLongues == 0) clair = Allonger(std::move(clair), h);
+  const std::span<Etat::Outils> outils(etat.outils.data(),
+                                       emulees ? etat.outils.size() : etat.natives);
   const uint32_t numeroGrille = graine % kGrilles;
   const TRZQChiffre& grille = *etat.grilles[numeroGrille];
-  for (Etat::Outils& o : etat.outils) {  // made before the draws below
+  for (Etat::Outils& o : outils) {  // made before the draws below
     o.Encodeur(numeroGrille, methode);
     o.Decodeur(numeroGrille);
   }
@@ -153,8 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t& s : suiteAttendue) s = GenerateurCommun().Next();
 
   std::vector<Issue> issues;
-  for (Etat::Outils& o : etat.outils) {
-    ChoisirFormeFlux(*o.forme);
+  for (Etat::Outils& o : outils) {
     Issue& issue = issues.emplace_back();
     TRZQChiffre& encodeur = o.Encodeur(numeroGrille, methode);
     encodeur.Copier(grille);
@@ -211,10 +259,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (std::size_t i = 1; i < issues.size(); ++i) {
-    const char* nom = etat.outils[i].forme->Nom;
+    const char* nom = outils[i].forme->Nom;
     if (issues[i].Decode != issues[0].Decode) Echec(nom, "decoded bytes differ");
     if (issues[i].Erreurs != issues[0].Erreurs) Echec(nom, "error texts differ");
-    if (!etat.outils[i].Decodeur(numeroGrille).EnPhase(etat.outils[0].Decodeur(numeroGrille)))
+    if (!outils[i].Decodeur(numeroGrille).EnPhase(outils[0].Decodeur(numeroGrille)))
       Echec(nom, "decoder grids differ");
   }
   return 0;

@@ -109,13 +109,14 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
                        const TCrochetVitesse* crochet) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
-  const TFormeFlux& avant = FormeFluxEnUsage();
-  ChoisirFormeFlux(demande.Forme != nullptr ? *demande.Forme : avant);
-  const TALaSortie retablir([&avant] { ChoisirFormeFlux(avant); });
-  mesure.Forme = &FormeFluxEnUsage();
+  const TFormeFlux& forme = demande.Forme != nullptr ? *demande.Forme : FormeFluxEnUsage();
+  ExigerDisponible(forme);
+  mesure.Forme = &forme;
 
   const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
   const auto dechiffre = std::make_unique<TRZQDechiffre>();
+  chiffre->UtiliserForme(forme);
+  dechiffre->UtiliserForme(forme);
   chiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->Copier(*chiffre);

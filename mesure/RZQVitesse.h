@@ -69,8 +69,8 @@ struct TMesureVitesse {
   double OctetsChiffresParOctet() const;
 };
 
-// One row, in the form asked for (the stream loops go back to the form they
-// had when it ends). suivi, when given, hears after each 64 KiB step, outside
+// One row, run by an encoder and a decoder of its own in the form asked for
+// (the form in use stays as it was). suivi, when given, hears after each 64 KiB step, outside
 // the clock, of the microseconds of work just timed; it may stop the measure
 // by raising EInterruption. A decoder error counts as a round trip that did
 // not come back; any other error (memory exhausted, the encoder's secure-mode

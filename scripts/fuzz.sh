@@ -12,7 +12,8 @@ cmake --build --preset fuzz
 
 # Each target with its longest input: the differential one runs every form and
 # the per-byte methods on each input, so its plain texts stay shorter (they
-# still cross many of the generator's 256-output batches).
+# still cross many of the generator's 256-output batches); it extends a share
+# of them past the streams' 64 KiB batches itself.
 # Each run's corpus folder goes away on every exit path.
 corpus=
 trap 'rm -rf "${corpus:-}"' EXIT

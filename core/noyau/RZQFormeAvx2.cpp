@@ -49,10 +49,15 @@ namespace {
   return _mm256_testz_si256(ecart, ecart) != 0;
 }
 
+bool ProcesseurAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+
 }  // namespace
 
 extern constinit const TFormeFlux kFormeAvx2 =
-    scalaire::Forme<ControleAvx2>("avx2", &TProcesseur::Avx2);
+    scalaire::Forme<ControleAvx2>("avx2", ProcesseurAvx2);
 
 }  // namespace rzq::formes
 

@@ -37,10 +37,17 @@ namespace {
   return ecart == 0;
 }
 
+#if !defined(RZQ_AVX512_EMULE)
+bool ProcesseurAvx512Bw() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") != 0;
+}
+#endif
+
 }  // namespace
 
-extern constinit const TFormeFlux kFormeAvx512Bw = scalaire::Forme<ControleAvx512Bw>(
-    RZQ_NOM_512("avx512bw"), RZQ_REQUISE_512(&TProcesseur::Avx512Bw));
+extern constinit const TFormeFlux kFormeAvx512Bw =
+    scalaire::Forme<ControleAvx512Bw>(RZQ_NOM_512("avx512bw"), RZQ_REQUISE_512(ProcesseurAvx512Bw));
 
 }  // namespace RZQ_ESPACE_512
 

@@ -95,12 +95,12 @@ template <bool Securise>
 }
 
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline bool ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros,
-                                            uint64_t* comptes, const uint8_t* __restrict clair,
-                                            std::size_t n, uint8_t* __restrict chiffre,
+[[RZQ_VBMI_INLINE]] inline bool ChiffrerLot(const TEtatNoyau& etat, TIARand& generateur,
+                                            const uint8_t* numeros, uint64_t* comptes,
+                                            const uint8_t* __restrict clair, std::size_t n,
+                                            uint8_t* __restrict chiffre,
                                             TAvancementLot& avancement) {
   const TTablesChiffre tables(etat, numeros);
-  TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
   TGrilleRegistres g = Charger(etat);
   std::size_t i = 0, ecrits = 0;
@@ -175,12 +175,12 @@ template <bool Securise>
 }
 
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline void ChiffrerOctets(const TEtatNoyau& ce, const uint8_t* numeros,
-                                               uint64_t* comptes, TSourceOctets source, uint32_t n,
+[[RZQ_VBMI_INLINE]] inline void ChiffrerOctets(const TEtatNoyau& ce, TIARand& generateur,
+                                               const uint8_t* numeros, uint64_t* comptes,
+                                               TSourceOctets source, uint32_t n,
                                                TOctetEnSuspens* __restrict iterations,
                                                TAvancementOctets& avancement) {
   const TTablesChiffre tables(ce, numeros);
-  TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
   TTirageLot tirage{lecteur};
   TGrilleRegistres g = Charger(ce);
@@ -255,10 +255,12 @@ template <bool Securise>
 // One loop without a call for each secure mode, so that the state stays in
 // registers.
 [[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool ChiffrerLotVecteur(
-    const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes, const uint8_t* clair,
-    std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
-  return etat.Securise ? ChiffrerLot<true>(etat, numeros, comptes, clair, n, chiffre, avancement)
-                       : ChiffrerLot<false>(etat, numeros, comptes, clair, n, chiffre, avancement);
+    const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
+    const uint8_t* clair, std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
+  return etat.Securise
+             ? ChiffrerLot<true>(etat, generateur, numeros, comptes, clair, n, chiffre, avancement)
+             : ChiffrerLot<false>(etat, generateur, numeros, comptes, clair, n, chiffre,
+                                  avancement);
 }
 
 [[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool DechiffrerLotVecteur(
@@ -269,12 +271,12 @@ template <bool Securise>
 }
 
 [[RZQ_VBMI, gnu::flatten, gnu::noinline]] void ChiffrerOctetsVecteur(
-    const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes, TSourceOctets source,
-    uint32_t n, TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
+    const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
+    TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
   if (chiffre.Securise) {
-    ChiffrerOctets<true>(chiffre, numeros, comptes, source, n, iterations, avancement);
+    ChiffrerOctets<true>(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
   } else {
-    ChiffrerOctets<false>(chiffre, numeros, comptes, source, n, iterations, avancement);
+    ChiffrerOctets<false>(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
   }
 }
 
@@ -298,10 +300,11 @@ template <bool Securise>
 
 // Each entry point wipes what its loop left in the registers and on the
 // stack (EffacerTraces).
-bool ChiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
-                       const uint8_t* clair, std::size_t n, uint8_t* chiffre,
+bool ChiffrerLotAvx512(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
+                       uint64_t* comptes, const uint8_t* clair, std::size_t n, uint8_t* chiffre,
                        TAvancementLot& avancement) {
-  const bool sain = ChiffrerLotVecteur(etat, numeros, comptes, clair, n, chiffre, avancement);
+  const bool sain =
+      ChiffrerLotVecteur(etat, generateur, numeros, comptes, clair, n, chiffre, avancement);
   EffacerTraces();
   return sain;
 }
@@ -313,10 +316,10 @@ bool DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre, std::si
   return sain;
 }
 
-void ChiffrerOctetsAvx512(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
-                          TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
-                          TAvancementOctets& avancement) {
-  ChiffrerOctetsVecteur(chiffre, numeros, comptes, source, n, iterations, avancement);
+void ChiffrerOctetsAvx512(const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros,
+                          uint64_t* comptes, TSourceOctets source, uint32_t n,
+                          TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
+  ChiffrerOctetsVecteur(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
   EffacerTraces();
 }
 
@@ -356,11 +359,26 @@ constexpr std::size_t kPileEffacee = std::size_t{8} << 10;
 #undef RZQ_ZERO8
 #undef RZQ_ZERO
 
+#if !defined(RZQ_AVX512_EMULE)
+namespace {
+// With AVX-512 F and BW, which the form also needs.
+bool ProcesseurAvx512Vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+}  // namespace
+#endif
+
 extern constinit const TFormeFlux kFormeAvx512Vbmi = {
-    RZQ_NOM_512("avx512vbmi"), RZQ_REQUISE_512(&TProcesseur::Avx512Vbmi),
-    EParcours::Composes,       ChiffrerLotAvx512,
-    DechiffrerLotAvx512,       ChiffrerOctetsAvx512,
-    DechiffrerOctetsAvx512,    ControleVecteur};
+    .Nom = RZQ_NOM_512("avx512vbmi"),
+    .Requise = RZQ_REQUISE_512(ProcesseurAvx512Vbmi),
+    .Parcours = EParcours::Composes,
+    .ChiffrerLot = ChiffrerLotAvx512,
+    .DechiffrerLot = DechiffrerLotAvx512,
+    .ChiffrerOctets = ChiffrerOctetsAvx512,
+    .DechiffrerOctets = DechiffrerOctetsAvx512,
+    .Controle = ControleVecteur};
 
 }  // namespace RZQ_ESPACE_512
 

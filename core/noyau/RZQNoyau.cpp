@@ -99,8 +99,12 @@ const TFormeFlux& FormeFluxEnUsage() {
   return *forme;
 }
 
-void ChoisirFormeFlux(const TFormeFlux& forme) {
+void ExigerDisponible(const TFormeFlux& forme) {
   if (!forme.Disponible()) SignalerIndisponible(forme.Nom, "");
+}
+
+void ChoisirFormeFlux(const TFormeFlux& forme) {
+  ExigerDisponible(forme);
   gEnUsage.store(&forme, std::memory_order_release);
 }
 

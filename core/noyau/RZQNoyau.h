@@ -39,18 +39,17 @@
 
 #include "RZQControle.h"
 #include "RZQNoyauOctets.h"
-#include "RZQProcesseur.h"
 
 namespace rzq {
 
 // Encodes the n plain bytes at clair into chiffre, which has room for 4 * n
 // bytes (and may receive up to 3 bytes past the blocks). numeros maps the
 // method slots to method numbers (0 to 4); comptes counts each method. Draws
-// from the process-wide generator as Hasard would. Returns false when the
-// secure check failed.
-using TChiffrerLot = bool (*)(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
-                              const uint8_t* clair, std::size_t n, uint8_t* chiffre,
-                              TAvancementLot& avancement);
+// from generateur as Hasard draws from the process-wide one, which is what
+// the programs pass. Returns false when the secure check failed.
+using TChiffrerLot = bool (*)(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
+                              uint64_t* comptes, const uint8_t* clair, std::size_t n,
+                              uint8_t* chiffre, TAvancementLot& avancement);
 
 // Decodes the blocks at chiffre while at least 4 of its disponibles bytes
 // remain and fewer than place plain bytes have been written to clair. Stops
@@ -60,11 +59,15 @@ using TDechiffrerLot = bool (*)(const TEtatNoyau& etat, const uint8_t* chiffre,
                                 std::size_t disponibles, uint8_t* clair, std::size_t place,
                                 TAvancementLot& avancement);
 
-// One form of the kernel.
+// Whether the processor this process runs on has what a form needs: each
+// form's file reads the features it needs itself.
+using TProcesseurApte = bool (*)();
+
+// One form of the kernel, filled by designated names in the form's file.
 struct TFormeFlux {
   const char* Nom;
-  bool TProcesseur::*Requise;  // the feature it needs of the processor; nullptr: none
-  EParcours Parcours;          // how it reads the walk table
+  TProcesseurApte Requise;  // nullptr: every processor runs it
+  EParcours Parcours;       // how it reads the walk table
   TChiffrerLot ChiffrerLot;
   TDechiffrerLot DechiffrerLot;
   TChiffrerOctetsLot ChiffrerOctets;
@@ -72,7 +75,7 @@ struct TFormeFlux {
   TControleGrille Controle;
 
   // The processor runs it.
-  bool Disponible() const { return Requise == nullptr || Processeur().*Requise; }
+  bool Disponible() const { return Requise == nullptr || Requise(); }
 };
 
 // Every compiled form, in the order of RZQListeFormes.h, the portable one first.
@@ -85,9 +88,13 @@ const TFormeFlux* FormeFluxNommee(std::string_view nom);
 // The form in use, picked at the first call (see above).
 const TFormeFlux& FormeFluxEnUsage();
 // Makes the kernel's callers use forme (a row of FormesFlux) from their next
-// batch on; raises Exception when this processor cannot run it. While no
-// stream call runs.
+// batch on, unless they were given one of their own (TRZQGrille::UtiliserForme);
+// raises Exception when this processor cannot run it. While no stream call runs.
 void ChoisirFormeFlux(const TFormeFlux& forme);
+// Raises Exception, naming the forms this processor runs, when it cannot run
+// forme.
+void ExigerDisponible(const TFormeFlux& forme);
+
 // For tests only: forgets the form in use, so that the next FormeFluxEnUsage
 // picks it again from RZQ_FORM. While no stream call runs.
 void TEST_OublierFormeFlux();

@@ -22,6 +22,8 @@
 
 namespace rzq {
 
+class TIARand;
+
 // Where the plain bytes come from.
 enum class ESourceOctets : uint8_t {
   Constante,   // Premier each time
@@ -64,13 +66,15 @@ struct TAvancementOctets {
 };
 
 // The encoder's pass: at most n iterations on the encoder's state chiffre
-// (numeros and comptes as for the stream batches), written to iterations[0..n).
+// (generateur, numeros and comptes as for the stream batches), written to
+// iterations[0..n).
 // Stops when the secure check fails (Arret ControleChiffre): that iteration
 // is drawn, counted and evolved, its state written back, its fill bytes not
 // drawn.
-using TChiffrerOctetsLot = void (*)(const TEtatNoyau& chiffre, const uint8_t* numeros,
-                                    uint64_t* comptes, TSourceOctets source, uint32_t n,
-                                    TOctetEnSuspens* iterations, TAvancementOctets& avancement);
+using TChiffrerOctetsLot = void (*)(const TEtatNoyau& chiffre, TIARand& generateur,
+                                    const uint8_t* numeros, uint64_t* comptes, TSourceOctets source,
+                                    uint32_t n, TOctetEnSuspens* iterations,
+                                    TAvancementOctets& avancement);
 
 // The decoder's pass over iterations[0..n) on the decoder's state dechiffre.
 // Stops before an iteration whose window does not give back its plain byte

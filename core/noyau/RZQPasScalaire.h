@@ -143,10 +143,9 @@ inline constexpr int kPasParOctet = 4;
 inline constexpr int kPasParIteration = 5;
 
 template <TControleGrille Controle>
-bool ChiffrerLot(const TEtatNoyau& etat, const uint8_t* numeros, uint64_t* comptes,
-                 const uint8_t* clair, std::size_t n, uint8_t* chiffre,
+bool ChiffrerLot(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
+                 uint64_t* comptes, const uint8_t* clair, std::size_t n, uint8_t* chiffre,
                  TAvancementLot& avancement) {
-  TIARand& generateur = GenerateurCommun();
   TIARand::TLecteurLots lecteur(generateur);
   std::size_t ecrits = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -186,10 +185,9 @@ bool DechiffrerLot(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t d
 }
 
 template <TControleGrille Controle>
-void ChiffrerOctets(const TEtatNoyau& chiffre, const uint8_t* numeros, uint64_t* comptes,
-                    TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations,
-                    TAvancementOctets& avancement) {
-  TIARand& generateur = GenerateurCommun();
+void ChiffrerOctets(const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros,
+                    uint64_t* comptes, TSourceOctets source, uint32_t n,
+                    TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
   TIARand::TLecteurLots lecteur(generateur);
   TTirageLot tirage{lecteur};
   avancement = {};
@@ -238,15 +236,15 @@ void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterat
 
 // The row of a scalar form whose grid check is Controle.
 template <TControleGrille Controle>
-constexpr TFormeFlux Forme(const char* nom, bool TProcesseur::*requise) {
-  return {nom,
-          requise,
-          EParcours::Couples,
-          ChiffrerLot<Controle>,
-          DechiffrerLot<Controle>,
-          ChiffrerOctets<Controle>,
-          DechiffrerOctets<Controle>,
-          Controle};
+constexpr TFormeFlux Forme(const char* nom, TProcesseurApte requise) {
+  return {.Nom = nom,
+          .Requise = requise,
+          .Parcours = EParcours::Couples,
+          .ChiffrerLot = ChiffrerLot<Controle>,
+          .DechiffrerLot = DechiffrerLot<Controle>,
+          .ChiffrerOctets = ChiffrerOctets<Controle>,
+          .DechiffrerOctets = DechiffrerOctets<Controle>,
+          .Controle = Controle};
 }
 
 }  // namespace rzq::formes::scalaire

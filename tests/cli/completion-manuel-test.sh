@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The completion script and the manual page as a user meets them.
-#   completion SOURCES: what Tab offers for a table of command lines;
+#   completion SOURCES SCRIPT: what Tab offers for a table of command lines,
+#     SCRIPT being the completion as the build made it (data/completion/rzq.in
+#     with the kernel's forms);
 #   manuel SOURCES: the page renders under LC_ALL=C without a troff warning.
 # Exit status 77 (skipped) when bash-completion or man is not installed.
 set -uo pipefail
@@ -22,7 +24,7 @@ case $mode in
     # shellcheck disable=SC1091
     source /usr/share/bash-completion/bash_completion
     # shellcheck disable=SC1091
-    source "$sources/data/completion/rzq"
+    source "$3"
     dossier=$(mktemp -d)
     trap 'rm -rf "$dossier"' EXIT
     touch "$dossier/un.bin" "$dossier/deux.bin"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include "RZQGrille.h"
 
-#include "FormesEmulees.h"
+#include "noyau/RZQFormesEmulees.h"
 #include "RZQTools.h"
 #include "noyau/RZQNoyau.h"
 
@@ -111,7 +111,7 @@ inline std::vector<const TFormeFlux*> FormesCompilees() {
 }
 
 // The same, then the AVX-512 forms built on the emulation, which run here
-// whatever the processor (FormesEmulees.h): for the kernel's own suites.
+// whatever the processor (RZQFormesEmulees.h): for the kernel's own suites.
 inline std::vector<const TFormeFlux*> FormesEprouvees() {
   std::vector<const TFormeFlux*> formes = FormesCompilees();
   formes.push_back(&formes::emulee::kFormeAvx512Bw);

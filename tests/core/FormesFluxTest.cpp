@@ -292,5 +292,25 @@ TEST_P(FormesFlux, AChangedWalkTableIsTheOneApplied) {
 
 RZQ_PAR_FORME(FormesFlux);
 
+// The names that the build reads from RZQListeFormes.h for the files that list
+// the forms (the completion) are the rows' names, in the rows' order: every
+// row compiled here stands in that list, and on x86-64 every listed one is
+// compiled.
+TEST(NomsDesFormes, TheBuildsNamesAreTheRows) {
+  std::vector<std::string> liste;
+  std::istringstream noms(RZQ_NOMS_FORMES);
+  for (std::string nom; std::getline(noms, nom, ',');) liste.push_back(nom);
+  std::vector<std::string> rangs;
+  for (const TFormeFlux& f : rzq::FormesFlux()) rangs.push_back(f.Nom);  // the rows, not the suite
+  std::vector<std::string> communs;
+  std::copy_if(liste.begin(), liste.end(), std::back_inserter(communs), [&](const std::string& n) {
+    return std::find(rangs.begin(), rangs.end(), n) != rangs.end();
+  });
+  EXPECT_EQ(communs, rangs) << "a row whose name the list does not give, or out of its order";
+#if defined(__x86_64__)
+  EXPECT_EQ(liste, rangs);
+#endif
+}
+
 }  // namespace
 }  // namespace rzq

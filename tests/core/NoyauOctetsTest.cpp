@@ -64,7 +64,7 @@ class NoyauOctetsTest : public test::ParForme {
     const TFormeFlux& noyau = FormeFluxEnUsage();
     TOctetEnSuspens iterations[50];
     TAvancementOctets c, d;
-    noyau.ChiffrerOctets(chiffre.Etat(securise), numeros, Comptes.data(),
+    noyau.ChiffrerOctets(chiffre.Etat(securise), GenerateurCommun(), numeros, Comptes.data(),
                          {ESourceOctets::Constante, 'a'}, 50, iterations, c);
     noyau.DechiffrerOctets(dechiffre.Etat(securise), iterations, c.Faites, d);
     return {c, d};
@@ -99,15 +99,15 @@ TEST_P(NoyauOctetsTest, StreamBatchesStopAtTheFirstUnsoundGrid) {
   TEtatIdentite sain, endommage;
   endommage.Endommager('a');
   TAvancementLot avancement;
-  EXPECT_FALSE(forme.ChiffrerLot(endommage.Etat(true), numeros, Comptes.data(), clair.data(),
-                                 clair.size(), chiffre.data(), avancement));
+  EXPECT_FALSE(forme.ChiffrerLot(endommage.Etat(true), GenerateurCommun(), numeros, Comptes.data(),
+                                 clair.data(), clair.size(), chiffre.data(), avancement));
   EXPECT_EQ(avancement.Clairs, 2u);
   EXPECT_FALSE(endommage.Sain());
 
   TEtatIdentite dechiffre;
   dechiffre.Endommager('a');
-  ASSERT_TRUE(forme.ChiffrerLot(sain.Etat(true), numeros, Comptes.data(), clair.data(),
-                                clair.size(), chiffre.data(), avancement));
+  ASSERT_TRUE(forme.ChiffrerLot(sain.Etat(true), GenerateurCommun(), numeros, Comptes.data(),
+                                clair.data(), clair.size(), chiffre.data(), avancement));
   const std::size_t emis = avancement.Chiffres;
   EXPECT_FALSE(forme.DechiffrerLot(dechiffre.Etat(true), chiffre.data(), emis + 4, decode.data(),
                                    decode.size(), avancement));

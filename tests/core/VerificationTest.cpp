@@ -56,14 +56,18 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
     f.index[i] = static_cast<uint8_t>(f.index[i] + 1);  // the cells are still sound
     cas.push_back({"index entry " + std::to_string(i) + " moved", f, false});
   }
-  // Each bit of each index entry flipped in turn: a form that looks a cell up
-  // in the wrong row or column, for any bit of the index, is seen to fail.
+  // Each bit of each index entry and of each cell flipped in turn: a form
+  // that looks a cell up in the wrong row or column, or compares a value with
+  // the wrong lane, for any bit, is seen to fail.
   for (int bit = 0; bit < 8; ++bit) {
     for (int i = 0; i < 256; ++i) {
+      const std::string ou = "bit " + std::to_string(bit) + " of ";
       EtatBrut e = Sain(9);
       e.index[i] = static_cast<uint8_t>(e.index[i] ^ (1u << bit));
-      cas.push_back(
-          {"bit " + std::to_string(bit) + " of index entry " + std::to_string(i), e, false});
+      cas.push_back({ou + "index entry " + std::to_string(i), e, false});
+      EtatBrut f = Sain(10);
+      f.cellules[i] = static_cast<uint8_t>(f.cellules[i] ^ (1u << bit));
+      cas.push_back({ou + "cell " + std::to_string(i), f, false});
     }
   }
   {

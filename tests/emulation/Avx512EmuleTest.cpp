@@ -1,7 +1,7 @@
 // The emulated AVX-512 intrinsics against values worked out by hand from
 // Intel's definitions: element order, index bits that select or are ignored,
 // mask bit order, byte order of the wider elements.
-#include "Avx512Emule.h"
+#include "noyau/RZQAvx512Emule.h"
 
 #include <gtest/gtest.h>
 

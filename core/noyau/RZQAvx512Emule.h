@@ -11,7 +11,7 @@
 #pragma once
 
 #if defined(_IMMINTRIN_H_INCLUDED) || defined(__IMMINTRIN_H)
-#error "Avx512Emule.h replaces <immintrin.h>; do not include both"
+#error "RZQAvx512Emule.h replaces <immintrin.h>; do not include both"
 #endif
 
 #include <cstdint>

@@ -1,0 +1,14 @@
+// The rows of the kernel's AVX-512 forms built on the emulation of their
+// intrinsics (RZQAvx512Emule.h; the library rzqformesemulees, core/CMakeLists.txt,
+// built for the tests and the fuzzers only): always available, and run by
+// the kernel's suites and the differential fuzzer beside the compiled forms.
+#pragma once
+
+#include "noyau/RZQNoyau.h"
+
+namespace rzq::formes::emulee {
+
+extern const TFormeFlux kFormeAvx512Bw;
+extern const TFormeFlux kFormeAvx512Vbmi;
+
+}  // namespace rzq::formes::emulee
