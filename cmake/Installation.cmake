@@ -14,8 +14,19 @@ install(FILES ${rzq_donnees}/rzqtester.desktop ${rzq_donnees}/rzqfiletester.desk
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${rzq_donnees}/icons/rzqtester.svg ${rzq_donnees}/icons/rzqfiletester.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-# The completion with the kernel's forms from their list (core/CMakeLists.txt).
+# The completion and the manual page with the kernel's forms from their list
+# (core/CMakeLists.txt): for the page, "a|b|c" and one roff line a name, the
+# last without its comma.
 list(JOIN RZQ_NOMS_FORMES " " RZQ_NOMS_FORMES_ESPACES)
+list(JOIN RZQ_NOMS_FORMES "|" RZQ_NOMS_FORMES_BARRES)
+set(RZQ_NOMS_FORMES_MAN "")
+foreach(nom IN LISTS RZQ_NOMS_FORMES)
+  if(RZQ_NOMS_FORMES_MAN)
+    string(APPEND RZQ_NOMS_FORMES_MAN " ,\n")
+  endif()
+  string(APPEND RZQ_NOMS_FORMES_MAN ".BR ${nom}")
+endforeach()
+string(REGEX REPLACE "\\.BR ([^\n]*)$" ".B \\1" RZQ_NOMS_FORMES_MAN "${RZQ_NOMS_FORMES_MAN}")
 configure_file(${rzq_donnees}/completion/rzq.in ${PROJECT_BINARY_DIR}/data/completion/rzq @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/data/completion/rzq
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -3,7 +3,9 @@
 #   completion SOURCES SCRIPT: what Tab offers for a table of command lines,
 #     SCRIPT being the completion as the build made it (data/completion/rzq.in
 #     with the kernel's forms);
-#   manuel SOURCES: the page renders under LC_ALL=C without a troff warning.
+#   manuel SOURCES PAGE: the page as the build made it (data/man/rzq.1 with
+#     the version and the kernel's forms) renders under LC_ALL=C without a
+#     troff warning, and nothing of the build is left unfilled in it.
 # Exit status 77 (skipped) when bash-completion or man is not installed.
 set -uo pipefail
 
@@ -13,7 +15,11 @@ sources=$2
 case $mode in
   manuel)
     command -v man >/dev/null || exit 77
-    avertissements=$(LC_ALL=C man --warnings -l "$sources/data/man/rzq.1" 2>&1 >/dev/null)
+    if grep -n '@[A-Z_]*@' "$3"; then
+      echo "rzq.1 : des champs de la construction ne sont pas remplis"
+      exit 1
+    fi
+    avertissements=$(LC_ALL=C man --warnings -l "$3" 2>&1 >/dev/null)
     if [[ -n $avertissements ]]; then
       echo "rzq.1 sous LC_ALL=C : $avertissements"
       exit 1
