@@ -29,8 +29,9 @@ int LancerCommandeLongue(TEtapesCommande& etapes, const QStringList& arguments) 
     if (!etapes.JournalArret()) {
       // No log to hold the stop line: it goes to standard error.
       EcrireErreur(longue.Erreurs(),
-                   QStringLiteral("rzq %1 : %2\n")
-                       .arg(QString::fromUtf8(etapes.Commande), QString::fromUtf8(e.what())));
+                   QStringLiteral("rzq %1 : %2%3\n")
+                       .arg(QString::fromUtf8(etapes.Commande), QString::fromUtf8(e.what()),
+                            etapes.PrecisionArret()));
     }
     throw;
   }

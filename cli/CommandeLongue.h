@@ -42,7 +42,8 @@ class TCommandeLongue {
   TProgressionTerminal Ligne;
 };
 
-// The skeleton of a long command (selftest, filetest, speed, stats, flux):
+// The skeleton of a long command (selftest, filetest, speed, stats, flux,
+// evaluate):
 // the command fills the steps, LancerCommandeLongue runs them in this order.
 //   1. Analyser(arguments): parses the options, checks every value and seeds
 //      the generator (AppliquerGraine, last); returns a status when the
@@ -57,10 +58,11 @@ class TCommandeLongue {
 //      longue.Sortie() as it comes; returns the status (0, or 1 a failed
 //      verdict).
 //   5. A stop (EInterruption) out of Executer: Interrompue() closes what has
-//      been printed, then the stop line « rzq <commande> : <message> » goes
-//      to standard error (here, and nowhere else), unless JournalArret() says
-//      the run's log has written it already; the stop leaves on to Executer
-//      of Lanceur.h, which gives the status.
+//      been printed (or writes what the run had measured), then the stop line
+//      « rzq <commande> : <message><PrecisionArret()> » goes to standard error
+//      (here, and nowhere else), unless JournalArret() says the run's log has
+//      written it already; the stop leaves on to Executer of Lanceur.h, which
+//      gives the status.
 // Any other exception leaves each step unchanged. Built and run on the
 // command's thread; the TCommandeLongue lives as long as the object.
 //
@@ -91,6 +93,9 @@ class TEtapesCommande {
   virtual int Executer(TCommandeLongue& longue) = 0;
   virtual void Interrompue() {}
   virtual bool JournalArret() const { return false; }
+  // What the stop line adds after its message, read once Interrompue() has
+  // run: how far the run went, « (12 clés mesurées sur 50) »; none by default.
+  virtual QString PrecisionArret() const { return {}; }
 
   const char* const Commande;  // its name, as rzq takes it: "stats"
 
