@@ -5,10 +5,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "ImageStats.h"
 #include "Mesures.h"
 #include "Options.h"
+#include "RaisonSysteme.h"
 #include "RZQEvaluation.h"
 #include "RZQTools.h"
 #include "Tableau.h"
@@ -69,22 +72,43 @@ QString TexteJson(const QJsonObject& document) {
   return QString::fromUtf8(QJsonDocument(document).toJson());
 }
 
+// A slice's file read whole (a pipe too, as a shell's <(…) gives it); a
+// folder or an error of the system is told in French with its reason.
+std::string LireTranche(const std::string& nom) {
+  const int fd = ::open(nom.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto impossible = [&nom](int erreur) {
+    return Exception("Impossible de lire « " + TexteAffichable(nom) + " » : " +
+                     RaisonSysteme(erreur));
+  };
+  if (fd < 0) throw impossible(errno);
+  std::string octets;
+  char morceau[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, morceau, sizeof morceau);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int erreur = errno;
+      ::close(fd);
+      throw impossible(erreur);
+    }
+    octets.append(morceau, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return octets;
+}
+
 // What --merge reads: every slice of one run.
 TComptesEvaluation Fusionner(const QStringList& fichiers, TPlanEvaluation& plan) {
   TComptesEvaluation comptes;
   bool premier = true;
   for (const QString& fichier : fichiers) {
     const std::string nom = OctetsArgument(fichier);
-    std::ifstream flux(nom, std::ios::binary);
-    const std::string octets((std::istreambuf_iterator<char>(flux)),
-                             std::istreambuf_iterator<char>());
-    if (!flux.good() && !flux.eof()) {
-      throw Exception("Impossible de lire « " + TexteAffichable(nom) + " »");
-    }
+    const std::string octets = LireTranche(nom);
     QJsonParseError erreur{};
     const QJsonDocument document =
         QJsonDocument::fromJson(QByteArray::fromStdString(octets), &erreur);
-    if (!flux.is_open() || erreur.error != QJsonParseError::NoError || !document.isObject()) {
+    if (erreur.error != QJsonParseError::NoError || !document.isObject()) {
       throw Exception("« " + TexteAffichable(nom) + " » n'est pas un comptage partiel lisible");
     }
     TPlanEvaluation sien;

@@ -75,6 +75,24 @@ TEST(EvaluateCommandeTest, SlicesMergedGiveTheWholeRunsDocumentAndStatus) {
                    .toBool());
 }
 
+// A slice that cannot be read is told in French with the system's reason.
+TEST(EvaluateCommandeTest, MergeSaysWhyASliceCannotBeRead) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const struct {
+    QString Fichier;
+    std::string Raison;
+  } cas[] = {{dossier.path(), "c'est un dossier"},
+             {dossier.filePath("absent.json"), "aucun fichier ou dossier de ce nom"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Raison);
+    const TResultatRzq r = LancerRzq({"evaluate", "--merge", "-q", c.Fichier});
+    EXPECT_EQ(r.Statut, 2);
+    EXPECT_EQ(r.Erreurs, "rzq evaluate : Impossible de lire « " + c.Fichier.toStdString() +
+                             " » : " + c.Raison + "\n");
+  }
+}
+
 TEST(EvaluateCommandeTest, FiguresAreTheSameWhateverTheJobs) {
   const TResultatRzq un =
       LancerRzq(kRun + QStringList{"--json", "--jobs", "1", "--method", "each"});
