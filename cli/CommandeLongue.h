@@ -73,7 +73,6 @@ class TCommandeLongue {
 //     TExemple commande;
 //     return LancerCommandeLongue(commande, arguments);
 //   }
-// TCommandeLongue alone still serves a command that runs its own steps.
 class TEtapesCommande {
  public:
   struct TLigne {
