@@ -105,8 +105,7 @@ double TMesureVitesse::OctetsChiffresParOctet() const {
 
 namespace {
 
-TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
-                       const TCrochetVitesse* crochet) {
+TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
   const TFormeFlux& forme = demande.Forme != nullptr ? *demande.Forme : FormeFluxEnUsage();
@@ -120,7 +119,7 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
   chiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->Copier(*chiffre);
-  if (crochet != nullptr && *crochet) (*crochet)(*chiffre, *dechiffre);
+  demande.TEST_EnPhase(*chiffre, *dechiffre);
 
   // Secret buffers: wiped when they go, however the measure ends.
   TTamponFlux clair(kTailleClair);
@@ -204,12 +203,7 @@ std::size_t OctetsVerrouillesVitesse() {
 }
 
 TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
-  return Mesurer(demande, suivi, nullptr);
-}
-
-TMesureVitesse TEST_MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
-                                   const TCrochetVitesse& crochet) {
-  return Mesurer(demande, suivi, &crochet);
+  return Mesurer(demande, suivi);
 }
 
 }  // namespace rzq
