@@ -116,7 +116,7 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace, const 
   ChiffrerDechiffrer(*o.Encodeur, *o.Decodeur, o.Fichier->Lecture.Flux, o.FluxDecode->Flux,
                      progression,
                      {.Capacite = kCapaciteFluxChiffre,
-                      .SiDecodeurEchoue = ESiDecodeurEchoue::ArreterEncodeur,
+                      .SiDecodeurEchoue = TSiDecodeurEchoue::ArreterEncodeur,
                       .CompterOctetsDecodes = false,
                       .FinChiffrement = [&] {
                         VerifierLecture(lecture, nom);

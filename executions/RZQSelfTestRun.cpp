@@ -250,7 +250,7 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   // error reported, are those of encrypting everything, then decrypting.
   ChiffrerDechiffrer(chiffre, dechiffre, *flux.Source, *flux.Dechiffre, Progression,
                      {.Capacite = kCapaciteFluxTest4,
-                      .SiDecodeurEchoue = ESiDecodeurEchoue::PoursuivreEncodeur,
+                      .SiDecodeurEchoue = TSiDecodeurEchoue::PoursuivreEncodeur,
                       .CompterOctetsDecodes = true,
                       .FinChiffrement = {}});
   flux.Source->clear();
