@@ -103,9 +103,7 @@ double TMesureVitesse::OctetsChiffresParOctet() const {
                           : 0.0;
 }
 
-namespace {
-
-TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi) {
+TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
   const TFormeFlux& forme = demande.Forme != nullptr ? *demande.Forme : FormeFluxEnUsage();
@@ -192,18 +190,12 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi) {
   return mesure;
 }
 
-}  // namespace
-
 std::size_t OctetsVerrouillesVitesse() {
   // The round's pieces: one more is taken while fewer than kOctetsParTour
   // plain bytes are held.
   constexpr std::size_t kMorceaux = (kOctetsParTour + kMorceau - 1) / kMorceau;
   return kMorceaux * OctetsVerrouillesPour(kCapaciteChiffre) + OctetsVerrouillesPour(kTailleClair) +
          OctetsVerrouillesPour(kCapaciteDechiffre);
-}
-
-TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
-  return Mesurer(demande, suivi);
 }
 
 }  // namespace rzq
