@@ -15,6 +15,8 @@ struct TParametresAutotest {
   uint32_t NbIterations = 1000;
   int Methode = 0;
   bool ModeSecurise = true;
+  TSeriesAutotest::TCrochet TEST_Injection =
+      {};  // the run's seam (TSeriesAutotest::TEST_Injection)
 };
 
 // Runs the series, every line written and flushed to sortie as it comes.
@@ -24,9 +26,5 @@ struct TParametresAutotest {
 // written; Executer turns it into the exit status.
 int LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
                           TProgression* progression = nullptr);
-// For tests only: the same run, with a hook that may damage each series'
-// encoder or decoder (TSeriesAutotest::TEST_DefinirCrochet).
-int TEST_LancerAutotestConsole(const TParametresAutotest& parametres, std::FILE* sortie,
-                               TSeriesAutotest::TCrochet crochet, TProgression* progression);
 
 }  // namespace rzq::cli

@@ -5,10 +5,11 @@
 // on standard error every 250 ms from the run's TProgression (by default
 // « 42 % - 9,4 Mo/s - reste 12 s », from FormaterAvancement; a command may give
 // its own text). The line is shown only when standard error is a terminal,
-// TERM is not dumb, the user did not ask for silence (--quiet) and the
-// command's rule (TRegleLigne) allows it; otherwise the object draws nothing
-// and its streams are the plain standard output and standard error. Standard
-// output is never drawn on, so a log written there stays exact.
+// TERM is not dumb, the user did not ask for silence (--quiet), the command's
+// rule (TRegleLigne) allows it and the stream that erases it on standard error
+// could be made; otherwise the object draws nothing and its streams are the
+// plain standard output and standard error. Standard output is never drawn
+// on, so a log written there stays exact.
 //
 // Nothing may share a line with the progress: everything the command writes
 // while the line may be shown goes through Sortie() and Erreurs(), streams

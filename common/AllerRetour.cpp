@@ -62,7 +62,7 @@ void ChiffrerDechiffrer(TRZQChiffre& encodeur, TRZQDechiffre& decodeur, std::ist
   TFluxBorne chiffre(options.Capacite, [progression] {
     if (progression != nullptr) progression->VerifierArret();
   });
-  const bool poursuivre = options.SiDecodeurEchoue == ESiDecodeurEchoue::PoursuivreEncodeur;
+  const bool poursuivre = options.SiDecodeurEchoue == TSiDecodeurEchoue::PoursuivreEncodeur;
   TPremierEchec premier;
   std::exception_ptr echecEncodeur;  // calling thread only
   // A side that fails ends the exchange for the other, which then leaves

@@ -29,7 +29,7 @@ namespace rzq {
 
 // What a failure of the decoder (an error raised while it decodes) does to
 // the encoder.
-enum class ESiDecodeurEchoue {
+enum class TSiDecodeurEchoue {
   // The encoder stops at once; the first failure of either side leaves.
   ArreterEncodeur,
   // The encoder goes on to the end of its source, making every draw it makes
@@ -41,7 +41,7 @@ enum class ESiDecodeurEchoue {
 
 struct TAllerRetour {
   std::size_t Capacite = 0;  // of the ring, in bytes
-  ESiDecodeurEchoue SiDecodeurEchoue = ESiDecodeurEchoue::ArreterEncodeur;
+  TSiDecodeurEchoue SiDecodeurEchoue = TSiDecodeurEchoue::ArreterEncodeur;
   // True: the progression hears of every batch decoded, a unit per plain
   // byte that came back (the encoder's side only checks it for a stop).
   // False: it is only checked for a stop, and the caller counts its own units.

@@ -54,7 +54,7 @@ bool FormeFluxAcceptee(const QString& titre);
 class TAncrages {
  public:
   // Window edges a control keeps its distance from.
-  enum Ancre { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+  enum TAncre { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
   // clientConception: the client area's designed size.
   explicit TAncrages(QSize clientConception) : ClientConception(clientConception) {}

@@ -11,9 +11,9 @@ namespace rzq {
 namespace {
 
 // A chunk is a secret region: a stream of gigabytes is locked only as far as
-// it leaves room for the key material (EVerrouillage::SiPlace).
+// it leaves room for the key material (TVerrouillage::SiPlace).
 char* NouveauMorceau() {
-  return static_cast<char*>(AllouerSecret(TTamponMemoire::kTailleMorceau, EVerrouillage::SiPlace));
+  return static_cast<char*>(AllouerSecret(TTamponMemoire::kTailleMorceau, TVerrouillage::SiPlace));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The figures of a run's progress in words, for the windows' progress strip
 // and the command line's progress line alike: shares in percent; volumes and
-// throughputs in the unit that keeps the figure under a thousand (octets, ko,
-// Mo, Go: powers of 10^3, one decimal beyond octets, a decimal comma);
+// throughputs in the unit that keeps the figure, as shown, under a thousand
+// (octets, ko, Mo, Go: powers of 10^3, one decimal beyond octets, a decimal
+// comma; Go beyond);
 // durations in milliseconds under a second, then in seconds, minutes, hours.
 // A volume is the count of plain bytes that went through the cipher. Free of
 // Qt; any thread may call them.
@@ -26,7 +27,7 @@ std::string FormaterDebit(std::uint64_t octets, double secondes);
 // under a minute, "2 min 05 s" under an hour, "1 h 02 min" beyond.
 std::string FormaterDuree(double secondes);
 // The end of a run: "104,9 Mo en 11,2 s - 9,4 Mo/s", "4,0 ko en 7 ms -
-// 0,6 Mo/s"; the throughput left out when it cannot be measured.
+// 571,4 ko/s"; the throughput left out when it cannot be measured.
 std::string FormaterBilan(std::uint64_t octets, double secondes);
 // " - reste 12 s": the time left of a run that has done part (0 to 1) of its
 // work in secondes, at the pace so far; empty until there is a pace to go by

@@ -46,7 +46,7 @@ class TProgression final : public TSuivi {
   // round trip on two threads): n more units done, then the stop check.
   void Avancer(std::uint64_t n) override {
     Fait.fetch_add(n, std::memory_order_relaxed);
-    if (TEST_Ralenti) TEST_Ralenti();
+    TEST_Ralenti();
     VerifierArret();
   }
   // Working thread, or a thread that does part of its work: raises
@@ -82,10 +82,9 @@ class TProgression final : public TSuivi {
     return static_cast<double>(MaintenantNs() - DebutNs.load(std::memory_order_relaxed)) * 1e-9;
   }
 
-  // For tests only: called on the thread of each Avancer, before the
-  // stop check, to make a small run last. Set it while no run works; unset,
-  // it costs a null test.
-  TCrochetTest TEST_Ralenti;
+  // Seam (CrochetTest.h): called on the thread of each Avancer, before the
+  // stop check, to make a small run last.
+  TCrochetTest<> TEST_Ralenti;
 
  private:
   static std::int64_t MaintenantNs() {

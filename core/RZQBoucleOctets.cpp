@@ -46,12 +46,12 @@ struct TLot : TObjetSecret {
   TAvancementOctets Dechiffre;
 };
 
-enum class ESens : bool { MettreDeCote, Rendre };
+enum class TSens : bool { MettreDeCote, Rendre };
 
 // The encoder's state and the generator's set aside in the lot, or given
 // back from it.
-void Sauvegarde(const TPasses& p, TLot& lot, ESens sens) {
-  const bool vers = sens == ESens::MettreDeCote;
+void Sauvegarde(const TPasses& p, TLot& lot, TSens sens) {
+  const bool vers = sens == TSens::MettreDeCote;
   const auto copier = [vers](void* chez, void* lot, std::size_t taille) {
     std::memcpy(vers ? lot : chez, vers ? chez : lot, taille);
   };
@@ -68,7 +68,7 @@ void Sauvegarde(const TPasses& p, TLot& lot, ESens sens) {
 // The encoder's pass over the lot of taille iterations from debut, its
 // state set aside first.
 void Chiffrer(const TPasses& p, TLot& lot, uint32_t debut, uint32_t taille) {
-  Sauvegarde(p, lot, ESens::MettreDeCote);
+  Sauvegarde(p, lot, TSens::MettreDeCote);
   lot.Debut = debut;
   p.Forme.ChiffrerOctets(p.Chiffre, p.Generateur, p.Numeros, p.Comptes, Decaler(p.Source, debut),
                          taille, lot.Iterations.data(), lot.Chiffre);
@@ -83,7 +83,7 @@ void Dechiffrer(const TPasses& p, TLot& lot) {
 // through the iterations it ran before, up to and including the one that
 // stopped the decoder; returns that one.
 const TOctetEnSuspens& Rejouer(const TPasses& p, TLot& lot) {
-  Sauvegarde(p, lot, ESens::Rendre);
+  Sauvegarde(p, lot, TSens::Rendre);
   const uint32_t k = lot.Dechiffre.Faites;
   TAvancementOctets avancement;
   p.Forme.ChiffrerOctets(p.Chiffre, p.Generateur, p.Numeros, p.Comptes,

@@ -27,15 +27,15 @@ const auto kHasard = [](uint16_t n) { return Hasard(n); };
 
 TRZQChiffre::TRZQChiffre() = default;
 
-TRZQChiffre::TRZQChiffre(uint8_t m) : TRZQChiffre() {
-  if (m >= kNbMethodes) SignalerMethodeInconnue(m + 1);
-  for (uint8_t& numero : Numeros) numero = m;
+// The slots hold the method's index, its number minus one.
+TRZQChiffre::TRZQChiffre(int methode) : TRZQChiffre() {
+  for (uint8_t& numero : Numeros) numero = static_cast<uint8_t>(methode - 1);
 }
 
 std::unique_ptr<TRZQChiffre> TRZQChiffre::PourMethode(int methode) {
   if (methode == 0) return std::make_unique<TRZQChiffre>();
   if (methode < 1 || methode > kNbMethodes) SignalerMethodeInconnue(methode);
-  return std::make_unique<TRZQChiffre>(static_cast<uint8_t>(methode - 1));
+  return std::unique_ptr<TRZQChiffre>(new TRZQChiffre(methode));
 }
 
 void TRZQChiffre::Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const {

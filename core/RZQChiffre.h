@@ -26,13 +26,10 @@ class TRZQChiffre : public TRZQGrille {
 
   // Create: slot i holds method i + 1.
   TRZQChiffre();
-  // CreateMethode: every slot holds method m + 1 (m from 0 to 4, the method's
-  // number minus one). The choice draw is still made for every byte. m > 4
-  // raises ERZQException, whose message names method m + 1.
-  explicit TRZQChiffre(uint8_t m);
-  // The encoder for a method number as the programs give it: 0 for all five
-  // at random (Create), 1 to 5 for that method alone (CreateMethode). Another
-  // number raises ERZQException naming it.
+  // The encoder for a method number, numbered as at every entry point: 0 for
+  // all five at random (Create), 1 to 5 for that method alone in every slot
+  // (CreateMethode; the choice draw is still made for every byte). Another
+  // number raises ERZQException naming it, before any draw.
   static std::unique_ptr<TRZQChiffre> PourMethode(int methode);
 
   // Fills bloc with b's cipher block, then evolves the grid with b.
@@ -55,6 +52,9 @@ class TRZQChiffre : public TRZQGrille {
   void Methode5(uint8_t b, TBlocChiffre& bloc);
 
  private:
+  // Every slot holds method methode, 1 to 5 (PourMethode checks it).
+  explicit TRZQChiffre(int methode);
+
   friend class TBoucleOctets;  // runs the kernel on the slots and counts
   // Fills bloc with the values of the cells of c.
   void Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const;

@@ -54,7 +54,7 @@ TPages PagesDe(void* p, std::size_t n) {
 
 }  // namespace
 
-void* AllouerSecret(std::size_t taille, EVerrouillage verrouillage) {
+void* AllouerSecret(std::size_t taille, TVerrouillage verrouillage) {
   Initialiser();
   const std::size_t donnees = (std::max<std::size_t>(taille, 1) + 63) / 64 * 64;
   if (donnees < taille || donnees > SIZE_MAX / 2) throw std::bad_alloc();
@@ -67,7 +67,7 @@ void* AllouerSecret(std::size_t taille, EVerrouillage verrouillage) {
   // again tells (locks do not stack, and the pages are already counted).
   const TPages pages = PagesDe(base, total);
   bool verrouille = sodium_mlock(base, total) == 0;
-  if (verrouille && verrouillage == EVerrouillage::SiPlace &&
+  if (verrouille && verrouillage == TVerrouillage::SiPlace &&
       gVerrouilles.load(std::memory_order_relaxed) + pages.Longueur > LimiteVerrou() / 2) {
     // libsodium has no guarded allocation without a lock, and sodium_munlock
     // would also wipe the pages and put them back in dumps: munlock undoes

@@ -21,7 +21,7 @@
 namespace rzq {
 
 // How a region counts against the limit of locked memory.
-enum class EVerrouillage {
+enum class TVerrouillage {
   // Key material and bounded working buffers: locked while the limit allows.
   Toujours,
   // Streams that grow with what they hold: locked only while all the regions
@@ -33,7 +33,7 @@ enum class EVerrouillage {
 // taille bytes (0 is taken as 1) in a region of their own, aligned on 64
 // bytes, whose end (rounded up to 64 bytes) abuts the trailing guard page.
 // Raises std::bad_alloc when the system gives no memory.
-void* AllouerSecret(std::size_t taille, EVerrouillage verrouillage = EVerrouillage::Toujours);
+void* AllouerSecret(std::size_t taille, TVerrouillage verrouillage = TVerrouillage::Toujours);
 // Wipes and releases a region from AllouerSecret; nullptr does nothing.
 void LibererSecret(void* p) noexcept;
 

@@ -71,7 +71,7 @@ TTamponFichier::int_type TTamponFichier::underflow() {
     uint64_t permis = Position > Borne ? 0 : Borne - Position;
     if (permis < UINT64_MAX && Position <= Borne) ++permis;
     const std::size_t demande = static_cast<std::size_t>(std::min<uint64_t>(Tampon.size(), permis));
-    if (TEST_AvantLecture) TEST_AvantLecture();
+    TEST_AvantLecture();
     const ssize_t n = ::pread(Descripteur, Tampon.data(), demande, static_cast<off_t>(Position));
     if (n > 0) {
       // Every byte read reaches the reader before the next read: the digest

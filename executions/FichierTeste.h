@@ -64,9 +64,9 @@ class TTamponFichier : public std::streambuf {
   // A byte past the bound has been read: the file went past it.
   bool Deborde() const { return Position > Borne; }
 
-  // For tests only: called on the pass's thread before each read of the file,
-  // so that a test changes the file at a known point of the pass.
-  TCrochetTest TEST_AvantLecture;
+  // Seam (CrochetTest.h): called on the pass's thread before each read of the
+  // file, so that a test changes the file at a known point of the pass.
+  TCrochetTest<> TEST_AvantLecture;
 
  protected:
   int_type underflow() override;

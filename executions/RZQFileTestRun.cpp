@@ -102,7 +102,7 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace, const 
               TProgression* progression) {
   o.Fichier = OuvrirFichierTeste(nom, kPourquoiFichierOrdinaire);
   if (progression != nullptr) progression->AjouterTotal(o.Fichier->Taille);
-  if (etapes.TEST_FichierOuvert) etapes.TEST_FichierOuvert(*o.Fichier);
+  etapes.TEST_FichierOuvert(*o.Fichier);
   o.FluxDecode = std::make_unique<TFluxDecode>(o.Fichier->Relecture, nom, progression);
   o.Encodeur = std::make_unique<TRZQChiffre>();
   o.Decodeur = std::make_unique<TRZQDechiffre>();
@@ -116,7 +116,7 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace, const 
   ChiffrerDechiffrer(*o.Encodeur, *o.Decodeur, o.Fichier->Lecture.Flux, o.FluxDecode->Flux,
                      progression,
                      {.Capacite = kCapaciteFluxChiffre,
-                      .SiDecodeurEchoue = ESiDecodeurEchoue::ArreterEncodeur,
+                      .SiDecodeurEchoue = TSiDecodeurEchoue::ArreterEncodeur,
                       .CompterOctetsDecodes = false,
                       .FinChiffrement = [&] {
                         VerifierLecture(lecture, nom);

@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 
+#include "CrochetTest.h"
 #include "RZQProgression.h"
 #include "RZQRun.h"
 
@@ -46,9 +47,9 @@ struct TEtapesRun {
   // Last step of the clean-up, after the objects are released, whether
   // the run ended normally or through an error: the window enables its button.
   std::function<void()> ApresLiberation;
-  // For tests only: once the file is open, before any byte of it is read (to
-  // set its passes' hooks).
-  std::function<void(TFichierTeste&)> TEST_FichierOuvert = {};
+  // Seam (CrochetTest.h): once the file is open, before any byte of it is
+  // read (to set its passes' seams).
+  TCrochetTest<void(TFichierTeste&)> TEST_FichierOuvert = {};
 };
 
 // Why the run refuses a name that is not a regular file.

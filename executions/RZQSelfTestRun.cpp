@@ -177,28 +177,24 @@ bool TSeriesAutotest::DerouleSerie(TRZQChiffre& chiffre, TRZQDechiffre& dechiffr
   chiffre.ModeSecurise = Options.ModeSecurise();
   dechiffre.ModeSecurise = Options.ModeSecurise();
   dechiffre.Copier(chiffre);
-  Injecter(TEtapeSerie::MiseEnPhase, chiffre, dechiffre);
+  TEST_Injection(TEtapeSerie::MiseEnPhase, chiffre, dechiffre);
   Trace("Contrôle des grilles de départ");
   if (!chiffre.EnPhase(dechiffre)) {
     Trace("Test des grilles: ECHEC, les grilles de départ ne sont pas en phase");
     return false;
   }
   Separateur();
-  Injecter(TEtapeSerie::AvantTest1, chiffre, dechiffre);
+  TEST_Injection(TEtapeSerie::AvantTest1, chiffre, dechiffre);
   if (!Test1(chiffre, dechiffre)) return false;
   Separateur();
-  Injecter(TEtapeSerie::AvantTest2, chiffre, dechiffre);
+  TEST_Injection(TEtapeSerie::AvantTest2, chiffre, dechiffre);
   if (!Test2(chiffre, dechiffre)) return false;
   Separateur();
-  Injecter(TEtapeSerie::AvantTest3, chiffre, dechiffre);
+  TEST_Injection(TEtapeSerie::AvantTest3, chiffre, dechiffre);
   if (!Test3(chiffre, dechiffre)) return false;
   Separateur();
-  Injecter(TEtapeSerie::AvantTest4, chiffre, dechiffre);
+  TEST_Injection(TEtapeSerie::AvantTest4, chiffre, dechiffre);
   return Test4(chiffre, dechiffre);
-}
-
-void TSeriesAutotest::Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
-  if (Crochet) Crochet(etape, chiffre, dechiffre);
 }
 
 bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
@@ -254,7 +250,7 @@ bool TSeriesAutotest::Test4(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   // error reported, are those of encrypting everything, then decrypting.
   ChiffrerDechiffrer(chiffre, dechiffre, *flux.Source, *flux.Dechiffre, Progression,
                      {.Capacite = kCapaciteFluxTest4,
-                      .SiDecodeurEchoue = ESiDecodeurEchoue::PoursuivreEncodeur,
+                      .SiDecodeurEchoue = TSiDecodeurEchoue::PoursuivreEncodeur,
                       .CompterOctetsDecodes = true,
                       .FinChiffrement = {}});
   flux.Source->clear();

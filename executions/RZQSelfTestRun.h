@@ -37,6 +37,7 @@
 #include <functional>
 #include <string>
 
+#include "CrochetTest.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "RZQProgression.h"
@@ -58,7 +59,7 @@ struct TBilanAutotest {
   bool ToutReussi() const { return Reussies == Lancees; }
 };
 
-// Where a series stands when the fault-injection hook is called.
+// Where a series stands when its seam TEST_Injection is called.
 enum class TEtapeSerie {
   MiseEnPhase,  // the decoder has just copied the encoder, before the start check
   AvantTest1,   // each after its separator, before the test reads anything
@@ -70,7 +71,7 @@ enum class TEtapeSerie {
 class TSeriesAutotest {
  public:
   using TPompe = std::function<void()>;
-  using TCrochet = std::function<void(TEtapeSerie, TRZQChiffre&, TRZQDechiffre&)>;
+  using TCrochet = TCrochetTest<void(TEtapeSerie, TRZQChiffre&, TRZQDechiffre&)>;
 
   TSeriesAutotest(TOptionsAutotest options, TTrace trace, TPompe pompe = {});
 
@@ -81,9 +82,9 @@ class TSeriesAutotest {
   // EInterruption after the clean-up lines when the run was stopped.
   TBilanAutotest Lancer();
 
-  // For tests only: a hook that may damage the encoder or the decoder of each
-  // series at the steps TEtapeSerie names.
-  void TEST_DefinirCrochet(TCrochet crochet) { Crochet = std::move(crochet); }
+  // Seam (CrochetTest.h): called at each step TEtapeSerie names of every
+  // series, where it may damage the encoder or the decoder.
+  TCrochet TEST_Injection;
 
  private:
   // One series: true when the start check and the four tests passed.
@@ -97,7 +98,6 @@ class TSeriesAutotest {
   void Trace(const std::string& texte);
   void Separateur();       // 100 hyphens
   void SeparateurSerie();  // 60 equals signs
-  void Injecter(TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre);
   // Test number test (1..4) starts with n iterations: the work left is
   // re-estimated from it.
   void Prevoir(int test, uint32_t n);
@@ -107,7 +107,6 @@ class TSeriesAutotest {
   TOptionsAutotest Options;
   TTrace Sortie;  // never empty
   TPompe Pompe;
-  TCrochet Crochet;
   TProgression* Progression = nullptr;
   int32_t SeriesApres = 0;  // series of the run still to come after this one
   bool ArretSignale = false;

@@ -19,7 +19,7 @@
 namespace {
 
 // The columns of Qt's file list.
-enum EColonne { kNom = 0, kTaille = 1, kType = 2, kDate = 3 };
+enum TColonne { kNom = 0, kTaille = 1, kType = 2, kDate = 3 };
 
 }  // namespace
 

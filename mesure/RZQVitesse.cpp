@@ -103,10 +103,7 @@ double TMesureVitesse::OctetsChiffresParOctet() const {
                           : 0.0;
 }
 
-namespace {
-
-TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
-                       const TCrochetVitesse* crochet) {
+TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
   const TFormeFlux& forme = demande.Forme != nullptr ? *demande.Forme : FormeFluxEnUsage();
@@ -120,7 +117,7 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
   chiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->ModeSecurise = demande.ModeSecurise;
   dechiffre->Copier(*chiffre);
-  if (crochet != nullptr && *crochet) (*crochet)(*chiffre, *dechiffre);
+  demande.TEST_EnPhase(*chiffre, *dechiffre);
 
   // Secret buffers: wiped when they go, however the measure ends.
   TTamponFlux clair(kTailleClair);
@@ -193,23 +190,12 @@ TMesureVitesse Mesurer(const TDemandeVitesse& demande, TSuivi* suivi,
   return mesure;
 }
 
-}  // namespace
-
 std::size_t OctetsVerrouillesVitesse() {
   // The round's pieces: one more is taken while fewer than kOctetsParTour
   // plain bytes are held.
   constexpr std::size_t kMorceaux = (kOctetsParTour + kMorceau - 1) / kMorceau;
   return kMorceaux * OctetsVerrouillesPour(kCapaciteChiffre) + OctetsVerrouillesPour(kTailleClair) +
          OctetsVerrouillesPour(kCapaciteDechiffre);
-}
-
-TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
-  return Mesurer(demande, suivi, nullptr);
-}
-
-TMesureVitesse TEST_MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
-                                   const TCrochetVitesse& crochet) {
-  return Mesurer(demande, suivi, &crochet);
 }
 
 }  // namespace rzq

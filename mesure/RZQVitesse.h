@@ -23,10 +23,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "CrochetTest.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "RZQSuivi.h"
@@ -45,6 +45,9 @@ struct TDemandeVitesse {
   std::uint64_t OctetsParTour = kOctetsParTour;  // smaller in tests, to run several rounds
   const TFormeFlux* Forme =
       nullptr;  // the kernel's form (a row of FormesFlux); none: the one in use
+  // Seam (CrochetTest.h): called once the decoder is in phase, before any
+  // byte, where it may damage either side.
+  TCrochetTest<void(TRZQChiffre&, TRZQDechiffre&)> TEST_EnPhase = {};
 };
 
 // What one row measured.
@@ -82,11 +85,5 @@ TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi = nu
 // one round of kOctetsParTour plain bytes, the decoded bytes), beyond its
 // encoder and decoder: the largest need of locked memory of any command.
 std::size_t OctetsVerrouillesVitesse();
-
-// For tests only: the same row, with a hook called once the decoder is in
-// phase, before any byte, that may damage either side.
-using TCrochetVitesse = std::function<void(TRZQChiffre&, TRZQDechiffre&)>;
-TMesureVitesse TEST_MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi,
-                                   const TCrochetVitesse& crochet);
 
 }  // namespace rzq

@@ -48,13 +48,13 @@ class TSource : public std::streambuf {
   std::size_t Position = 0;
 };
 
-TAllerRetour Options(std::size_t capacite, ESiDecodeurEchoue si) {
+TAllerRetour Options(std::size_t capacite, TSiDecodeurEchoue si) {
   return {.Capacite = capacite,
           .SiDecodeurEchoue = si,
           .CompterOctetsDecodes = false,
           .FinChiffrement = {}};
 }
-const TAllerRetour kArreter = Options(std::size_t{4} << 20, ESiDecodeurEchoue::ArreterEncodeur);
+const TAllerRetour kArreter = Options(std::size_t{4} << 20, TSiDecodeurEchoue::ArreterEncodeur);
 
 // A decoder out of phase fails on its own thread: its message leaves once, and
 // the encoder, held by the bounded stream, stops long before the end of a
@@ -105,18 +105,18 @@ TEST(AllerRetour, EncoderSideFailureEndsTheDecoder) {
 TEST(AllerRetour, DecoderFailurePolicy) {
   struct TCas {
     const char* Nom;
-    ESiDecodeurEchoue Si;
+    TSiDecodeurEchoue Si;
     bool SourceEchoue;
     const char* Erreur;
     bool SourceEntiere;
   };
   const std::string octets = OctetsAleatoires(1'000'000);
   for (const TCas& c : {
-           TCas{"Poursuivre", ESiDecodeurEchoue::PoursuivreEncodeur, false, kMessagePhasePerdue,
+           TCas{"Poursuivre", TSiDecodeurEchoue::PoursuivreEncodeur, false, kMessagePhasePerdue,
                 true},
-           TCas{"PoursuivreLectureEnErreur", ESiDecodeurEchoue::PoursuivreEncodeur, true, "lecture",
+           TCas{"PoursuivreLectureEnErreur", TSiDecodeurEchoue::PoursuivreEncodeur, true, "lecture",
                 true},
-           TCas{"ArreterLectureEnErreur", ESiDecodeurEchoue::ArreterEncodeur, true,
+           TCas{"ArreterLectureEnErreur", TSiDecodeurEchoue::ArreterEncodeur, true,
                 kMessagePhasePerdue, false},
        }) {
     SCOPED_TRACE(c.Nom);
@@ -155,7 +155,7 @@ TEST(AllerRetour, DecoderFailurePolicy) {
 // encoder goes on; with the bytes counted, each plain byte back counts once.
 TEST(AllerRetour, StopAndProgress) {
   const std::string octets = OctetsAleatoires(300'000);
-  TAllerRetour options = Options(4096, ESiDecodeurEchoue::PoursuivreEncodeur);
+  TAllerRetour options = Options(4096, TSiDecodeurEchoue::PoursuivreEncodeur);
   options.CompterOctetsDecodes = true;
   {
     TRZQChiffre encodeur;

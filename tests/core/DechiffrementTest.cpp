@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,15 +22,17 @@ constexpr const char* kFluxTronque =
 
 using test::Cellules;
 
-// An encoder and a decoder in phase, as the programs make them.
+// An encoder and a decoder in phase, as the programs make them (methode: 0
+// for the five at random, 1 to 5 for one).
 struct Paire {
   explicit Paire(int methode, bool securise = false, uint32_t graine = 40)
-      : encodeur((GenerateurCommun().Ensemencer(graine),
-                  methode < 0 ? TRZQChiffre() : TRZQChiffre(methode))) {
+      : chiffre((GenerateurCommun().Ensemencer(graine), TRZQChiffre::PourMethode(methode))),
+        encodeur(*chiffre) {
     encodeur.ModeSecurise = decodeur.ModeSecurise = securise;
     decodeur.Copier(encodeur);
   }
-  TRZQChiffre encodeur;
+  std::unique_ptr<TRZQChiffre> chiffre;
+  TRZQChiffre& encodeur;
   TRZQDechiffre decodeur;
 };
 
@@ -48,12 +51,12 @@ std::string Chiffrer(TRZQChiffre& encodeur, const std::string& clair) {
 }
 
 TEST(Dechiffre, RoundTripsEveryLengthMethodAndMode) {
-  for (int methode = -1; methode < 5; ++methode) {
+  for (int methode = 0; methode <= 5; ++methode) {
     for (bool securise : {false, true}) {
       for (std::size_t n : {0, 1, 2, 3, 7000}) {
-        const std::string nom = "method " + std::to_string(methode + 1) +
-                                (securise ? " secure" : "") + ", " + std::to_string(n) + " bytes";
-        const std::string clair = Aleatoire(n, static_cast<uint32_t>(n + 7 * methode));
+        const std::string nom = "method " + std::to_string(methode) + (securise ? " secure" : "") +
+                                ", " + std::to_string(n) + " bytes";
+        const std::string clair = Aleatoire(n, static_cast<uint32_t>(n + 7 * (methode - 1)));
         {  // whole streams
           Paire p(methode, securise);
           std::istringstream chiffre(Chiffrer(p.encodeur, clair));
@@ -93,7 +96,7 @@ TEST(Dechiffre, WindowExamplesAtTheEndOfTheStream) {
       {"a 3-byte block alone", {4, 0}, {3}},
   };
   for (const auto& c : cas) {
-    Paire p(-1);
+    Paire p(0);
     test::Scripter(c.tirages);
     const std::string clair = std::string("xy").substr(0, c.blocs.size());
     const std::string chiffre = Chiffrer(p.encodeur, clair);
@@ -109,7 +112,7 @@ TEST(Dechiffre, WindowExamplesAtTheEndOfTheStream) {
 }
 
 TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
-  Paire p(-1);
+  Paire p(0);
   const auto avant = Cellules(p.decodeur);
   const uint8_t zero = p.encodeur.TEST_Valeur(0);
   struct {
@@ -138,8 +141,8 @@ TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
 
 TEST(Dechiffre, EveryCutInsideABlockAndEveryStrayByteIsATruncation) {
   // Every method's blocks (2, 3 and 4 bytes), cut at every place.
-  for (int methode = -1; methode < 5; ++methode) {
-    const std::string nom = "method " + std::to_string(methode + 1);
+  for (int methode = 0; methode <= 5; ++methode) {
+    const std::string nom = "method " + std::to_string(methode);
     Paire p(methode, false, 41);
     const std::string clair = "Chiffre! " + Aleatoire(24, 3);
     // The block boundaries, from the same state byte by byte.
@@ -189,7 +192,7 @@ TEST(Dechiffre, EveryCutInsideABlockAndEveryStrayByteIsATruncation) {
 }
 
 TEST(Dechiffre, ABlockLongerThanTheBytesGivenIsRefusedBeforeTheGridEvolves) {
-  Paire p(-1);
+  Paire p(0);
   const auto avant = Cellules(p.decodeur);
   // A byte whose cell shares neither row nor column with the zero fill's cell:
   // with the zero fill, it reads as a two-byte block of the first method.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ TEST_P(FluxConnus, EncodeToTheKnownStreamAndDecodeBack) {
   for (const FluxConnu& c : cas) {
     SCOPED_TRACE("streams.vec line " + std::to_string(c.ligne));
     GenerateurCommun().Ensemencer(c.graine);
-    TRZQChiffre encodeur = c.methode == 0 ? TRZQChiffre() : TRZQChiffre(c.methode - 1);
+    const auto encodeurCas = TRZQChiffre::PourMethode(c.methode);
+    TRZQChiffre& encodeur = *encodeurCas;
     TRZQDechiffre decodeur;
     decodeur.Copier(encodeur);
 

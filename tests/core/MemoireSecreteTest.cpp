@@ -140,16 +140,16 @@ TEST_F(MemoireSecrete, GrowingStreamsLockOnlyWithinHalfTheLimit) {
         if (setrlimit(RLIMIT_MEMLOCK, &limite) != 0) std::_Exit(10);
         if (OctetsSecretsVerrouilles() > (std::size_t{1} << 20)) std::_Exit(11);
         const std::size_t morceau = std::size_t{2} << 20;
-        void* petit = AllouerSecret(64 * 1024, EVerrouillage::SiPlace);
+        void* petit = AllouerSecret(64 * 1024, TVerrouillage::SiPlace);
         if (!Verrouillee(petit)) std::_Exit(1);
-        void* premier = AllouerSecret(morceau - (std::size_t{256} << 10), EVerrouillage::SiPlace);
+        void* premier = AllouerSecret(morceau - (std::size_t{256} << 10), TVerrouillage::SiPlace);
         if (!Verrouillee(premier)) std::_Exit(2);
-        void* second = AllouerSecret(morceau, EVerrouillage::SiPlace);
+        void* second = AllouerSecret(morceau, TVerrouillage::SiPlace);
         if (Verrouillee(second) || !Exclue(second)) std::_Exit(3);
         void* cle = AllouerSecret(64 * 1024);
         if (!Verrouillee(cle)) std::_Exit(4);
         LibererSecret(premier);
-        void* troisieme = AllouerSecret(morceau - (std::size_t{256} << 10), EVerrouillage::SiPlace);
+        void* troisieme = AllouerSecret(morceau - (std::size_t{256} << 10), TVerrouillage::SiPlace);
         if (!Verrouillee(troisieme)) std::_Exit(5);
         std::_Exit(0);
       },

@@ -90,39 +90,29 @@ TEST_F(MethodesTest, Methode4YieldsExactlyTheEightOffsetOrders) {
 
 TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
   const std::size_t longueurs[] = {2, 4, 2, 4, 3};
-  for (uint8_t m = 0; m < 5; ++m) {
+  for (int methode = 1; methode <= 5; ++methode) {
     GenerateurCommun().Ensemencer(21);
-    TRZQChiffre encodeur(m);
+    const auto encodeur = TRZQChiffre::PourMethode(methode);
     TBlocChiffre bloc;
     for (int i = 0; i < 200; ++i) {
-      encodeur.ChiffrerOctet(static_cast<uint8_t>(i), bloc);
-      ASSERT_EQ(bloc.size(), longueurs[m]) << "method " << m + 1;
+      encodeur->ChiffrerOctet(static_cast<uint8_t>(i), bloc);
+      ASSERT_EQ(bloc.size(), longueurs[methode - 1]) << "method " << methode;
     }
   }
   GenerateurCommun().Ensemencer(22);
-  TRZQChiffre cinq(4);
-  cinq.TEST_DefinirGrille(Identite());
+  const auto cinq = TRZQChiffre::PourMethode(5);
+  cinq->TEST_DefinirGrille(Identite());
   test::Scripter({3, 1, kTemoin});  // slot 3, then Methode5 along the row
   TBlocChiffre bloc;
-  cinq.ChiffrerOctet(0x1F, bloc);
+  cinq->ChiffrerOctet(0x1F, bloc);
   EXPECT_EQ(bloc, (TBlocChiffre{0x1F, 0x10, 0x11}));
   EXPECT_EQ(GenerateurCommun().Next(), kTemoin);
 
-  for (const auto& [m, message] :
-       {std::pair<uint8_t, const char*>{
-            5, "Méthode de chiffrement inconnue : 6 (les méthodes sont numérotées de 1 à 5)"},
-        {255, "Méthode de chiffrement inconnue : 256 (les méthodes sont numérotées de 1 à 5)"}}) {
-    try {
-      TRZQChiffre{m};
-      ADD_FAILURE() << "index " << +m << " accepted";
-    } catch (const ERZQException& e) {
-      EXPECT_STREQ(e.what(), message);
-    }
-  }
-  // The programs' numbering: 0 for the five at random, 1 to 5 for one method.
+  // One numbering: 0 for the five at random, 1 to 5 for one method.
   for (const auto& [numero, message] :
        {std::pair<int, const char*>{
             6, "Méthode de chiffrement inconnue : 6 (les méthodes sont numérotées de 1 à 5)"},
+        {256, "Méthode de chiffrement inconnue : 256 (les méthodes sont numérotées de 1 à 5)"},
         {-1, "Méthode de chiffrement inconnue : -1 (les méthodes sont numérotées de 1 à 5)"}}) {
     try {
       TRZQChiffre::PourMethode(numero);

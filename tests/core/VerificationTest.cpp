@@ -26,7 +26,7 @@ struct EtatBrut {
   Octets cellules, index;
 };
 
-EtatBrut Sain(uint32_t graine) {
+EtatBrut EtatSain(uint32_t graine) {
   EtatBrut e;
   std::iota(e.cellules.begin(), e.cellules.end(), 0);
   std::mt19937 g(graine);
@@ -42,17 +42,17 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
     bool sain;
   };
   std::vector<Cas> cas;
-  cas.push_back({"identity", Sain(0), true});
+  cas.push_back({"identity", EtatSain(0), true});
   std::iota(cas.back().etat.cellules.begin(), cas.back().etat.cellules.end(), 0);
   cas.back().etat.index = cas.back().etat.cellules;
-  for (uint32_t graine : {1u, 2u, 3u}) cas.push_back({"shuffled", Sain(graine), true});
+  for (uint32_t graine : {1u, 2u, 3u}) cas.push_back({"shuffled", EtatSain(graine), true});
   // Every cell and every index entry in turn, so that each lane of each form is
   // seen to fail.
   for (int i = 0; i < 256; ++i) {
-    EtatBrut e = Sain(4);
+    EtatBrut e = EtatSain(4);
     e.cellules[i] = e.cellules[(i + 1) & 255];  // one duplicate; the index is left as it was
     cas.push_back({"duplicate in cell " + std::to_string(i), e, false});
-    EtatBrut f = Sain(5);
+    EtatBrut f = EtatSain(5);
     f.index[i] = static_cast<uint8_t>(f.index[i] + 1);  // the cells are still sound
     cas.push_back({"index entry " + std::to_string(i) + " moved", f, false});
   }
@@ -62,28 +62,28 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
   for (int bit = 0; bit < 8; ++bit) {
     for (int i = 0; i < 256; ++i) {
       const std::string ou = "bit " + std::to_string(bit) + " of ";
-      EtatBrut e = Sain(9);
+      EtatBrut e = EtatSain(9);
       e.index[i] = static_cast<uint8_t>(e.index[i] ^ (1u << bit));
       cas.push_back({ou + "index entry " + std::to_string(i), e, false});
-      EtatBrut f = Sain(10);
+      EtatBrut f = EtatSain(10);
       f.cellules[i] = static_cast<uint8_t>(f.cellules[i] ^ (1u << bit));
       cas.push_back({ou + "cell " + std::to_string(i), f, false});
     }
   }
   {
-    EtatBrut e = Sain(6);  // one duplicate, the index rebuilt to the lowest cells
+    EtatBrut e = EtatSain(6);  // one duplicate, the index rebuilt to the lowest cells
     e.cellules[200] = e.cellules[3];
     for (int i = 255; i >= 0; --i) e.index[e.cellules[i]] = static_cast<uint8_t>(i);
     cas.push_back({"duplicate with a rebuilt index", e, false});
   }
   {
-    EtatBrut e = Sain(7);  // many duplicates: every cell holds 0, every entry names cell 0
+    EtatBrut e = EtatSain(7);  // many duplicates: every cell holds 0, every entry names cell 0
     e.cellules.fill(0);
     e.index.fill(0);
     cas.push_back({"all cells zero", e, false});
   }
   {
-    EtatBrut e = Sain(8);  // two index entries swapped
+    EtatBrut e = EtatSain(8);  // two index entries swapped
     std::swap(e.index[10], e.index[250]);
     cas.push_back({"two index entries swapped", e, false});
   }

@@ -67,9 +67,9 @@ class SeriesTest : public ::testing::Test {
 
 TEST_F(SeriesTest, FailedStartCheckEndsTheSeriesThroughItsCleanUp) {
   auto autotest = Autotest();
-  autotest.TEST_DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+  autotest.TEST_Injection = [](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
     if (etape == TEtapeSerie::MiseEnPhase) DephaserDecodeur(dechiffre);
-  });
+  };
   const TBilanAutotest bilan = autotest.Lancer();
   EXPECT_EQ(bilan.Reussies, 0);
   EXPECT_EQ(bilan.Lancees, 1);
@@ -83,9 +83,9 @@ TEST_F(SeriesTest, FailedStartCheckEndsTheSeriesThroughItsCleanUp) {
 
 TEST_F(SeriesTest, FailedTestRunsNoFurtherTest) {
   auto autotest = Autotest();
-  autotest.TEST_DefinirCrochet([](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+  autotest.TEST_Injection = [](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
     if (etape == TEtapeSerie::AvantTest1) DephaserDecodeur(dechiffre);
-  });
+  };
   EXPECT_FALSE(autotest.Lancer().ToutReussi());
   EXPECT_EQ(Masquer(Lignes),
             (TLignes{"Lancement du test 1 sur 1", kEgaux, "Création des objets et initialisation",
@@ -99,9 +99,9 @@ TEST_F(SeriesTest, SecondOfThreeSeriesFailingLeavesTwoOfThree) {
   Total = 3;
   auto autotest = Autotest();
   int serie = 0;
-  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
+  autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre& dechiffre) {
     if (etape == TEtapeSerie::MiseEnPhase && ++serie == 2) DephaserDecodeur(dechiffre);
-  });
+  };
   const TBilanAutotest bilan = autotest.Lancer();
   EXPECT_EQ(bilan.Reussies, 2);
   EXPECT_EQ(bilan.Lancees, 3);
@@ -129,10 +129,10 @@ TEST_P(SeriesErreurTest, ErrorLeavesTheRunThroughEveryCleanUp) {
   Total = 3;
   auto autotest = Autotest();
   int serie = 0;
-  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
+  autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre&) {
     if (etape == TEtapeSerie::MiseEnPhase) ++serie;
     if (etape == GetParam().Etape && serie == 2) EndommagerGrille(chiffre);
-  });
+  };
   EXPECT_THROW(autotest.Lancer(), Exception);
   const TLignes fin = DepuisSerie(2);
   ASSERT_GE(fin.size(), 5u);
@@ -168,11 +168,10 @@ TEST_F(SeriesTest, OptionsChangedDuringThePumpApplyFromThenOn) {
         }
       });
   std::vector<std::pair<bool, bool>> modes;
-  autotest.TEST_DefinirCrochet(
-      [&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
-        if (etape == TEtapeSerie::MiseEnPhase)
-          modes.emplace_back(chiffre.ModeSecurise, dechiffre.ModeSecurise);
-      });
+  autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
+    if (etape == TEtapeSerie::MiseEnPhase)
+      modes.emplace_back(chiffre.ModeSecurise, dechiffre.ModeSecurise);
+  };
   const TBilanAutotest bilan = autotest.Lancer();
   EXPECT_EQ(bilan.Lancees, 3);
   EXPECT_EQ(bilan.Reussies, 3);
@@ -214,10 +213,10 @@ TEST_P(ArretTest, StopWritesTheStopLineThenTheCleanUpLines) {
   auto autotest = Autotest();
   autotest.DefinirProgression(&progression);
   int serie = 0;
-  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+  autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
     if (etape == TEtapeSerie::MiseEnPhase) ++serie;
     if (serie == c.SerieArretee && etape == c.Etape) progression.Arreter();
-  });
+  };
   if (c.SerieArretee == 0) progression.Arreter();
   EXPECT_THROW(autotest.Lancer(), EInterruption);
 
@@ -259,9 +258,9 @@ TEST_F(SeriesTest, ProgressCountsEveryPlainByteOnce) {
   auto autotest = Autotest();
   autotest.DefinirProgression(&progression);
   std::vector<double> parts;
-  autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
+  autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre&, TRZQDechiffre&) {
     if (etape == TEtapeSerie::AvantTest2) parts.push_back(progression.Part());
-  });
+  };
   EXPECT_TRUE(autotest.Lancer().ToutReussi());
   EXPECT_EQ(progression.UnitesFaites(), 2u * 4u * 2500u);
   EXPECT_EQ(progression.UnitesTotales(), progression.UnitesFaites());
@@ -291,11 +290,10 @@ class ConsoleTest : public SeriesTest, public ::testing::WithParamInterface<TCas
     cli::TParametresAutotest parametres;
     parametres.NombreSeries = 2;
     parametres.NbIterations = iterations;
+    parametres.TEST_Injection = std::move(crochet);
     return cli::Executer(
         "selftest",
-        [&] {
-          return cli::TEST_LancerAutotestConsole(parametres, Sortie.Flux, crochet, progression);
-        },
+        [&] { return cli::LancerAutotestConsole(parametres, Sortie.Flux, progression); },
         Erreurs.Flux);
   }
   test::TFluxTemporaire Sortie;

@@ -205,12 +205,12 @@ TEST_P(SerieConnueTest, LogStateAndNextDrawsAreKnown) {
                                    empreinte.Ajouter(n);
                                }
                              });
-    autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& ch, TRZQDechiffre& de) {
+    autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre& ch, TRZQDechiffre& de) {
       chiffre = &ch;
       dechiffre = &de;
       if (etape == TEtapeSerie::MiseEnPhase) ++serie;
       if (c.Faute && serie == c.Series && etape == c.Etape) c.Faute(ch, de);
-    });
+    };
     std::string fin;
     try {
       autotest.Lancer();
@@ -266,11 +266,11 @@ TEST_P(SerieConnueTest, StreamTestFailureThenFurtherRunAreKnown) {
                                lignes.push_back(Masquer(ligne));
                                empreinte.Ajouter(lignes.back());
                              });
-    autotest.TEST_DefinirCrochet([&](TEtapeSerie etape, TRZQChiffre& ch, TRZQDechiffre& de) {
+    autotest.TEST_Injection = [&](TEtapeSerie etape, TRZQChiffre& ch, TRZQDechiffre& de) {
       if (etape != TEtapeSerie::AvantTest4 || fauteInjectee) return;
       fauteInjectee = true;
       c.Faute(ch, de);
-    });
+    };
     std::string erreur;
     try {
       autotest.Lancer();

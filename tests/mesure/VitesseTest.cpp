@@ -60,9 +60,9 @@ TEST(VitesseTest, ThroughputsArePlainMegabytesPerSecond) {
 // A decoder out of phase is a round trip that did not come back, not an error.
 TEST(VitesseTest, DecoderOutOfPhaseFailsTheRow) {
   Ensemencer(11);
-  const TMesureVitesse m =
-      TEST_MesurerVitesse({0, false, 0.05, kOctetsParTour}, nullptr,
-                          [](TRZQChiffre&, TRZQDechiffre& dechiffre) { dechiffre.Echanger(0, 1); });
+  TDemandeVitesse demande{0, false, 0.05, kOctetsParTour};
+  demande.TEST_EnPhase = [](TRZQChiffre&, TRZQDechiffre& dechiffre) { dechiffre.Echanger(0, 1); };
+  const TMesureVitesse m = MesurerVitesse(demande);
   EXPECT_FALSE(m.RetourIdentique);
   EXPECT_NE(m.Echec, "");
   EXPECT_LT(m.OctetsDechiffres, m.OctetsClairs);

@@ -352,21 +352,21 @@ TEST_P(FenetreOptionsTest, OptionsReachTheCore) {
   RadioGroup2(*Fenetre)->SetItemIndex(GetParam().Methode);
   CheckBox1(*Fenetre)->setChecked(GetParam().Securise);
   bool vu = false;
-  Fenetre->TEST_Autotest().TEST_DefinirCrochet(
-      [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre& dechiffre) {
-        if (etape != rzq::TEtapeSerie::MiseEnPhase) return;
-        vu = true;
-        EXPECT_EQ(chiffre.ModeSecurise, GetParam().Securise);
-        EXPECT_EQ(dechiffre.ModeSecurise, GetParam().Securise);
-        // Both sides take the same bytes, so they stay in phase.
-        rzq::TBlocChiffre bloc;
-        for (int k = 0; k < 50; ++k) {
-          chiffre.ChiffrerOctet(static_cast<uint8_t>(k), bloc);
-          EXPECT_EQ(bloc.size(), GetParam().Longueur);
-          uint8_t longueur = 0;
-          EXPECT_EQ(dechiffre.DechiffrerBloc(bloc, longueur), k);
-        }
-      });
+  Fenetre->TEST_Autotest().TEST_Injection = [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
+                                                rzq::TRZQDechiffre& dechiffre) {
+    if (etape != rzq::TEtapeSerie::MiseEnPhase) return;
+    vu = true;
+    EXPECT_EQ(chiffre.ModeSecurise, GetParam().Securise);
+    EXPECT_EQ(dechiffre.ModeSecurise, GetParam().Securise);
+    // Both sides take the same bytes, so they stay in phase.
+    rzq::TBlocChiffre bloc;
+    for (int k = 0; k < 50; ++k) {
+      chiffre.ChiffrerOctet(static_cast<uint8_t>(k), bloc);
+      EXPECT_EQ(bloc.size(), GetParam().Longueur);
+      uint8_t longueur = 0;
+      EXPECT_EQ(dechiffre.DechiffrerBloc(bloc, longueur), k);
+    }
+  };
   Fenetre->Button1Click();
   AttendreFin(*Fenetre);
   EXPECT_TRUE(vu);
@@ -385,10 +385,10 @@ INSTANTIATE_TEST_SUITE_P(Methodes, FenetreOptionsTest,
 // then the error report with the error's message; the program goes on.
 TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   Fenetre->show();
-  Fenetre->TEST_Autotest().TEST_DefinirCrochet(
-      [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
-        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
-      });
+  Fenetre->TEST_Autotest().TEST_Injection = [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
+                                               rzq::TRZQDechiffre&) {
+    if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
+  };
   QString message;
   bool boutonActif = false;
   TLignes journal;
@@ -412,7 +412,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
             (TLignes{"Test 1: Chiffrage/Dechiffrage de 1000 \"a\"", rzq::test::kTirets,
                      "Terminé en #ms - Libération des objets", rzq::test::Cloture(0, 1)}));
   // The program goes on: the next run passes.
-  Fenetre->TEST_Autotest().TEST_DefinirCrochet({});
+  Fenetre->TEST_Autotest().TEST_Injection = {};
   Fenetre->Button1Click();
   AttendreFin(*Fenetre);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(1, 1000));
@@ -471,13 +471,13 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
     guetteur.start(5);
     // The run waits before Test2 of the first series until the stop is asked.
     std::atomic<bool> avantTest2{false};
-    f.TEST_Autotest().TEST_DefinirCrochet(
-        [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre&, rzq::TRZQDechiffre&) {
-          if (etape != rzq::TEtapeSerie::AvantTest2) return;
-          avantTest2 = true;
-          while (!f.Execution().Progression().ArretDemande())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
+    f.TEST_Autotest().TEST_Injection = [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre&,
+                                           rzq::TRZQDechiffre&) {
+      if (etape != rzq::TEtapeSerie::AvantTest2) return;
+      avantTest2 = true;
+      while (!f.Execution().Progression().ArretDemande())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     f.Button1Click();
     ASSERT_TRUE(rzq::test::AttendreQue([&] { return avantTest2.load(); },
                                        "le test 2 de la première série"));
@@ -838,10 +838,10 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
   // An error.
   f.Execution().Progression().TEST_Ralenti = {};
-  f.TEST_Autotest().TEST_DefinirCrochet(
-      [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
-        if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
-      });
+  f.TEST_Autotest().TEST_Injection = [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
+                                        rzq::TRZQDechiffre&) {
+    if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
+  };
   rzq::test::QuandModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
   f.Button1Click();
   AttendreFin(f);
