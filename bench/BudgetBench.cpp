@@ -40,9 +40,6 @@ constexpr std::size_t kEncodes = kOctets + kSuite;
 constexpr std::size_t kSorties = 4 * kEncodes + 16;
 // TRZQChiffre(): slot i holds method i + 1.
 constexpr uint8_t kNumeros[methodes::kNombre] = {0, 1, 2, 3, 4};
-// Outputs of the generator's next batch that the kernel's loops compute per
-// plain byte.
-constexpr int kPasParOctet = formes::scalaire::kPasParOctet;
 
 // The encoder's state as the kernel sees it.
 struct TChiffreBanc : TRZQChiffre {

@@ -1,5 +1,6 @@
-// What a form of the kernel (RZQNoyau.h) reads and changes of a grid, and
-// how far a stream batch went.
+// What a form of the kernel (RZQNoyau.h) reads and changes of a grid, how
+// far a stream batch went, and how far ahead the encoders' loops compute the
+// generator's next batch.
 #pragma once
 
 #include <cstddef>
@@ -35,5 +36,13 @@ struct TAvancementLot {
   std::size_t Clairs = 0;    // plain bytes done
   std::size_t Chiffres = 0;  // cipher bytes written (encoder) or used (decoder)
 };
+
+// Outputs of the generator's next batch computed per plain byte of a stream
+// batch, and per iteration of the encoder's byte-test pass, by every form's
+// encoder: more than the 3.2 draws an average byte makes, and than the 4.2
+// (and the drawn plain byte) of an iteration, so that the batch is mostly
+// ready when the current one runs out.
+inline constexpr int kPasParOctet = 4;
+inline constexpr int kPasParIteration = 5;
 
 }  // namespace rzq

@@ -37,14 +37,6 @@ namespace {
   asm volatile("" : : "m"(copie));
 }
 
-// Outputs of the generator's next batch computed per plain byte of a stream
-// batch, and per iteration of the encoder's byte-test pass: more than the 3.2
-// draws an average byte makes, and than the 4.2 (and the drawn plain byte) of
-// an iteration, so that the batch is mostly ready when the current one runs
-// out.
-constexpr int kPasParOctet = 4;
-constexpr int kPasParIteration = 5;
-
 // The evolution with plain byte b standing in the cell given in every byte of
 // cellule, then the check on the registers in secure mode: false when it fails.
 template <bool Securise>

@@ -135,13 +135,6 @@ template <TControleGrille Controle>
   return longueur;
 }
 
-// Outputs of the generator's next batch computed per plain byte of a stream
-// batch, and per iteration of the encoder's byte-test pass: more than the 3.2
-// draws an average byte makes, and than the 4.2 (and the drawn plain byte) of
-// an iteration.
-inline constexpr int kPasParOctet = 4;
-inline constexpr int kPasParIteration = 5;
-
 template <TControleGrille Controle>
 bool ChiffrerLot(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
                  uint64_t* comptes, const uint8_t* clair, std::size_t n, uint8_t* chiffre,
