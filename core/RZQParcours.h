@@ -31,14 +31,40 @@ inline TPas PasDuSegment(const TSegment& s) {
   return {(s.Rang ^ croise) * 16 + (s.Debut ^ croise), 1 + 15 * unsigned{s.Sens}};
 }
 
-// Swaps cells a and b of a grid's cells, keeping their inverse index.
-inline void EchangerCellules(uint8_t* grille, uint8_t* index, uint8_t a, uint8_t b) {
+// A lambda's body inlined into its caller, as the loops' other steps are
+// (gnu::always_inline does not reach a lambda's call operator).
+#define RZQ_EN_LIGNE __attribute__((always_inline))
+
+// Swaps cells a and b of a grid's cells, keeping their inverse index: the
+// one swap of the grid (TRZQGrille) and of the kernel's scalar loops. The
+// cells and the index are restrict: nothing else that the caller reads or
+// writes lies in them, so that its own state stays in registers across
+// their byte stores.
+[[gnu::always_inline]] inline void EchangerCellules(uint8_t* __restrict grille,
+                                                    uint8_t* __restrict index, uint8_t a,
+                                                    uint8_t b) {
   const uint8_t va = grille[a];
   const uint8_t vb = grille[b];
   grille[a] = vb;
   grille[b] = va;
   index[vb] = a;
   index[va] = b;
+}
+
+// The evolution of a grid held in memory with a plain byte standing in cell
+// p: cells p and e (the byte's exchange) swapped, then the byte's walk,
+// which parcourir applies by calling its argument, echanger(x, y), for each
+// of the walk's swaps in order. TRZQGrille::Evoluer walks the descriptor
+// (Parcourir), the kernel's scalar loops their table of swaps.
+template <typename TParcourir>
+[[gnu::always_inline]] inline void EvoluerCellules(uint8_t* __restrict grille,
+                                                   uint8_t* __restrict index, uint8_t p, uint8_t e,
+                                                   TParcourir parcourir) {
+  const auto echanger = [grille, index](uint8_t x, uint8_t y) RZQ_EN_LIGNE {
+    EchangerCellules(grille, index, x, y);
+  };
+  echanger(p, e);
+  parcourir(echanger);
 }
 
 // Walk descriptor d as its chain of swaps, in order: echanger(x, y) for each
