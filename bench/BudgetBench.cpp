@@ -162,7 +162,7 @@ TBanc::TBanc() {
     for (int k = 0; k < 4; ++k) a[k] = Index[fenetre[k]];
     Fenetres[i] = a[0] | a[1] << 8 | a[2] << 16 | a[3] << 24;
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(a[0], a[1], a[2], a[3], cellule);
+    const uint8_t longueur = reconnaissance::Reconnaitre(a[0], a[1], a[2], a[3], cellule);
     Fidele =
         Fidele && longueur == Longueur[i] && cellule == Position[i] && Grille[cellule] == Clair[i];
     formes::scalaire::Evoluer(Etat, Clair[i], Position[i]);
@@ -293,7 +293,7 @@ void PasseReconnaissance(TBanc& banc) {
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint32_t f = banc.Fenetres[i];
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(f & 0xFF, f >> 8 & 0xFF,
+    const uint8_t longueur = reconnaissance::Reconnaitre(f & 0xFF, f >> 8 & 0xFF,
                                                                  f >> 16 & 0xFF, f >> 24, cellule);
     benchmark::DoNotOptimize(longueur);
     benchmark::DoNotOptimize(static_cast<const unsigned&>(cellule));
@@ -320,7 +320,7 @@ std::size_t PasseChaineDechiffre(TBanc& banc) {
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint8_t* const fenetre = chiffre + lus;
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+    const uint8_t longueur = reconnaissance::Reconnaitre(
         etat.Index[fenetre[0]], etat.Index[fenetre[1]], etat.Index[fenetre[2]],
         etat.Index[fenetre[3]], cellule);
     if (longueur == 0) [[unlikely]]

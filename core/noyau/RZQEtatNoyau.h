@@ -13,7 +13,7 @@ namespace rzq {
 
 // The walk table as a form reads it (RZQParcours.h).
 enum class EParcours : uint8_t {
-  Couples,   // TEtatNoyau::Couples: each walk as 16 swaps
+  Couples,   // TEtatNoyau::Couples: each walk as its swaps, for the scalar loops
   Composes,  // TEtatNoyau::Parcours: each walk as its two composed permutations
 };
 
@@ -22,9 +22,9 @@ struct TEtatNoyau {
   uint8_t* Grille;                   // the 256 cells: read at the start, written back at the end
   uint8_t* Index;                    // their inverse index, likewise
   const uint8_t* Echange;            // the exchange table
-  const TPermutation* Permutations;  // the 256 walk descriptors
-  const TParcoursCompose* Parcours;  // their composed walks, for the forms that read them
-  const TParcoursCouples* Couples;   // their swaps, for the forms that read them
+  const TPermutation* Permutations;  // the 256 walk descriptors (their lengths)
+  const TParcoursCompose* Parcours;  // their composed walks (EParcours::Composes), else nullptr
+  const TParcoursCouples* Couples;   // their swaps (EParcours::Couples), else nullptr
   bool Securise;                     // the grid check after every byte
 };
 

@@ -143,7 +143,7 @@ template <bool Securise>
     }
     Stocker(g.Index, index);
     unsigned trouvee;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(c[0], c[1], c[2], c[3], trouvee);
+    const uint8_t longueur = reconnaissance::Reconnaitre(c[0], c[1], c[2], c[3], trouvee);
     if (longueur == 0) break;
     const auto p = static_cast<uint8_t>(trouvee);
     const uint8_t octet = cellules[p];
@@ -223,7 +223,7 @@ template <bool Securise>
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(clair)));
     const uint32_t cellules = Lire4(g.Index, fenetre);
     unsigned trouvee;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+    const uint8_t longueur = reconnaissance::Reconnaitre(
         cellules & 0xFF, cellules >> 8 & 0xFF, cellules >> 16 & 0xFF, cellules >> 24, trouvee);
     const __m512i q = _mm512_set1_epi8(static_cast<char>(trouvee));
     const auto octet = static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(g.Cellules, q)));

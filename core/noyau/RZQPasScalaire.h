@@ -10,7 +10,7 @@
 // mispredict are looked up instead: the method's cells are read from the
 // methods' table. Each walk runs its own number of swaps, entered by one jump
 // on its length (Evoluer). The recognition keeps its chain of tests, on the
-// cells' relations read from a table (ReconnaitreCellules): measured here,
+// cells' relations read from a table (reconnaissance::Reconnaitre): measured here,
 // asking every test costs more than the branches it mispredicts.
 #pragma once
 
@@ -31,8 +31,9 @@ namespace rzq::formes::scalaire {
 // at the entry that leaves exactly longueur of them: the mispredicted jump
 // costs less than the no-op swaps past the walk (4 stores each; a walk has 10
 // swaps on average, and the stores are what bounds the chain).
-[[gnu::always_inline]] inline void Evoluer(uint8_t* grille, uint8_t* index, uint8_t p, uint8_t e,
-                                           const TParcoursCouples& parcours, unsigned longueur) {
+[[gnu::always_inline]] inline void Evoluer(uint8_t* grille, uint8_t* index, std::size_t p,
+                                           std::size_t e, const TParcoursCouples& parcours,
+                                           unsigned longueur) {
   EvoluerCellules(grille, index, p, e, [&parcours, longueur](auto echanger) RZQ_EN_LIGNE {
     const unsigned n = longueur < 16 ? longueur : 16;
     // Entry k of the chain is swap k - (16 - n): entry 16 - n is swap 0.
@@ -118,7 +119,7 @@ template <TControleGrille Controle>
                                                   uint8_t& octet, uint8_t& p) {
   const uint8_t* const index = etat.Index;
   unsigned cellule;
-  const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+  const uint8_t longueur = reconnaissance::Reconnaitre(
       index[fenetre[0]], index[fenetre[1]], index[fenetre[2]], index[fenetre[3]], cellule);
   p = static_cast<uint8_t>(cellule);
   octet = etat.Grille[p];
