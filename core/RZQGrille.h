@@ -137,7 +137,7 @@ class TRZQGrille : public TObjetSecret {
     // The identity, then 256 random swaps (as the exchange table).
     TCases();
     ~TCases();
-    void Echanger(uint8_t a, uint8_t b) { EchangerCellules(Grille, Index, a, b); }
+    void Echanger(uint8_t a, uint8_t b) { TEchangeCellules{Grille, Index}(a, b); }
     alignas(64) uint8_t Grille[256];
     alignas(64) uint8_t Index[256];  // value -> cell
   };

@@ -36,35 +36,37 @@ inline TPas PasDuSegment(const TSegment& s) {
 }
 
 // A lambda's body inlined into its caller, as the loops' other steps are
-// (gnu::always_inline does not reach a lambda's call operator).
+// (gnu::always_inline before a lambda does not reach its call operator).
 #define RZQ_EN_LIGNE __attribute__((always_inline))
 
-// Swaps cells a and b of a grid's cells, keeping their inverse index: the
-// one swap of the grid (TRZQGrille) and of the kernel's scalar loops.
-[[gnu::always_inline]] inline void EchangerCellules(uint8_t* grille, uint8_t* index, std::size_t a,
-                                                    std::size_t b) {
-  const uint8_t va = grille[a];
-  const uint8_t vb = grille[b];
-  grille[a] = vb;
-  grille[b] = va;
-  index[vb] = static_cast<uint8_t>(a);
-  index[va] = static_cast<uint8_t>(b);
-}
+// The swap of cells a and b of a grid's cells, keeping their inverse index:
+// the one swap of the grid (TRZQGrille) and of the kernel's scalar loops.
+// The cells and the index are restrict: nothing else that the caller reads
+// or writes lies in them, so that its own state stays in registers across
+// their byte stores. Left to the inliner (which always takes it): forced,
+// the scalar loops' swaps come out in another order, 5 % slower here.
+struct TEchangeCellules {
+  uint8_t* __restrict Grille;
+  uint8_t* __restrict Index;
+  void operator()(std::size_t a, std::size_t b) const {
+    const uint8_t va = Grille[a], vb = Grille[b];
+    Grille[a] = vb;
+    Grille[b] = va;
+    Index[vb] = static_cast<uint8_t>(a);
+    Index[va] = static_cast<uint8_t>(b);
+  }
+};
 
 // The evolution of a grid held in memory with a plain byte standing in cell
 // p: cells p and e (the byte's exchange) swapped, then the byte's walk,
 // which parcourir applies by calling its argument, echanger(x, y), for each
 // of the walk's swaps in order. TRZQGrille::Evoluer walks the descriptor
-// (Parcourir), the kernel's scalar loops their table of swaps. The cells and
-// the index are restrict: nothing else that the caller reads or writes lies
-// in them, so that its own state stays in registers across their byte
-// stores.
+// (Parcourir), the kernel's scalar loops their table of swaps.
 template <typename TParcourir>
 [[gnu::always_inline]] inline void EvoluerCellules(uint8_t* __restrict grille,
                                                    uint8_t* __restrict index, std::size_t p,
                                                    std::size_t e, TParcourir parcourir) {
-  const auto echanger = [grille, index](std::size_t x, std::size_t y)
-                            RZQ_EN_LIGNE { EchangerCellules(grille, index, x, y); };
+  const TEchangeCellules echanger{grille, index};
   echanger(p, e);
   parcourir(echanger);
 }
