@@ -40,9 +40,6 @@ constexpr std::size_t kEncodes = kOctets + kSuite;
 constexpr std::size_t kSorties = 4 * kEncodes + 16;
 // TRZQChiffre(): slot i holds method i + 1.
 constexpr uint8_t kNumeros[methodes::kNombre] = {0, 1, 2, 3, 4};
-// Outputs of the generator's next batch that the kernel's loops compute per
-// plain byte.
-constexpr int kPasParOctet = formes::scalaire::kPasParOctet;
 
 // The encoder's state as the kernel sees it.
 struct TChiffreBanc : TRZQChiffre {
@@ -165,7 +162,7 @@ TBanc::TBanc() {
     for (int k = 0; k < 4; ++k) a[k] = Index[fenetre[k]];
     Fenetres[i] = a[0] | a[1] << 8 | a[2] << 16 | a[3] << 24;
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(a[0], a[1], a[2], a[3], cellule);
+    const uint8_t longueur = reconnaissance::Reconnaitre(a[0], a[1], a[2], a[3], cellule);
     Fidele =
         Fidele && longueur == Longueur[i] && cellule == Position[i] && Grille[cellule] == Clair[i];
     formes::scalaire::Evoluer(Etat, Clair[i], Position[i]);
@@ -296,7 +293,7 @@ void PasseReconnaissance(TBanc& banc) {
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint32_t f = banc.Fenetres[i];
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(f & 0xFF, f >> 8 & 0xFF,
+    const uint8_t longueur = reconnaissance::Reconnaitre(f & 0xFF, f >> 8 & 0xFF,
                                                                  f >> 16 & 0xFF, f >> 24, cellule);
     benchmark::DoNotOptimize(longueur);
     benchmark::DoNotOptimize(static_cast<const unsigned&>(cellule));
@@ -323,7 +320,7 @@ std::size_t PasseChaineDechiffre(TBanc& banc) {
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint8_t* const fenetre = chiffre + lus;
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+    const uint8_t longueur = reconnaissance::Reconnaitre(
         etat.Index[fenetre[0]], etat.Index[fenetre[1]], etat.Index[fenetre[2]],
         etat.Index[fenetre[3]], cellule);
     if (longueur == 0) [[unlikely]]

@@ -14,15 +14,15 @@ constexpr std::size_t kTailleLot = 64 * 1024;  // cipher bytes read per call
 
 }  // namespace
 
-// Flattened: the recognisers and the look-ups are inlined into this hot path.
+// Flattened: the recognition and the look-ups are inlined into this hot path.
 [[gnu::flatten]] uint8_t TRZQDechiffre::Reconnaitre(const uint8_t fenetre[4],
                                                     uint8_t& clair) const {
-  const TFenetre c = {Coordonnees(fenetre[0]), Coordonnees(fenetre[1]), Coordonnees(fenetre[2]),
-                      Coordonnees(fenetre[3])};
-  uint8_t ligne, colonne;
-  const uint8_t n = reconnaissance::Reconnaitre(c, ligne, colonne);
+  unsigned cellule;
+  const uint8_t n =
+      reconnaissance::Reconnaitre(Position(fenetre[0]), Position(fenetre[1]), Position(fenetre[2]),
+                                  Position(fenetre[3]), cellule);
   if (n == 0) return 0;
-  clair = Case(ligne, colonne);
+  clair = Case(static_cast<uint8_t>(cellule >> 4), static_cast<uint8_t>(cellule & 15));
   return n;
 }
 

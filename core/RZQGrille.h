@@ -81,8 +81,8 @@ class TRZQGrille : public TObjetSecret {
   // Per-byte evolution with the plain byte: exchange step, walk, then Verifier
   // in secure mode. Makes no draw.
   void Evoluer(uint8_t b) {
-    Echanger(Position(b), Echange.Valeur(b));
-    Permuter(b);
+    EvoluerCellules(Cases.Grille, Cases.Index, Position(b), Echange.Valeur(b),
+                    [this, b](auto echanger) { Parcourir(Permutations.Lire(b), echanger); });
     if (ModeSecurise) Verifier();
   }
 
@@ -120,11 +120,6 @@ class TRZQGrille : public TObjetSecret {
   [[noreturn]] void SignalerGrilleInvalide() const;
 
  private:
-  // Applies walk descriptor b.
-  void Permuter(uint8_t b) {
-    Parcourir(Permutations.Lire(b), [this](uint8_t x, uint8_t y) { Echanger(x, y); });
-  }
-
   uint8_t PositionParBalayage(uint8_t valeur) const;
   const TFormeFlux* FormeDonnee = nullptr;  // nullptr: the form in use
 
@@ -142,7 +137,7 @@ class TRZQGrille : public TObjetSecret {
     // The identity, then 256 random swaps (as the exchange table).
     TCases();
     ~TCases();
-    void Echanger(uint8_t a, uint8_t b) { EchangerCellules(Grille, Index, a, b); }
+    void Echanger(uint8_t a, uint8_t b) { TEchangeCellules{Grille, Index}(a, b); }
     alignas(64) uint8_t Grille[256];
     alignas(64) uint8_t Index[256];  // value -> cell
   };

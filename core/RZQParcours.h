@@ -1,15 +1,19 @@
-// The walks of a grid as whole permutations of its cells.
+// The walks of a grid: applied swap by swap, and as whole permutations of its
+// cells.
 //
 // A walk descriptor (RZQPermutations) swaps pairs of cells one after the
 // other; which cells end where depends on the descriptor only, never on what
 // the cells hold. TParcoursCompose is that net effect for one descriptor, so
 // that a vector loop applies a walk as one byte permutation of the 256 cells
 // and one of the inverse index instead of a chain of dependent swaps;
-// TParcoursCouples is the same chain as a fixed number of swaps, for a scalar
-// loop. Derived from the walk table, so key material: both tables wipe
-// themselves.
+// TParcoursCouples is the same chain as a table of 16 swaps, for the scalar
+// loops, which run the walk's own number of them. Derived from the walk
+// table, so key material: both tables wipe themselves. The evolution of a
+// grid held in memory (EvoluerCellules) is written here once, for the grid
+// itself (TRZQGrille::Evoluer) and for the kernel's scalar loops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "RZQPermutations.h"
@@ -31,14 +35,40 @@ inline TPas PasDuSegment(const TSegment& s) {
   return {(s.Rang ^ croise) * 16 + (s.Debut ^ croise), 1 + 15 * unsigned{s.Sens}};
 }
 
-// Swaps cells a and b of a grid's cells, keeping their inverse index.
-inline void EchangerCellules(uint8_t* grille, uint8_t* index, uint8_t a, uint8_t b) {
-  const uint8_t va = grille[a];
-  const uint8_t vb = grille[b];
-  grille[a] = vb;
-  grille[b] = va;
-  index[vb] = a;
-  index[va] = b;
+// A lambda's body inlined into its caller, as the loops' other steps are
+// (gnu::always_inline before a lambda does not reach its call operator).
+#define RZQ_EN_LIGNE __attribute__((always_inline))
+
+// The swap of cells a and b of a grid's cells, keeping their inverse index:
+// the one swap of the grid (TRZQGrille) and of the kernel's scalar loops.
+// The cells and the index are restrict: nothing else that the caller reads
+// or writes lies in them, so that its own state stays in registers across
+// their byte stores. Left to the inliner (which always takes it): forced,
+// the scalar loops' swaps come out in another order, 5 % slower here.
+struct TEchangeCellules {
+  uint8_t* __restrict Grille;
+  uint8_t* __restrict Index;
+  void operator()(std::size_t a, std::size_t b) const {
+    const uint8_t va = Grille[a], vb = Grille[b];
+    Grille[a] = vb;
+    Grille[b] = va;
+    Index[vb] = static_cast<uint8_t>(a);
+    Index[va] = static_cast<uint8_t>(b);
+  }
+};
+
+// The evolution of a grid held in memory with a plain byte standing in cell
+// p: cells p and e (the byte's exchange) swapped, then the byte's walk,
+// which parcourir applies by calling its argument, echanger(x, y), for each
+// of the walk's swaps in order. TRZQGrille::Evoluer walks the descriptor
+// (Parcourir), the kernel's scalar loops their table of swaps.
+template <typename TParcourir>
+[[gnu::always_inline]] inline void EvoluerCellules(uint8_t* __restrict grille,
+                                                   uint8_t* __restrict index, std::size_t p,
+                                                   std::size_t e, TParcourir parcourir) {
+  const TEchangeCellules echanger{grille, index};
+  echanger(p, e);
+  parcourir(echanger);
 }
 
 // Walk descriptor d as its chain of swaps, in order: echanger(x, y) for each
@@ -68,11 +98,10 @@ using TTableParcours = TVecteurSecret<TParcoursCompose>;
 void ComposerParcours(const TRZQPermutations& permutations, TTableParcours& table);
 
 // One walk as 16 swaps, for the scalar loops: swap i exchanges cells X[i] and
-// Y[i]. The walk's own Longueur swaps come first; each swap past them names
-// one cell twice, a different cell each time, and so changes nothing on a
-// sound grid (the cell gets its value back, the index its entry), so that a
-// loop may run all 16 whatever the length. The scalar kernel's loops run the
-// walk's Longueur swaps only (RZQPasScalaire.h).
+// Y[i]. The walk's own Longueur swaps come first, and the scalar kernel's
+// loops run those only (RZQPasScalaire.h). Each swap past them names one
+// cell twice, a different cell each time, and so would change nothing on a
+// sound grid (the cell gets its value back, the index its entry).
 struct TParcoursCouples {
   uint8_t X[16];
   uint8_t Y[16];

@@ -2,12 +2,14 @@
 //
 // The cells of the four window bytes decide which method made the block at
 // the front, and so its length and the plain byte's cell, from their geometry
-// alone. Each method's test and cell are written once (Essai), and so is the
-// order in which the decoder asks them (kOrdre); the chain that stops at the
-// first test that fits (Reconnaitre) is built from them. The stream kernel's
-// loops (noyau/) ask the same tests in the same order on the cells' pair
-// relations, read from a table (ReconnaitreCellules), which a test holds to
-// Reconnaitre's decisions. Inline, so that both stay on their hot path.
+// alone. Each method's test and cell are written once (Essai, the
+// recognisers EstMethode1 to 5), and so is the order in which the decoder
+// asks them (kOrdre). The chain that stops at the first test that fits,
+// Reconnaitre, asks them on the cells' pair relations, read from a table; it
+// is the one recognition of the per-byte decoder (TRZQDechiffre) and of the
+// stream kernel's loops (noyau/), each finding the window's cells its own
+// way, and a test holds it to the recognisers asked in kOrdre. Inline, so
+// that it stays on their hot paths.
 #pragma once
 
 #include <algorithm>
@@ -184,23 +186,6 @@ inline bool EstMethode5(const TFenetre& c, uint8_t& l, uint8_t& k) {
   return EstMethode<4>(c, l, k);
 }
 
-// The length of the block whose window cells are c (2, 3 or 4), the first
-// method that fits in kOrdre deciding, with the plain byte's cell in ligne
-// and colonne; 0 when no method fits. Asks the tests one after the other.
-[[gnu::always_inline]] inline uint8_t Reconnaitre(const TFenetre& c, uint8_t& ligne,
-                                                  uint8_t& colonne) {
-#pragma GCC unroll 5
-  for (const int numero : kOrdre) {
-    const TEssai e = Essayer(numero, c);
-    if (e.Accepte) {
-      ligne = static_cast<uint8_t>(e.Cellule >> 4);
-      colonne = static_cast<uint8_t>(e.Cellule & 15);
-      return Longueur(numero);
-    }
-  }
-  return 0;
-}
-
 // The relation of two cells a and b (row * 16 + column), as bits: whether
 // they share a row or a column, and whether they are neighbours, or two
 // apart, along it. For two cells two apart, the high byte is the offset from
@@ -243,13 +228,13 @@ inline unsigned Relation(unsigned a, unsigned b) {
 
 }  // namespace relations
 
-// Reconnaitre on the window's four cells as cell numbers (row * 16 + column),
-// for the kernel's scalar loops: the same tests in the same order (kOrdre),
-// those of Methode1, 3, 5 and 2 on the cells' relations, and Methode4's, the
-// deepest, as Essai4 when none of them fits. Same results as Reconnaitre; the
-// plain byte's cell goes to cellule.
-[[gnu::always_inline]] inline uint8_t ReconnaitreCellules(unsigned a0, unsigned a1, unsigned a2,
-                                                          unsigned a3, unsigned& cellule) {
+// The length of the block whose window cells are a0 to a3 (row * 16 +
+// column), 2, 3 or 4, the first method that fits in kOrdre deciding, with the
+// plain byte's cell in cellule; 0 when no method fits. The tests of methods
+// 1, 3, 5 and 2 on the cells' relations, and method 4's, the deepest, as
+// Essai4 when none of them fits.
+[[gnu::always_inline]] inline uint8_t Reconnaitre(unsigned a0, unsigned a1, unsigned a2,
+                                                  unsigned a3, unsigned& cellule) {
   using namespace relations;
   static_assert(kOrdre[0] == 0 && kOrdre[1] == 2 && kOrdre[2] == 4 && kOrdre[3] == 1 &&
                 kOrdre[4] == 3);

@@ -1,5 +1,6 @@
-// What a form of the kernel (RZQNoyau.h) reads and changes of a grid, and
-// how far a stream batch went.
+// What a form of the kernel (RZQNoyau.h) reads and changes of a grid, how
+// far a stream batch went, and how far ahead the encoders' loops compute the
+// generator's next batch.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@ namespace rzq {
 
 // The walk table as a form reads it (RZQParcours.h).
 enum class EParcours : uint8_t {
-  Couples,   // TEtatNoyau::Couples: each walk as 16 swaps
+  Couples,   // TEtatNoyau::Couples: each walk as its swaps, for the scalar loops
   Composes,  // TEtatNoyau::Parcours: each walk as its two composed permutations
 };
 
@@ -21,9 +22,9 @@ struct TEtatNoyau {
   uint8_t* Grille;                   // the 256 cells: read at the start, written back at the end
   uint8_t* Index;                    // their inverse index, likewise
   const uint8_t* Echange;            // the exchange table
-  const TPermutation* Permutations;  // the 256 walk descriptors
-  const TParcoursCompose* Parcours;  // their composed walks, for the forms that read them
-  const TParcoursCouples* Couples;   // their swaps, for the forms that read them
+  const TPermutation* Permutations;  // the 256 walk descriptors (their lengths)
+  const TParcoursCompose* Parcours;  // their composed walks (EParcours::Composes), else nullptr
+  const TParcoursCouples* Couples;   // their swaps (EParcours::Couples), else nullptr
   bool Securise;                     // the grid check after every byte
 };
 
@@ -35,5 +36,13 @@ struct TAvancementLot {
   std::size_t Clairs = 0;    // plain bytes done
   std::size_t Chiffres = 0;  // cipher bytes written (encoder) or used (decoder)
 };
+
+// Outputs of the generator's next batch computed per plain byte of a stream
+// batch, and per iteration of the encoder's byte-test pass, by every form's
+// encoder: more than the 3.2 draws an average byte makes, and than the 4.2
+// (and the drawn plain byte) of an iteration, so that the batch is mostly
+// ready when the current one runs out.
+inline constexpr int kPasParOctet = 4;
+inline constexpr int kPasParIteration = 5;
 
 }  // namespace rzq

@@ -37,14 +37,6 @@ namespace {
   asm volatile("" : : "m"(copie));
 }
 
-// Outputs of the generator's next batch computed per plain byte of a stream
-// batch, and per iteration of the encoder's byte-test pass: more than the 3.2
-// draws an average byte makes, and than the 4.2 (and the drawn plain byte) of
-// an iteration, so that the batch is mostly ready when the current one runs
-// out.
-constexpr int kPasParOctet = 4;
-constexpr int kPasParIteration = 5;
-
 // The evolution with plain byte b standing in the cell given in every byte of
 // cellule, then the check on the registers in secure mode: false when it fails.
 template <bool Securise>
@@ -151,7 +143,7 @@ template <bool Securise>
     }
     Stocker(g.Index, index);
     unsigned trouvee;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(c[0], c[1], c[2], c[3], trouvee);
+    const uint8_t longueur = reconnaissance::Reconnaitre(c[0], c[1], c[2], c[3], trouvee);
     if (longueur == 0) break;
     const auto p = static_cast<uint8_t>(trouvee);
     const uint8_t octet = cellules[p];
@@ -231,7 +223,7 @@ template <bool Securise>
     const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(clair)));
     const uint32_t cellules = Lire4(g.Index, fenetre);
     unsigned trouvee;
-    const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+    const uint8_t longueur = reconnaissance::Reconnaitre(
         cellules & 0xFF, cellules >> 8 & 0xFF, cellules >> 16 & 0xFF, cellules >> 24, trouvee);
     const __m512i q = _mm512_set1_epi8(static_cast<char>(trouvee));
     const auto octet = static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(g.Cellules, q)));

@@ -10,7 +10,7 @@
 // mispredict are looked up instead: the method's cells are read from the
 // methods' table. Each walk runs its own number of swaps, entered by one jump
 // on its length (Evoluer). The recognition keeps its chain of tests, on the
-// cells' relations read from a table (ReconnaitreCellules): measured here,
+// cells' relations read from a table (reconnaissance::Reconnaitre): measured here,
 // asking every test costs more than the branches it mispredicts.
 #pragma once
 
@@ -26,54 +26,45 @@
 
 namespace rzq::formes::scalaire {
 
-// Evoluer on a sound grid: cells p and e exchanged, then the walk's first
-// longueur swaps (at most 16), in order. The loop enters the unrolled chain
-// of 16 swaps at the entry that leaves exactly longueur of them: the
-// mispredicted jump costs less than the no-op swaps past the walk (4 stores
-// each; a walk has 10 swaps on average, and the stores are what bounds the
-// chain). The cells and the index are restrict: nothing else that the
-// calling loop reads or writes lies in them, so that its own state stays in
-// registers across their byte stores.
-[[gnu::always_inline]] inline void Evoluer(uint8_t* __restrict grille, uint8_t* __restrict index,
-                                           std::size_t p, std::size_t e,
-                                           const TParcoursCouples& parcours, unsigned longueur) {
-  const auto echanger = [grille, index](std::size_t a, std::size_t b) {
-    const uint8_t va = grille[a], vb = grille[b];
-    grille[a] = vb;
-    grille[b] = va;
-    index[vb] = static_cast<uint8_t>(a);
-    index[va] = static_cast<uint8_t>(b);
-  };
-  echanger(p, e);
-  const unsigned n = longueur < 16 ? longueur : 16;
-  // Entry k of the chain is swap k - (16 - n): entry 16 - n is swap 0.
-  const uint8_t* const x = parcours.X + n;
-  const uint8_t* const y = parcours.Y + n;
-  switch (16 - n) {
+// Evoluer on a sound grid (EvoluerCellules), the walk as its first
+// longueur swaps (at most 16). The loop enters the unrolled chain of 16 swaps
+// at the entry that leaves exactly longueur of them: the mispredicted jump
+// costs less than the no-op swaps past the walk (4 stores each; a walk has 10
+// swaps on average, and the stores are what bounds the chain).
+[[gnu::always_inline]] inline void Evoluer(uint8_t* grille, uint8_t* index, std::size_t p,
+                                           std::size_t e, const TParcoursCouples& parcours,
+                                           unsigned longueur) {
+  EvoluerCellules(grille, index, p, e, [&parcours, longueur](auto echanger) RZQ_EN_LIGNE {
+    const unsigned n = longueur < 16 ? longueur : 16;
+    // Entry k of the chain is swap k - (16 - n): entry 16 - n is swap 0.
+    const uint8_t* const x = parcours.X + n;
+    const uint8_t* const y = parcours.Y + n;
+    switch (16 - n) {
 #define RZQ_ECHANGE(k)              \
   case k:                           \
     echanger(x[k - 16], y[k - 16]); \
     [[fallthrough]];
-    RZQ_ECHANGE(0)
-    RZQ_ECHANGE(1)
-    RZQ_ECHANGE(2)
-    RZQ_ECHANGE(3)
-    RZQ_ECHANGE(4)
-    RZQ_ECHANGE(5)
-    RZQ_ECHANGE(6)
-    RZQ_ECHANGE(7)
-    RZQ_ECHANGE(8)
-    RZQ_ECHANGE(9)
-    RZQ_ECHANGE(10)
-    RZQ_ECHANGE(11)
-    RZQ_ECHANGE(12)
-    RZQ_ECHANGE(13)
-    RZQ_ECHANGE(14)
-    RZQ_ECHANGE(15)
+      RZQ_ECHANGE(0)
+      RZQ_ECHANGE(1)
+      RZQ_ECHANGE(2)
+      RZQ_ECHANGE(3)
+      RZQ_ECHANGE(4)
+      RZQ_ECHANGE(5)
+      RZQ_ECHANGE(6)
+      RZQ_ECHANGE(7)
+      RZQ_ECHANGE(8)
+      RZQ_ECHANGE(9)
+      RZQ_ECHANGE(10)
+      RZQ_ECHANGE(11)
+      RZQ_ECHANGE(12)
+      RZQ_ECHANGE(13)
+      RZQ_ECHANGE(14)
+      RZQ_ECHANGE(15)
 #undef RZQ_ECHANGE
-    default:
-      break;
-  }
+      default:
+        break;
+    }
+  });
 }
 
 // The same with plain byte b standing in cell p of etat's grid.
@@ -128,19 +119,12 @@ template <TControleGrille Controle>
                                                   uint8_t& octet, uint8_t& p) {
   const uint8_t* const index = etat.Index;
   unsigned cellule;
-  const uint8_t longueur = reconnaissance::ReconnaitreCellules(
+  const uint8_t longueur = reconnaissance::Reconnaitre(
       index[fenetre[0]], index[fenetre[1]], index[fenetre[2]], index[fenetre[3]], cellule);
   p = static_cast<uint8_t>(cellule);
   octet = etat.Grille[p];
   return longueur;
 }
-
-// Outputs of the generator's next batch computed per plain byte of a stream
-// batch, and per iteration of the encoder's byte-test pass: more than the 3.2
-// draws an average byte makes, and than the 4.2 (and the drawn plain byte) of
-// an iteration.
-inline constexpr int kPasParOctet = 4;
-inline constexpr int kPasParIteration = 5;
 
 template <TControleGrille Controle>
 bool ChiffrerLot(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,

@@ -1,7 +1,9 @@
-// What the kernel's vector forms share, for processors with AVX-512 VBMI:
-// a table of 256 bytes held in four registers, looked up by byte
-// permutations, and a grid's evolution as two whole permutations (the cells
-// by the composed walk, RZQParcours; the index by its inverse).
+// The grid in vector registers, for the kernel's vector form
+// (RZQFormeAvx512Vbmi.cpp, processors with AVX-512 VBMI), whose steps the
+// bench times and the emulation's tests check one by one: a table of 256
+// bytes held in four registers, looked up by byte permutations, a grid's
+// evolution as two whole permutations (the cells by the composed walk,
+// RZQParcours; the index by its inverse), and its exact check.
 #pragma once
 #if defined(__x86_64__) || defined(RZQ_AVX512_EMULE)
 

@@ -86,14 +86,29 @@ TEST(Reconnaissance, ShapesInTheDecodersOrder) {
   }
 }
 
-// Whether the recognition on the cells' relations decides as the chain on
-// window c: the same length and, when a method fits, the same cell.
+// The recognisers asked one after the other in kOrdre on window c: the
+// length of the first that fits, or 0, with its cell in ligne and colonne.
+uint8_t Chaine(const TFenetre& c, uint8_t& ligne, uint8_t& colonne) {
+  for (const int numero : reconnaissance::kOrdre) {
+    const reconnaissance::TEssai e = reconnaissance::Essayer(numero, c);
+    if (e.Accepte) {
+      ligne = static_cast<uint8_t>(e.Cellule >> 4);
+      colonne = static_cast<uint8_t>(e.Cellule & 15);
+      return methodes::kLongueurs[numero];
+    }
+  }
+  return 0;
+}
+
+// Whether the recognition on the cells' relations decides as the chain of
+// recognisers on window c: the same length and, when a method fits, the same
+// cell.
 bool DecidentCommeLaChaine(const TFenetre& c) {
   uint8_t ligne = 0, colonne = 0;
-  const uint8_t n = reconnaissance::Reconnaitre(c, ligne, colonne);
+  const uint8_t n = Chaine(c, ligne, colonne);
   const unsigned attendue = ligne * 16u + colonne;
   unsigned cellule = 0;
-  const uint8_t n2 = reconnaissance::ReconnaitreCellules(
+  const uint8_t n2 = reconnaissance::Reconnaitre(
       c[0].Ligne * 16u + c[0].Colonne, c[1].Ligne * 16u + c[1].Colonne,
       c[2].Ligne * 16u + c[2].Colonne, c[3].Ligne * 16u + c[3].Colonne, cellule);
   const bool pareil = n2 == n && (n == 0 || cellule == attendue);
@@ -116,7 +131,7 @@ bool DecidentCommeLaChaine(uint32_t cellules) {
   return DecidentCommeLaChaine(c);
 }
 
-// The recognition on relations decides as Reconnaitre does on every window whose four
+// The recognition on relations decides as the chain does on every window whose four
 // cells share a row or a column (where the methods' tests differ by one step),
 // on every window from two first cells, and on a large sample of the others.
 TEST(Reconnaissance, OnRelationsDecidesAsTheChain) {
