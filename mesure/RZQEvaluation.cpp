@@ -98,7 +98,10 @@ class TMesureMethode {
                                        std::pair{TTypeDonnees::Aleatoire, TEntree::Aleatoire},
                                        std::pair{TTypeDonnees::Croissante, TEntree::Croissante}}) {
       GenerateurCommun().Ensemencer(Cle);
-      Garder(type, {entree, Methode, Plan.Octets, nullptr});
+      TDemandeStats demande{entree, Methode, Plan.Octets, nullptr};
+      // The random row's stream gives the correlation sequence as it goes.
+      if (entree == TEntree::Aleatoire) demande.BlocVu = TenirCorrelation();
+      Garder(type, demande);
     }
     for (const bool haute : {false, true}) {
       const TTamponSecret texte = TexteDensite(haute);
@@ -192,21 +195,18 @@ class TMesureMethode {
     }
   }
 
-  // The random row's stream again, each cipher byte XOR its plain byte.
-  void Correlation() {
-    const auto n = static_cast<std::size_t>(Plan.Octets);
-    Xor.resize(4 * n);
-    std::size_t faits = 0;
-    const TBlocVu vu = [&](std::uint8_t octet, const TBlocChiffre& bloc) {
-      for (const std::uint8_t b : bloc) Xor[faits++] = b ^ octet;
+  // The random row's blocks, each cipher byte XOR its plain byte, into
+  // XorClair as the row encrypts them.
+  TBlocVu TenirCorrelation() {
+    XorClair.resize(4 * static_cast<std::size_t>(Plan.Octets));
+    XorClairs = 0;
+    return [this](std::uint8_t octet, const TBlocChiffre& bloc) {
+      for (const std::uint8_t b : bloc) XorClair[XorClairs++] = b ^ octet;
     };
-    GenerateurCommun().Ensemencer(Cle);
-    const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(Methode);
-    TTamponSecret perdu(4 * n);
-    TSortieTampon sortie(perdu);
-    ChiffrerEntree(*chiffre, {TEntree::Aleatoire, Plan.Octets, nullptr}, sortie, Suivi, vu);
-    GarderBrut(TTypeDonnees::CorrelationClairChiffre, Xor.data(), faits);
   }
+
+  // The sequence that the random row's stream gave (TenirCorrelation).
+  void Correlation() { GarderBrut(TTypeDonnees::CorrelationClairChiffre, XorClair.data(), XorClairs); }
 
   const TPlanEvaluation& Plan;
   const std::uint32_t Cle;
@@ -215,6 +215,8 @@ class TMesureMethode {
   TSuivi* const Suivi;
   TMesureCle& Mesure;
   TTamponSecret Xor;
+  TTamponSecret XorClair;  // the correlation sequence, filled by the random row
+  std::size_t XorClairs = 0;
 };
 
 }  // namespace

@@ -99,7 +99,9 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
   TMesureStats mesure;
   TLigneStats& ligne = mesure.Chiffre;
   ligne.Demande = demande;
-  const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
+  // Raw bytes are measured as they are: no encoder (whose grid would draw).
+  const std::unique_ptr<TRZQChiffre> chiffre =
+      demande.Brut ? nullptr : TRZQChiffre::PourMethode(demande.Methode);
 
   const bool aleatoire = demande.Entree == TEntree::Aleatoire;
   const bool independance = aleatoire && demande.Octets >= kOctetsIndependance;
@@ -112,6 +114,13 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
     vu = [&paires, &blocs, independance](std::uint8_t clair, const TBlocChiffre& bloc) {
       if (independance) ++paires[clair >> 4][bloc[0] >> 4];
       blocs.Ajouter(bloc.data(), bloc.size());
+    };
+  }
+  if (demande.BlocVu) {  // the caller hears of every block too, after the row's counts
+    vu = [interne = std::move(vu), &externe = demande.BlocVu](std::uint8_t clair,
+                                                             const TBlocChiffre& bloc) {
+      if (interne) interne(clair, bloc);
+      externe(clair, bloc);
     };
   }
   TCompteurFlux compteur;
@@ -146,7 +155,7 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
     throw Exception("L'entrée est vide : il n'y a aucun octet à chiffrer ni à mesurer");
   }
 
-  ligne.ComptesMethodes = chiffre->ComptesMethodes();
+  if (chiffre) ligne.ComptesMethodes = chiffre->ComptesMethodes();
   for (std::size_t m = 0; m < ligne.ComptesMethodes.size(); ++m) {
     ligne.Blocs[methodes::kLongueurs[m] - 2] += ligne.ComptesMethodes[m];
   }

@@ -45,6 +45,10 @@ struct TDemandeStats {
   // TEntree::Fichier: its bytes measured as they are, not encrypted (a
   // sequence made from cipher streams, as `rzq evaluate` tests them); no block.
   bool Brut = false;
+  // When set, hears of each plain byte's block as the row encrypts it (the
+  // row's own counts first), so that a caller builds on the row's stream
+  // without encrypting it again.
+  TBlocVu BlocVu{};
 };
 
 struct TLigneStats {
