@@ -121,6 +121,12 @@ double MoyenneSur(const std::array<double, kDistances>& v, int debut, int fin) {
   return s / (fin - debut);
 }
 
+// A row's verdict, by the rule its test's p-values take.
+stats::TVerdictLigne Verdict(const TComptesEvaluation::TCleLigne& cle,
+                             const stats::TComptesTest& c) {
+  return stats::Juger(c, stats::PUniforme(cle.Test));
+}
+
 // The counts of a row, as both documents write them (the whole run's adds
 // its verdict to them).
 QJsonObject ObjetComptes(const TComptesEvaluation::TCleLigne& cle, const stats::TComptesTest& c) {
@@ -210,7 +216,7 @@ QJsonObject DocumentEvaluation(const TPlanEvaluation& plan, const TComptesEvalua
   QJsonArray lignes;
   for (const auto& cle : comptes.Ordre) {
     const stats::TComptesTest& c = comptes.Lignes.at(cle);
-    const stats::TVerdictLigne v = stats::Juger(c, stats::PUniforme(cle.Test));
+    const stats::TVerdictLigne v = Verdict(cle, c);
     QJsonObject ligne = ObjetComptes(cle, c);
     ligne.insert("proportion", v.Proportion);
     ligne.insert("proportion_low", v.Bornes.Basse);
@@ -257,7 +263,7 @@ TDecompte Decompter(const TComptesEvaluation& comptes) {
   TDecompte d;
   for (const auto& [cle, c] : comptes.Lignes) {
     const std::size_t genre = cle.Methode == stats::kMethodeControle ? 1 : 0;
-    const stats::TVerdictLigne v = stats::Juger(c, stats::PUniforme(cle.Test));
+    const stats::TVerdictLigne v = Verdict(cle, c);
     ++d.Lignes[genre];
     if (v.ProportionHors || v.UniformiteHors) ++d.Marquees[genre];
   }
@@ -288,7 +294,7 @@ QString TableauEvaluation(const TPlanEvaluation& plan, const TComptesEvaluation&
   QString texte = LigneAligneeColonnes(entetes, largeurs, 3, gardees);
   for (const auto& cle : comptes.Ordre) {
     const stats::TComptesTest& c = comptes.Lignes.at(cle);
-    const stats::TVerdictLigne v = stats::Juger(c, stats::PUniforme(cle.Test));
+    const stats::TVerdictLigne v = Verdict(cle, c);
     QStringList classes;
     for (const std::uint64_t n : c.Classes) classes << QString::number(static_cast<qulonglong>(n));
     // Not judged (too few sequences, or p-values not uniform by design): "-".

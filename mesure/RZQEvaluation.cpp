@@ -11,7 +11,7 @@
 #include "RZQChiffre.h"
 #include "RZQControle.h"
 #include "RZQFluxEntree.h"
-#include "RZQSortieDirecte.h"
+#include "RZQTamponFixe.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
@@ -27,33 +27,11 @@ std::uint64_t Melanger(std::uint64_t x) {  // splitmix64's finaliser
 }
 
 // Bytes read from memory.
-class TSourceMemoire : public std::streambuf {
- public:
-  TSourceMemoire(const std::uint8_t* octets, std::size_t n) {
-    char* debut = const_cast<char*>(reinterpret_cast<const char*>(octets));
-    setg(debut, debut, debut + n);
-  }
-};
-
-// Bytes written into a buffer sized beforehand.
-class TSortieTampon : public TSortieDirecte {
- public:
-  explicit TSortieTampon(TTamponSecret& tampon) : Tampon(tampon) {}
-  std::size_t Ecrits() const { return Ecrits_; }
-
- protected:
-  std::streamsize xsputn(const char* octets, std::streamsize n) override {
-    const auto taille = static_cast<std::size_t>(n);
-    if (Tampon.size() - Ecrits_ < taille) throw std::logic_error("TSortieTampon: full");
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(octets), taille, Tampon.data() + Ecrits_);
-    Ecrits_ += taille;
-    return n;
-  }
-
- private:
-  TTamponSecret& Tampon;
-  std::size_t Ecrits_ = 0;
-};
+TTamponFixe SourceMemoire(const std::uint8_t* octets, std::size_t n) {
+  TTamponFixe source;
+  source.Lire(octets, n);
+  return source;
+}
 
 // Every 128-bit block with no one, then one, then two ones (bits from the most
 // significant of each byte); haute: the complements.
@@ -105,7 +83,7 @@ class TMesureMethode {
     }
     for (const bool haute : {false, true}) {
       const TTamponSecret texte = TexteDensite(haute);
-      TSourceMemoire source(texte.data(), texte.size());
+      TTamponFixe source = SourceMemoire(texte.data(), texte.size());
       std::istream flux(&source);
       GenerateurCommun().Ensemencer(Cle);
       Garder(haute ? TTypeDonnees::ForteDensite : TTypeDonnees::FaibleDensite,
@@ -134,7 +112,7 @@ class TMesureMethode {
   }
 
   void GarderBrut(TTypeDonnees type, const std::uint8_t* octets, std::size_t n) {
-    TSourceMemoire source(octets, n);
+    TTamponFixe source = SourceMemoire(octets, n);
     std::istream flux(&source);
     TDemandeStats demande{TEntree::Fichier, Methode, 0, &flux};
     demande.Brut = true;
@@ -146,9 +124,10 @@ class TMesureMethode {
                        TTamponSecret& sortie) {
     GenerateurCommun().Ensemencer(graine);
     const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(Methode);
-    TSourceMemoire source(clair, n);
+    TTamponFixe source = SourceMemoire(clair, n);
     std::istream flux(&source);
-    TSortieTampon ecrits(sortie);
+    TTamponFixe ecrits;
+    ecrits.Ecrire(sortie.data(), sortie.size());
     ChiffrerEntree(*chiffre, {TEntree::Fichier, std::nullopt, &flux}, ecrits, Suivi);
     return ecrits.Ecrits();
   }

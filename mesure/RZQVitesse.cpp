@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RZQMemoireSecrete.h"
+#include "RZQTamponFixe.h"
 #include "RZQTamponSecret.h"
 #include "RZQTools.h"
 
@@ -39,15 +40,6 @@ constexpr std::size_t kTailleClair = std::size_t{1} << 20;        // the random 
 constexpr std::size_t kMorceau = 64 * 1024;                       // plain bytes per ChiffrerFlux
 constexpr std::size_t kCapaciteChiffre = 4 * kMorceau;            // blocks are at most 4 bytes
 constexpr std::size_t kCapaciteDechiffre = kCapaciteChiffre / 2;  // and at least 2
-
-// A stream buffer over a fixed array: reads what it is given, writes up to its
-// capacity (a longer write comes back short, and the core raises).
-class TTamponFixe : public std::streambuf {
- public:
-  void Lire(char* debut, std::size_t n) { setg(debut, debut, debut + n); }
-  void Ecrire(char* debut, std::size_t capacite) { setp(debut, debut + capacite); }
-  std::size_t Ecrits() const { return static_cast<std::size_t>(pptr() - pbase()); }
-};
 
 // The cipher bytes of one ChiffrerFlux call, and where its plain bytes start.
 struct TMorceauChiffre {
