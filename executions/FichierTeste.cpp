@@ -156,6 +156,11 @@ bool TailleSure(int descripteur) {
   }
 }
 
+// The size that fstat tells, as the open and the checks compare it.
+uint64_t TailleDe(const struct stat& etat) {
+  return static_cast<uint64_t>(std::max<off_t>(etat.st_size, 0));
+}
+
 bool MemeDate(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -171,8 +176,11 @@ void VerifierInchange(const TFichierTeste& fichier, const std::string& nom, uint
   const TEtatOuverture& ouvert = fichier.Ouverture;
   struct stat maintenant {};
   struct stat parLeNom {};
-  if (::fstat(fichier.Descripteur.Valeur, &maintenant) != 0 ||
-      static_cast<uint64_t>(std::max<off_t>(maintenant.st_size, 0)) != fichier.Taille ||
+  // A pass that read past its bound met a file that kept growing, whether or
+  // not its size is sure.
+  if (fichier.Lecture.Tampon.Deborde() || fichier.Relecture.Tampon.Deborde() ||
+      ::fstat(fichier.Descripteur.Valeur, &maintenant) != 0 ||
+      TailleDe(maintenant) != fichier.Taille ||
       !MemeDate(maintenant.st_mtim, ouvert.Modification) ||
       // Replaced or removed: the name no longer leads to the bytes read.
       ::stat(nom.c_str(), &parLeNom) != 0 || parLeNom.st_dev != ouvert.Peripherique ||
@@ -206,7 +214,7 @@ std::unique_ptr<TFichierTeste> OuvrirFichierTeste(const std::string& nom, const 
     SignalerOuvertureImpossible(nom, errno);
   }
   auto fichier = std::make_unique<TFichierTeste>(std::move(descripteur));
-  fichier->Taille = static_cast<uint64_t>(std::max<off_t>(ouvert.st_size, 0));
+  fichier->Taille = TailleDe(ouvert);
   fichier->Ouverture = {.Peripherique = ouvert.st_dev,
                         .Inoeud = ouvert.st_ino,
                         .Modification = ouvert.st_mtim,

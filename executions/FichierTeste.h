@@ -142,8 +142,8 @@ inline constexpr const char* kPendantLaLecture = "pendant sa lecture";
 // opened, once a reader has read lus bytes of it where it meant to read prevus
 // (its size at the open, or less when it reads only its start): the name leads
 // to another file or to none, the file's size or modification time is not the
-// open's, or lus is not prevus (unless the size is not sure, see
-// TEtatOuverture).
+// open's, a pass read past its bound, or lus is not prevus (unless the size
+// is not sure, see TEtatOuverture).
 void VerifierInchange(const TFichierTeste& fichier, const std::string& nom, uint64_t lus,
                       uint64_t prevus, const char* moment);
 

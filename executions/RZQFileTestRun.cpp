@@ -120,7 +120,6 @@ bool Derouler(TObjetsRun& o, const std::string& nom, const TTrace& trace, const 
                       .CompterOctetsDecodes = false,
                       .FinChiffrement = [&] {
                         VerifierLecture(lecture, nom);
-                        if (lecture.Deborde()) SignalerChangement(nom, kMomentChangement);
                         // Told at once: the comparison need not run on.
                         VerifierInchange(*o.Fichier, nom, lecture.OctetsLus(), o.Fichier->Taille,
                                          kMomentChangement);

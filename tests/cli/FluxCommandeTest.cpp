@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,25 @@ TEST(FluxCommande, FileChangedWhileItIsReadIsAnError) {
     EXPECT_EQ(r.Statut, 2);
     EXPECT_EQ(r.Erreur, "rzq flux : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
   }
+}
+
+// A file whose size the system does not tell (procfs says 0) is read as it
+// comes, up to the tolerated growth: one that holds more is refused, not cut
+// there in silence. /proc/kallsyms holds a few megabytes on any kernel that
+// lists its symbols.
+TEST(FluxCommande, FileOfUnsureSizeBeyondItsBoundIsAnError) {
+  const std::string fichier = "/proc/kallsyms";
+  std::size_t taille = 0;
+  if (std::FILE* f = std::fopen(fichier.c_str(), "rb")) {
+    char morceau[65536];
+    for (std::size_t n; (n = std::fread(morceau, 1, sizeof morceau, f)) > 0;) taille += n;
+    std::fclose(f);
+  }
+  if (taille <= (std::size_t{4} << 20) + 1) GTEST_SKIP() << fichier << " holds no more than 4 MiB";
+  const TExecution r = test::ExecuterSurTube({"flux", "--file", fichier, "-q"}, 1 << 16,
+                                             [](int, std::string&) {});
+  EXPECT_EQ(r.Statut, 2);
+  EXPECT_EQ(r.Erreur, "rzq flux : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
 }
 
 // A pipe whose reader is gone before the first write ends the stream at once,
