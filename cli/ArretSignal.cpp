@@ -32,7 +32,8 @@ extern "C" void Intercepter(int signal) {
   const int64_t maintenant = MaintenantNs();
   int aucun = 0;
   if (!gSignal.compare_exchange_strong(aucun, signal, std::memory_order_relaxed)) {
-    // Zero: the first is still in its handler on another thread, an instant ago.
+    // Zero: the first handler has not stored its time yet (it runs on another
+    // thread, or this signal interrupted it on this one), an instant ago.
     const int64_t premier = gPremierNs.load();
     if (premier == 0 ||
         std::chrono::nanoseconds(maintenant - premier) < TArretParSignal::kDelaiMemeDemande) {

@@ -91,13 +91,15 @@ lintian --fail-on error "$paquet"
 
 echo "== Reproductible : le dernier commit empaqueté depuis deux clones, dans deux dossiers"
 # Two folders of different depths, built one after the other, so at other
-# times: the same bytes, build IDs and archive times included.
+# times, and in time zones 14 hours apart (POSIX zones, which need no tzdata):
+# the same bytes, build IDs and archive times included.
 commit="$(git rev-parse HEAD)"
 construits=()
+zones=(UTC0 KIR-14)
 for clone in "$travail/repro/un/rzq" "$travail/repro/deux/plus/loin/rzq"; do
   git clone -q --no-local "$PWD" "$clone"
   git -C "$clone" checkout -q --detach "$commit"
-  bash "$clone/scripts/package.sh" >"$clone.log" 2>&1 ||
+  TZ="${zones[${#construits[@]}]}" bash "$clone/scripts/package.sh" >"$clone.log" 2>&1 ||
     { cat "$clone.log" >&2; echec "la construction du paquet dans $clone"; }
   construit=("$clone"/build/package/rzq_*_amd64.deb)
   [ -f "${construit[0]}" ] || echec "aucun paquet construit dans $clone"
