@@ -102,8 +102,8 @@ struct TTirageEnregistre {
 };
 
 TBanc::TBanc() {
-  Etat = Chiffre.EtatNoyau(EParcours::Couples);
-  Etat.Parcours = Chiffre.EtatNoyau(EParcours::Composes).Parcours;
+  Etat = Chiffre.EtatNoyau(TLectureParcours::Couples);
+  Etat.Parcours = Chiffre.EtatNoyau(TLectureParcours::Composes).Parcours;
   Etat.Securise = false;
   std::memcpy(GrilleDepart, Etat.Grille, 256);
   std::memcpy(IndexDepart, Etat.Index, 256);
@@ -149,7 +149,7 @@ TBanc::TBanc() {
   uint64_t comptes[methodes::kNombre] = {};
   TAvancementLot avancement;
   Fidele = Fidele &&
-           FormesFlux()[0].ChiffrerLot(Etat, GenerateurCommun(), kNumeros, comptes, Clair, kOctets,
+           FormesNoyau()[0].ChiffrerLot(Etat, GenerateurCommun(), kNumeros, comptes, Clair, kOctets,
                                        Sortie, avancement) &&
            avancement.Chiffres == Emis && std::memcmp(Sortie, Flux, Emis) == 0 && Arrivee();
 
@@ -224,13 +224,13 @@ const char* VerifierArrivee(const TBanc& banc) {
 // banc::FormesDisponibles), as the label; false when the recorded run is not
 // ready (Pret).
 bool FormePrete(benchmark::State& state) {
-  state.SetLabel(FormesFlux()[static_cast<std::size_t>(state.range(0))].Nom);
+  state.SetLabel(FormesNoyau()[static_cast<std::size_t>(state.range(0))].Nom);
   return Pret(state);
 }
 
 [[maybe_unused]] bool Vecteur(const benchmark::State& state) {
   // The vector form holds the grid in registers and reads the composed walks.
-  return FormesFlux()[static_cast<std::size_t>(state.range(0))].Parcours == EParcours::Composes;
+  return FormesNoyau()[static_cast<std::size_t>(state.range(0))].Parcours == TLectureParcours::Composes;
 }
 
 // ---- The stages, portable form.
@@ -408,7 +408,7 @@ using formes::TGrilleRegistres;
 #endif
 
 // ---- The benchmarks. Those with forme:N run in row N of the kernel's forms
-// (FormesFlux(), in RZQListeFormes.h's order: on x86-64 0 portable, 1 avx2, 2 avx512bw,
+// (FormesNoyau(), in RZQListeFormes.h's order: on x86-64 0 portable, 1 avx2, 2 avx512bw,
 // 3 avx512vbmi); only the forms this processor runs are registered.
 
 // The draws of one byte: the method's slot, the outputs its method takes
@@ -486,7 +486,7 @@ BENCHMARK(BM_Evolution)->ArgName("forme")->ArgsProduct({banc::FormesDisponibles(
 // Both sides' secure check after a byte, in each compiled form of the grid
 // check (each form's own, as its loops call it).
 void BM_Controle(benchmark::State& state) {
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  const TFormeNoyau& forme = FormesNoyau()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(forme.Nom);
   std::size_t sains = 0;
   Repeter(state, [&](TBanc& banc) {
@@ -510,7 +510,7 @@ void BM_ControleRegistres(benchmark::State& state) {
 }
 [[maybe_unused]] const benchmark::internal::Benchmark* const kControleRegistres =
     [] {
-      const TFormeFlux* f = FormeFluxNommee("avx512vbmi");
+      const TFormeNoyau* f = FormeNoyauNommee("avx512vbmi");
       return f != nullptr && f->Disponible();
     }()
         ? benchmark::RegisterBenchmark("BM_ControleRegistres", BM_ControleRegistres)
@@ -529,7 +529,7 @@ BENCHMARK(BM_ChiffreChaine)->ArgName("forme")->ArgsProduct({banc::FormesDisponib
 // give the run's stream and grid.
 void BM_ChiffreEnchaine(benchmark::State& state) {
   if (!FormePrete(state)) return;
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  const TFormeNoyau& forme = FormesNoyau()[static_cast<std::size_t>(state.range(0))];
   TEtatNoyau etat = Banc().Etat;
   etat.Securise = state.range(1) != 0;
   uint64_t comptes[methodes::kNombre] = {};
@@ -581,7 +581,7 @@ BENCHMARK(BM_DechiffreChaine);
 // decode back to the run's plain bytes.
 void BM_DechiffreEnchaine(benchmark::State& state) {
   if (!FormePrete(state)) return;
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  const TFormeNoyau& forme = FormesNoyau()[static_cast<std::size_t>(state.range(0))];
   TEtatNoyau etat = Banc().Etat;
   etat.Securise = state.range(1) != 0;
   TAvancementLot avancement;

@@ -88,7 +88,7 @@ void BM_Verifier(benchmark::State& state) {
 BENCHMARK(BM_Verifier);
 
 void BM_ControleGrille(benchmark::State& state) {
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  const TFormeNoyau& forme = FormesNoyau()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(forme.Nom);
   uint8_t cellules[256], index[256];
   for (int i = 0; i < 256; ++i) cellules[i] = index[i] = static_cast<uint8_t>(255 - i);
@@ -203,16 +203,16 @@ BENCHMARK_CAPTURE(BM_AllerRetourFlux, ChiffrerPuisDechiffrer, false)
     ->Unit(benchmark::kMillisecond);
 
 // Runs mesure in the kernel's form number state.range(0) (0 portable, then the
-// others in the order of FormesFlux where the processor runs them:
+// others in the order of FormesNoyau where the processor runs them:
 // banc::FormesDisponibles), then in the form it had.
 template <typename TMesure>
 void DansLaForme(benchmark::State& state, TMesure mesure) {
-  const TFormeFlux& forme = FormesFlux()[static_cast<std::size_t>(state.range(0))];
+  const TFormeNoyau& forme = FormesNoyau()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(forme.Nom);
-  const TFormeFlux& avant = FormeFluxEnUsage();
-  ChoisirFormeFlux(forme);
+  const TFormeNoyau& avant = FormeNoyauEnUsage();
+  ChoisirFormeNoyau(forme);
   mesure();
-  ChoisirFormeFlux(avant);
+  ChoisirFormeNoyau(avant);
 }
 
 // The same round trip, secure mode off, in each form of the stream kernel.
@@ -238,7 +238,7 @@ void BM_BoucleOctets(benchmark::State& state) {
     constexpr uint32_t kTour = 1 << 20;
     for (auto _ : state) {
       TOctetEnSuspens suspens;
-      if (TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, kTour, suspens, {},
+      if (TBoucleOctets::Executer(chiffre, dechiffre, {TSorteSource::Tiree, 0}, kTour, suspens, {},
                                   reglage) != kTour) {
         state.SkipWithError("an iteration failed");
         break;

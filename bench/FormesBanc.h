@@ -1,5 +1,5 @@
 // The kernel's forms as the benchmarks take them: only those this processor
-// runs are registered, each as its index in FormesFlux (the argument
+// runs are registered, each as its index in FormesNoyau (the argument
 // "forme"), and those it lacks are named once, on standard error, before the
 // benchmarks run. For the benchmark programs' registrations and mains.
 #pragma once
@@ -15,11 +15,11 @@
 
 namespace rzq::banc {
 
-// The indexes in FormesFlux of the forms this processor runs, portable first.
+// The indexes in FormesNoyau of the forms this processor runs, portable first.
 inline std::vector<int64_t> FormesDisponibles() {
   std::vector<int64_t> index;
-  for (std::size_t i = 0; i < FormesFlux().size(); ++i)
-    if (FormesFlux()[i].Disponible()) index.push_back(static_cast<int64_t>(i));
+  for (std::size_t i = 0; i < FormesNoyau().size(); ++i)
+    if (FormesNoyau()[i].Disponible()) index.push_back(static_cast<int64_t>(i));
   return index;
 }
 
@@ -29,7 +29,7 @@ inline int Principal(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   std::string absentes;
-  for (const TFormeFlux& f : FormesFlux())
+  for (const TFormeNoyau& f : FormesNoyau())
     if (!f.Disponible()) absentes += (absentes.empty() ? "" : ", ") + std::string(f.Nom);
   if (!absentes.empty())
     std::fprintf(stderr, "Formes que ce processeur n'exécute pas, non mesurées : %s\n",

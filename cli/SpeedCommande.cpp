@@ -46,7 +46,7 @@ constexpr double kSecondesMax = 60.0;
 
 // The rows asked for: each form, each method with each mode, forms outermost.
 struct TPlan {
-  std::vector<const TFormeFlux*> Formes;
+  std::vector<const TFormeNoyau*> Formes;
   std::vector<int> Methodes;
   std::vector<bool> Modes;
   double Secondes = 1.0;
@@ -69,7 +69,7 @@ const std::vector<int> kColonnesReduites = {0, 1, 2, 3, 4, 5};
 QString LigneTableau(const QStringList& cellules, bool complet) {
   std::vector<int> largeurs;
   for (const QString& entete : kEntetes) largeurs.push_back(static_cast<int>(entete.size()));
-  for (const TFormeFlux& f : FormesFlux()) {
+  for (const TFormeNoyau& f : FormesNoyau()) {
     largeurs[0] = std::max(largeurs[0], static_cast<int>(std::char_traits<char>::length(f.Nom)));
   }
   return LigneAligneeColonnes(cellules, largeurs, 1,
@@ -111,19 +111,19 @@ std::optional<double> Secondes(const QString& texte) {
 // the option is not given (valeur empty), the form in use. An error message
 // when the name is unknown or the form cannot run here.
 std::optional<QString> LireFormes(const std::optional<QString>& valeur,
-                                  std::vector<const TFormeFlux*>& formes) {
+                                  std::vector<const TFormeNoyau*>& formes) {
   if (!valeur) {
-    formes = {&FormeFluxEnUsage()};
+    formes = {&FormeNoyauEnUsage()};
   } else if (*valeur == QLatin1String("each")) {
-    for (const TFormeFlux& f : FormesFlux()) {
+    for (const TFormeNoyau& f : FormesNoyau()) {
       if (f.Disponible()) formes.push_back(&f);
     }
-  } else if (const TFormeFlux* f = FormeFluxNommee(valeur->toStdString()); f == nullptr) {
+  } else if (const TFormeNoyau* f = FormeNoyauNommee(valeur->toStdString()); f == nullptr) {
     return QStringLiteral("valeur incorrecte pour --form : « %1 » (%2 ou each)")
-        .arg(*valeur, QString::fromUtf8(NomsFormesFlux(false)));
+        .arg(*valeur, QString::fromUtf8(NomsFormesNoyau(false)));
   } else {
     try {
-      ChoisirFormeFlux(*f);  // refused here when the processor cannot run it
+      ChoisirFormeNoyau(*f);  // refused here when the processor cannot run it
     } catch (const Exception& e) {
       return QString::fromUtf8(e.what());
     }
@@ -180,7 +180,7 @@ class TSpeed final : public TEtapesCommande {
       EcrireTexte(longue.Sortie(), LigneTableau(kEntetes, complet));
     }
     bool toutRevenu = true;
-    for (const TFormeFlux* f : plan.Formes) {
+    for (const TFormeNoyau* f : plan.Formes) {
       for (const int m : plan.Methodes) {
         for (const bool securiseLigne : plan.Modes) {
           const TMesureVitesse mesure = Mesurer(longue, *f, m, securiseLigne);
@@ -228,7 +228,7 @@ class TSpeed final : public TEtapesCommande {
 
   // One row measured; a round trip that did not give the bytes back is
   // told on standard error.
-  TMesureVitesse Mesurer(TCommandeLongue& longue, const TFormeFlux& f, int m, bool securiseLigne) {
+  TMesureVitesse Mesurer(TCommandeLongue& longue, const TFormeNoyau& f, int m, bool securiseLigne) {
     const TMesureVitesse mesure = MesurerVitesse(
         {m, securiseLigne, plan.Secondes, kOctetsParTour, &f}, &longue.Progression());
     const int restantes = nbLignes - ligneEnCours.fetch_add(1);
@@ -259,7 +259,7 @@ class TSpeed final : public TEtapesCommande {
       "form",
       QStringLiteral("Forme du noyau de flux : %1 (selon le processeur) ou each (chaque "
                      "forme que ce processeur exécute) ; par défaut, celle en usage.")
-          .arg(QString::fromUtf8(NomsFormesFlux(false))),
+          .arg(QString::fromUtf8(NomsFormesNoyau(false))),
       "forme|each"};
   const QCommandLineOption securise{"secure", "Mode sécurisé seulement."};
   const QCommandLineOption nonSecurise{"no-secure", "Sans le mode sécurisé seulement."};

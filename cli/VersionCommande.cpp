@@ -101,10 +101,10 @@ int Version(const QStringList& arguments) {
   } else {
     std::printf("rzq %s\n", RZQ_VERSION);
   }
-  const std::string formes = NomsFormesFlux(true);
+  const std::string formes = NomsFormesNoyau(true);
   try {
     std::printf("Formes du noyau de flux : %s (en usage : %s)\n", formes.c_str(),
-                FormeFluxEnUsage().Nom);
+                FormeNoyauEnUsage().Nom);
   } catch (const Exception& e) {
     // The value comes from outside: shown escaped.
     std::printf("Formes du noyau de flux : %s (aucune en usage : %s)\n", formes.c_str(),

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // The stream kernel's form, picked now so that a refused RZQ_FORM stops
   // every command before it starts (its help and the version excepted).
-  const std::string formeRefusee = rzq::FormeFluxRefusee();
+  const std::string formeRefusee = rzq::FormeNoyauRefusee();
 
   const int statut = Lancer(arguments, formeRefusee);
   // Text written outside the runs' log sinks (the help) must have reached

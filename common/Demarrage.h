@@ -50,7 +50,7 @@ int ExecuterFenetre(int argc, char** argv, const TProgrammeFenetre& programme, T
   const auto application = CreerApplication(argc, argv, programme);
   const QString nom = QString::fromUtf8(programme.Nom);
   PreparerApplication(*application, nom, QString::fromUtf8(programme.Icone));
-  if (!FormeFluxAcceptee(nom)) return 2;
+  if (!FormeNoyauAcceptee(nom)) return 2;
   const auto fenetre = std::make_unique<TFenetre>();
   globale = fenetre.get();
   fenetre->show();

@@ -47,8 +47,8 @@ void PreparerApplication(QApplication& application, const QString& nom, const QS
   Franciser(application);
 }
 
-bool FormeFluxAcceptee(const QString& titre) {
-  const std::string refus = FormeFluxRefusee();
+bool FormeNoyauAcceptee(const QString& titre) {
+  const std::string refus = FormeNoyauRefusee();
   if (refus.empty()) return true;
   MontrerErreur(nullptr, titre, QString::fromStdString(refus));
   return false;

@@ -47,9 +47,9 @@ void PlacerDansEcran(QWidget& fenetre, QPoint position, QSize client);
 // Picks the stream kernel's form before the window opens, as every program
 // does at its start. A form that RZQ_FORM names and that is unknown or that
 // this processor cannot run is shown in an error box titled titre, in rzq's
-// words (FormeFluxRefusee: the value escaped); the program then ends with
+// words (FormeNoyauRefusee: the value escaped); the program then ends with
 // status 2 (returns false), never falling back to another form.
-bool FormeFluxAcceptee(const QString& titre);
+bool FormeNoyauAcceptee(const QString& titre);
 
 class TAncrages {
  public:

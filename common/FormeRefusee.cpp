@@ -6,9 +6,9 @@
 
 namespace rzq {
 
-std::string FormeFluxRefusee() {
+std::string FormeNoyauRefusee() {
   try {
-    FormeFluxEnUsage();
+    FormeNoyauEnUsage();
     return {};
   } catch (const Exception& e) {
     return TexteAffichable(e.what());

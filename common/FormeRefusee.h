@@ -7,11 +7,11 @@
 
 namespace rzq {
 
-// Picks the form in use (FormeFluxEnUsage). Returns an empty text when a form
+// Picks the form in use (FormeNoyauEnUsage). Returns an empty text when a form
 // is in use; otherwise why RZQ_FORM was refused, its value cut as the core
 // quotes it (24 bytes) and shown escaped as every outside text is
 // (TexteAffichable: \x1B for ESC, \x0A for a line feed), so that it can
 // neither act on a terminal nor break a line, nor run off a box's edge.
-std::string FormeFluxRefusee();
+std::string FormeNoyauRefusee();
 
 }  // namespace rzq

@@ -20,7 +20,7 @@ namespace {
 
 // What the two passes work on.
 struct TPasses {
-  const TFormeFlux& Forme;
+  const TFormeNoyau& Forme;
   TIARand& Generateur;  // the encoder's draws
   TEtatNoyau Chiffre;
   TEtatNoyau Dechiffre;
@@ -94,20 +94,20 @@ const TOctetEnSuspens& Rejouer(const TPasses& p, TLot& lot) {
 // Where the loop ended: the lots that both passes finished, taken in order.
 struct TIssue {
   uint32_t Faites = 0;
-  EArretOctets Arret = EArretOctets::Aucun;
+  TArretOctets Arret = TArretOctets::Aucun;
   TLot* Lot = nullptr;  // the lot where the decoder stopped
 
   // Takes the next lot; false when the loop ends there.
   bool Prendre(TLot& lot, const TBoucleOctets::TApresLot& apresLot) {
     Faites = lot.Debut + lot.Dechiffre.Faites;
     if (apresLot) apresLot(lot.Dechiffre.Faites);
-    if (lot.Dechiffre.Arret != EArretOctets::Aucun) {
+    if (lot.Dechiffre.Arret != TArretOctets::Aucun) {
       Arret = lot.Dechiffre.Arret;
       Lot = &lot;
       return false;
     }
     Arret = lot.Chiffre.Arret;
-    return Arret == EArretOctets::Aucun;
+    return Arret == TArretOctets::Aucun;
   }
 };
 
@@ -200,7 +200,7 @@ class TDeuxFils {
       Chiffrer(Passes, lot, k, std::min(taille, n - k));
       k += lot.Chiffre.Faites;
       Remis.Publier(++remis);
-      if (lot.Chiffre.Arret != EArretOctets::Aucun) break;
+      if (lot.Chiffre.Arret != TArretOctets::Aucun) break;
     }
     Remis.Finir();
     if (suite) prendre(Finis.Attendre(remis));
@@ -215,7 +215,7 @@ class TDeuxFils {
       TLot& lot = *Lots[c % kLots];
       Dechiffrer(Passes, lot);
       Finis.Publier(c + 1);
-      if (lot.Dechiffre.Arret != EArretOctets::Aucun) break;
+      if (lot.Dechiffre.Arret != TArretOctets::Aucun) break;
     }
     Finis.Finir();
   }
@@ -243,7 +243,7 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
   if (n == 0) return 0;
   if (!chiffre.NoyauPossible() || !dechiffre.NoyauPossible()) {
     // A grid the kernel cannot run on: one iteration encoded byte by byte.
-    suspens.Clair = source.Sorte == ESourceOctets::Tiree ? Hasard(256) : source.Premier;
+    suspens.Clair = source.Sorte == TSorteSource::Tiree ? Hasard(256) : source.Premier;
     TBlocChiffre bloc;
     bloc.reserve(4);
     chiffre.ChiffrerOctet(suspens.Clair, bloc);
@@ -252,7 +252,7 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
     return 0;
   }
   // Both passes in the encoder's form.
-  const TFormeFlux& forme = chiffre.Forme();
+  const TFormeNoyau& forme = chiffre.Forme();
   const TPasses passes{forme,
                        GenerateurCommun(),
                        chiffre.EtatNoyau(forme.Parcours),
@@ -273,10 +273,10 @@ uint32_t TBoucleOctets::Executer(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre,
   const TIssue issue =
       deux ? deux->Executer(n, apresLot, taille) : SurUnFil(passes, n, apresLot, taille, lots);
   deux.reset();  // the decoder's thread joined; the lots stay
-  if (issue.Arret == EArretOctets::ControleChiffre) chiffre.SignalerGrilleInvalide();
+  if (issue.Arret == TArretOctets::ControleChiffre) chiffre.SignalerGrilleInvalide();
   if (issue.Lot != nullptr) {  // the decoder stopped
     suspens = Rejouer(passes, *issue.Lot);
-    if (issue.Arret == EArretOctets::ControleDechiffre) dechiffre.SignalerGrilleInvalide();
+    if (issue.Arret == TArretOctets::ControleDechiffre) dechiffre.SignalerGrilleInvalide();
   }
   return issue.Faites;
 }

@@ -113,7 +113,7 @@ void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, 
     // Decided for each batch: the progress hook runs between two batches,
     // and the grid must still be sound for the kernel to run on it.
     if (NoyauPossible()) {
-      const TFormeFlux& forme = Forme();
+      const TFormeNoyau& forme = Forme();
       TAvancementLot avancement;
       const bool sain = forme.ChiffrerLot(
           EtatNoyau(forme.Parcours), GenerateurCommun(), Numeros, Comptes.data(), clair.data(),

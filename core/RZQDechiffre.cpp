@@ -60,7 +60,7 @@ void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destinati
 
   // The kernel runs only on a sound grid; the grid can change only where
   // the progress hook runs, so that is decided again there.
-  const TFormeFlux& forme = Forme();
+  const TFormeNoyau& forme = Forme();
   bool noyau = NoyauPossible();
   auto livrer = [&] {  // writes the decoded bytes, then tells the hook
     const std::uint64_t n = ecrire();

@@ -56,21 +56,21 @@ void TRZQGrille::Copier(const TRZQGrille& source) {
   Permutations.Copier(source.Permutations);
 }
 
-void TRZQGrille::UtiliserForme(const TFormeFlux& forme) {
+void TRZQGrille::UtiliserForme(const TFormeNoyau& forme) {
   ExigerDisponible(forme);
   FormeDonnee = &forme;
 }
 
-const TFormeFlux& TRZQGrille::Forme() const {
-  return FormeDonnee != nullptr ? *FormeDonnee : FormeFluxEnUsage();
+const TFormeNoyau& TRZQGrille::Forme() const {
+  return FormeDonnee != nullptr ? *FormeDonnee : FormeNoyauEnUsage();
 }
 
 bool TRZQGrille::NoyauPossible() const {
   return Forme().Controle(Cases.Grille, Cases.Index);
 }
 
-TEtatNoyau TRZQGrille::EtatNoyau(EParcours parcours) {
-  const bool composes = parcours == EParcours::Composes;
+TEtatNoyau TRZQGrille::EtatNoyau(TLectureParcours parcours) {
+  const bool composes = parcours == TLectureParcours::Composes;
   if (composes && ParcoursComposes.empty()) ComposerParcours(Permutations, ParcoursComposes);
   if (!composes && ParcoursCouples.empty()) ApparierParcours(Permutations, ParcoursCouples);
   return {Cases.Grille,

@@ -26,8 +26,8 @@
 namespace rzq {
 
 struct TEtatNoyau;
-struct TFormeFlux;
-enum class EParcours : uint8_t;
+struct TFormeNoyau;
+enum class TLectureParcours : uint8_t;
 
 // Raised by Verifier when the cells still hold every value once but the
 // inverse index no longer names their cells.
@@ -49,8 +49,8 @@ class TRZQGrille : public TObjetSecret {
   // byte loops and checks run in: until it is given one, the form in use.
   // Raises Exception when this processor cannot run it. Not part of the
   // phase; Copier keeps it.
-  void UtiliserForme(const TFormeFlux& forme);
-  const TFormeFlux& Forme() const;
+  void UtiliserForme(const TFormeNoyau& forme);
+  const TFormeNoyau& Forme() const;
 
   // A cell index that holds the value (on a sound grid, the only one; on a
   // grid written by the test writers, the lowest); ERZQException when none does.
@@ -114,14 +114,14 @@ class TRZQGrille : public TObjetSecret {
   // The state and tables the kernel's form works on for one batch; the walk
   // table as the form reads it is built at the first call after a change of
   // the walk table.
-  TEtatNoyau EtatNoyau(EParcours parcours);
+  TEtatNoyau EtatNoyau(TLectureParcours parcours);
   // Raises the report of a grid that failed the check: its missing and
   // duplicate values, or the index's message.
   [[noreturn]] void SignalerGrilleInvalide() const;
 
  private:
   uint8_t PositionParBalayage(uint8_t valeur) const;
-  const TFormeFlux* FormeDonnee = nullptr;  // nullptr: the form in use
+  const TFormeNoyau* FormeDonnee = nullptr;  // nullptr: the form in use
 
   // Drops the walk table's derived forms after a change of the walk table.
   void OublierParcours() {

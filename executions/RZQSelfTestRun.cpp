@@ -201,7 +201,7 @@ bool TSeriesAutotest::Test1(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 1: Chiffrage/Dechiffrage de {} \"a\"", n));
   Prevoir(1, n);
-  return TestOctets(kTest1, n, {ESourceOctets::Constante, 'a'}, chiffre, dechiffre, Sortie,
+  return TestOctets(kTest1, n, {TSorteSource::Constante, 'a'}, chiffre, dechiffre, Sortie,
                     Progression);
 }
 
@@ -209,14 +209,14 @@ bool TSeriesAutotest::Test2(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace(fmt::format("Test 2: Chiffrage/Dechiffrage de {} caractères aléatoires", n));
   Prevoir(2, n);
-  return TestOctets(kTest2, n, {ESourceOctets::Tiree, 0}, chiffre, dechiffre, Sortie, Progression);
+  return TestOctets(kTest2, n, {TSorteSource::Tiree, 0}, chiffre, dechiffre, Sortie, Progression);
 }
 
 bool TSeriesAutotest::Test3(TRZQChiffre& chiffre, TRZQDechiffre& dechiffre) {
   const uint32_t n = Options.NbIterations();
   Trace("Test 3: Chiffrage/Dechiffrage du code ASCII");
   Prevoir(3, n);
-  return TestOctets(kTest3, n, {ESourceOctets::Croissante, 1}, chiffre, dechiffre, Sortie,
+  return TestOctets(kTest3, n, {TSorteSource::Croissante, 1}, chiffre, dechiffre, Sortie,
                     Progression);
 }
 

@@ -97,18 +97,17 @@ struct Etat {
       GenerateurCommun().Ensemencer(static_cast<uint32_t>(g));
       grilles[g] = std::make_unique<TRZQChiffre>();
     }
-    for (const TFormeFlux& f : FormesFlux()) {
+    for (const TFormeNoyau& f : FormesNoyau()) {
       if (!f.Disponible()) continue;
       outils.emplace_back().forme = &f;
     }
     natives = outils.size();
     // The AVX-512 forms' logic too, on the emulation, whatever the processor.
-    outils.emplace_back().forme = &formes::emulee::kFormeAvx512Bw;
-    outils.emplace_back().forme = &formes::emulee::kFormeAvx512Vbmi;
+    for (const TFormeNoyau* f : formes::emulee::FormesEmulees()) outils.emplace_back().forme = f;
     for (int m = 0; m <= TRZQChiffre::kNbMethodes; ++m) reference[m] = TRZQChiffre::PourMethode(m);
   }
   struct Outils {
-    const TFormeFlux* forme;
+    const TFormeNoyau* forme;
     std::array<std::array<std::unique_ptr<TRZQChiffre>, TRZQChiffre::kNbMethodes + 1>, kGrilles>
         encodeurs;
     std::array<std::unique_ptr<TRZQDechiffre>, kGrilles> decodeurs;

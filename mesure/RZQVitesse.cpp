@@ -98,7 +98,7 @@ double TMesureVitesse::OctetsChiffresParOctet() const {
 TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
   TMesureVitesse mesure;
   mesure.Demande = demande;
-  const TFormeFlux& forme = demande.Forme != nullptr ? *demande.Forme : FormeFluxEnUsage();
+  const TFormeNoyau& forme = demande.Forme != nullptr ? *demande.Forme : FormeNoyauEnUsage();
   ExigerDisponible(forme);
   mesure.Forme = &forme;
 

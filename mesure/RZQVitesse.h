@@ -43,8 +43,8 @@ struct TDemandeVitesse {
   bool ModeSecurise = false;  // set on both the encoder and the decoder
   double Secondes = 1.0;      // encryption time (processor time) to reach, about
   std::uint64_t OctetsParTour = kOctetsParTour;  // smaller in tests, to run several rounds
-  const TFormeFlux* Forme =
-      nullptr;  // the kernel's form (a row of FormesFlux); none: the one in use
+  const TFormeNoyau* Forme =
+      nullptr;  // the kernel's form (a row of FormesNoyau); none: the one in use
   // Seam (CrochetTest.h): called once the decoder is in phase, before any
   // byte, where it may damage either side.
   TCrochetTest<void(TRZQChiffre&, TRZQDechiffre&)> TEST_EnPhase = {};
@@ -53,7 +53,7 @@ struct TDemandeVitesse {
 // What one row measured.
 struct TMesureVitesse {
   TDemandeVitesse Demande;
-  const TFormeFlux* Forme = nullptr;   // the form that ran
+  const TFormeNoyau* Forme = nullptr;   // the form that ran
   std::uint64_t OctetsClairs = 0;      // plain bytes encrypted
   std::uint64_t OctetsChiffres = 0;    // cipher bytes they gave
   std::uint64_t OctetsDechiffres = 0;  // plain bytes decrypted before the end or a failure

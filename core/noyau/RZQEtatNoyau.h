@@ -12,7 +12,7 @@
 namespace rzq {
 
 // The walk table as a form reads it (RZQParcours.h).
-enum class EParcours : uint8_t {
+enum class TLectureParcours : uint8_t {
   Couples,   // TEtatNoyau::Couples: each walk as its swaps, for the scalar loops
   Composes,  // TEtatNoyau::Parcours: each walk as its two composed permutations
 };
@@ -23,8 +23,8 @@ struct TEtatNoyau {
   uint8_t* Index;                    // their inverse index, likewise
   const uint8_t* Echange;            // the exchange table
   const TPermutation* Permutations;  // the 256 walk descriptors (their lengths)
-  const TParcoursCompose* Parcours;  // their composed walks (EParcours::Composes), else nullptr
-  const TParcoursCouples* Couples;   // their swaps (EParcours::Couples), else nullptr
+  const TParcoursCompose* Parcours;  // their composed walks (TLectureParcours::Composes), else nullptr
+  const TParcoursCouples* Couples;   // their swaps (TLectureParcours::Couples), else nullptr
   bool Securise;                     // the grid check after every byte
 };
 

@@ -56,7 +56,7 @@ bool ProcesseurAvx2() {
 
 }  // namespace
 
-extern constinit const TFormeFlux kFormeAvx2 =
+extern constinit const TFormeNoyau kFormeAvx2 =
     scalaire::Forme<ControleAvx2>("avx2", ProcesseurAvx2);
 
 }  // namespace rzq::formes

@@ -46,7 +46,7 @@ bool ProcesseurAvx512Bw() {
 
 }  // namespace
 
-extern constinit const TFormeFlux kFormeAvx512Bw =
+extern constinit const TFormeNoyau kFormeAvx512Bw =
     scalaire::Forme<ControleAvx512Bw>(RZQ_NOM_512("avx512bw"), RZQ_REQUISE_512(ProcesseurAvx512Bw));
 
 }  // namespace RZQ_ESPACE_512

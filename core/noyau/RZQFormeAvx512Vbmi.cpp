@@ -17,7 +17,7 @@
 
 #include <cstring>
 
-#include "RZQFenetre.h"
+#include "RZQFenetreIteration.h"
 #include "RZQMethodes.h"
 #include "RZQNoyau.h"
 #include "RZQReconnaissance.h"
@@ -176,11 +176,11 @@ template <bool Securise>
   TIARand::TLecteurLots lecteur(generateur);
   TTirageLot tirage{lecteur};
   TGrilleRegistres g = Charger(ce);
-  const bool tiree = source.Sorte == ESourceOctets::Tiree;
-  const uint8_t pas = source.Sorte == ESourceOctets::Croissante;
+  const bool tiree = source.Sorte == TSorteSource::Tiree;
+  const uint8_t pas = source.Sorte == TSorteSource::Croissante;
   uint8_t suivant = source.Premier;
   uint32_t faites = 0;
-  EArretOctets arret = EArretOctets::Aucun;
+  TArretOctets arret = TArretOctets::Aucun;
   for (; faites < n; ++faites) {
     const uint8_t clair = tiree ? tirage(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + pas);
@@ -189,11 +189,11 @@ template <bool Securise>
     const unsigned emis =
         Chiffrer<Securise>(g, tables, lecteur, comptes, clair, octets, kPasParIteration);
     if (emis == 0) [[unlikely]] {
-      arret = EArretOctets::ControleChiffre;
+      arret = TArretOctets::ControleChiffre;
       break;
     }
 
-    const uint32_t fenetre = Fenetre(lecteur, octets, emis);
+    const uint32_t fenetre = FenetreIteration(lecteur, octets, emis);
     TOctetEnSuspens& s = iterations[faites];
     s.Clair = clair;
     s.Emis = static_cast<uint8_t>(emis);
@@ -213,7 +213,7 @@ template <bool Securise>
   const TParcoursCompose* const parcours = de.Parcours;
   TGrilleRegistres g = Charger(de);
   uint32_t faites = 0;
-  EArretOctets arret = EArretOctets::Aucun;
+  TArretOctets arret = TArretOctets::Aucun;
   for (; faites < n; ++faites) {
     const TOctetEnSuspens& s = iterations[faites];
     const uint8_t clair = s.Clair;
@@ -228,14 +228,14 @@ template <bool Securise>
     const __m512i q = _mm512_set1_epi8(static_cast<char>(trouvee));
     const auto octet = static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(g.Cellules, q)));
     if ((longueur == 0) | (octet != clair) | (longueur != s.Emis)) [[unlikely]] {
-      arret = EArretOctets::Fenetre;
+      arret = TArretOctets::Fenetre;
       break;
     }
     // The decoder read the plain byte at q: its evolution uses the byte and
     // its cell as found from the plain byte, which are the same values, so
     // that it need not wait for the recognition.
     if (!EvoluerSain<Securise>(g, echange, parcours, clair, cellule)) [[unlikely]] {
-      arret = EArretOctets::ControleDechiffre;
+      arret = TArretOctets::ControleDechiffre;
       break;
     }
   }
@@ -362,10 +362,10 @@ bool ProcesseurAvx512Vbmi() {
 }  // namespace
 #endif
 
-extern constinit const TFormeFlux kFormeAvx512Vbmi = {
+extern constinit const TFormeNoyau kFormeAvx512Vbmi = {
     .Nom = RZQ_NOM_512("avx512vbmi"),
     .Requise = RZQ_REQUISE_512(ProcesseurAvx512Vbmi),
-    .Parcours = EParcours::Composes,
+    .Parcours = TLectureParcours::Composes,
     .ChiffrerLot = ChiffrerLotAvx512,
     .DechiffrerLot = DechiffrerLotAvx512,
     .ChiffrerOctets = ChiffrerOctetsAvx512,

@@ -37,7 +37,7 @@ namespace {
 
 }  // namespace
 
-extern constinit const TFormeFlux kFormePortable =
+extern constinit const TFormeNoyau kFormePortable =
     scalaire::Forme<ControlePortable>("portable", nullptr);
 
 }  // namespace rzq::formes

@@ -4,11 +4,14 @@
 // the kernel's suites and the differential fuzzer beside the compiled forms.
 #pragma once
 
+#include <span>
+
 #include "noyau/RZQNoyau.h"
 
 namespace rzq::formes::emulee {
 
-extern const TFormeFlux kFormeAvx512Bw;
-extern const TFormeFlux kFormeAvx512Vbmi;
+// Every emulated row, in the order of RZQListeFormes.h; each is named
+// "<nom>_emulee".
+std::span<const TFormeNoyau* const> FormesEmulees();
 
 }  // namespace rzq::formes::emulee

@@ -10,7 +10,7 @@
 namespace rzq {
 
 namespace formes {
-#define RZQ_FORME(Nom) extern const TFormeFlux kForme##Nom;
+#define RZQ_FORME(Nom) extern const TFormeNoyau kForme##Nom;
 #include "RZQListeFormes.h"
 #undef RZQ_FORME
 }  // namespace formes
@@ -19,8 +19,8 @@ namespace {
 
 // The rows, copied at first use: whatever the order in which the program's
 // static objects are built, each row is constant (constinit) by then.
-std::span<const TFormeFlux> Formes() {
-  static const TFormeFlux formes[] = {
+std::span<const TFormeNoyau> Formes() {
+  static const TFormeNoyau formes[] = {
 #define RZQ_FORME(Nom) formes::kForme##Nom,
 #include "RZQListeFormes.h"
 #undef RZQ_FORME
@@ -31,7 +31,7 @@ std::span<const TFormeFlux> Formes() {
 [[noreturn]] void SignalerIndisponible(const char* nom, const char* origine) {
   throw Exception(std::string(origine) + "la forme « " + nom +
                   " » n'est pas disponible sur ce processeur (formes disponibles : " +
-                  NomsFormesFlux(true) + ")");
+                  NomsFormesNoyau(true) + ")");
 }
 
 // The value of RZQ_FORM as a refusal quotes it: whole up to kCitation bytes,
@@ -47,68 +47,68 @@ std::string Citer(std::string_view valeur) {
 }
 
 // The form named by RZQ_FORM, or the last available one.
-const TFormeFlux& FormeDeDepart() {
+const TFormeNoyau& FormeDeDepart() {
   const char* nom = std::getenv("RZQ_FORM");
   if (nom != nullptr && *nom != '\0') {
-    const TFormeFlux* forme = FormeFluxNommee(nom);
+    const TFormeNoyau* forme = FormeNoyauNommee(nom);
     if (forme == nullptr) {
       throw Exception(std::string("RZQ_FORM : forme inconnue « ") + Citer(nom) +
-                      " » (formes : " + NomsFormesFlux(false) + ")");
+                      " » (formes : " + NomsFormesNoyau(false) + ")");
     }
     if (!forme->Disponible()) SignalerIndisponible(forme->Nom, "RZQ_FORM : ");
     return *forme;
   }
-  const TFormeFlux* choisie = &Formes()[0];
-  for (const TFormeFlux& f : Formes()) {
+  const TFormeNoyau* choisie = &Formes()[0];
+  for (const TFormeNoyau& f : Formes()) {
     if (f.Disponible()) choisie = &f;
   }
   return *choisie;
 }
 
-std::atomic<const TFormeFlux*> gEnUsage{nullptr};
+std::atomic<const TFormeNoyau*> gEnUsage{nullptr};
 
 }  // namespace
 
-std::span<const TFormeFlux> FormesFlux() {
+std::span<const TFormeNoyau> FormesNoyau() {
   return Formes();
 }
 
-std::string NomsFormesFlux(bool disponiblesSeulement) {
+std::string NomsFormesNoyau(bool disponiblesSeulement) {
   std::string liste;
-  for (const TFormeFlux& f : Formes()) {
+  for (const TFormeNoyau& f : Formes()) {
     if (disponiblesSeulement && !f.Disponible()) continue;
     liste += (liste.empty() ? "" : ", ") + std::string(f.Nom);
   }
   return liste;
 }
 
-const TFormeFlux* FormeFluxNommee(std::string_view nom) {
-  for (const TFormeFlux& f : Formes()) {
+const TFormeNoyau* FormeNoyauNommee(std::string_view nom) {
+  for (const TFormeNoyau& f : Formes()) {
     if (nom == f.Nom) return &f;
   }
   return nullptr;
 }
 
-const TFormeFlux& FormeFluxEnUsage() {
-  const TFormeFlux* forme = gEnUsage.load(std::memory_order_acquire);
+const TFormeNoyau& FormeNoyauEnUsage() {
+  const TFormeNoyau* forme = gEnUsage.load(std::memory_order_acquire);
   if (forme == nullptr) [[unlikely]] {
-    const TFormeFlux* aucune = nullptr;
+    const TFormeNoyau* aucune = nullptr;
     gEnUsage.compare_exchange_strong(aucune, &FormeDeDepart(), std::memory_order_acq_rel);
     forme = gEnUsage.load(std::memory_order_acquire);
   }
   return *forme;
 }
 
-void ExigerDisponible(const TFormeFlux& forme) {
+void ExigerDisponible(const TFormeNoyau& forme) {
   if (!forme.Disponible()) SignalerIndisponible(forme.Nom, "");
 }
 
-void ChoisirFormeFlux(const TFormeFlux& forme) {
+void ChoisirFormeNoyau(const TFormeNoyau& forme) {
   ExigerDisponible(forme);
   gEnUsage.store(&forme, std::memory_order_release);
 }
 
-void TEST_OublierFormeFlux() {
+void TEST_OublierFormeNoyau() {
   gEnUsage.store(nullptr, std::memory_order_release);
 }
 

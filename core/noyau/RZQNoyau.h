@@ -5,7 +5,7 @@
 // ChiffrerFlux and DechiffrerFlux hand their bytes to a form's stream batches
 // (below), the self-test's byte loop to its byte-test passes
 // (RZQNoyauOctets.h), and TRZQGrille::Verifier checks a grid with its grid
-// check (RZQControle.h). Each form is one row, TFormeFlux, filled in the
+// check (RZQControle.h). Each form is one row, TFormeNoyau, filled in the
 // form's own file (RZQForme<Nom>.cpp); the rows are listed once, in
 // RZQListeFormes.h:
 // - "portable": byte by byte in plain C++, each walk as its swaps
@@ -64,10 +64,10 @@ using TDechiffrerLot = bool (*)(const TEtatNoyau& etat, const uint8_t* chiffre,
 using TProcesseurApte = bool (*)();
 
 // One form of the kernel, filled by designated names in the form's file.
-struct TFormeFlux {
+struct TFormeNoyau {
   const char* Nom;
   TProcesseurApte Requise;  // nullptr: every processor runs it
-  EParcours Parcours;       // how it reads the walk table
+  TLectureParcours Parcours;       // how it reads the walk table
   TChiffrerLot ChiffrerLot;
   TDechiffrerLot DechiffrerLot;
   TChiffrerOctetsLot ChiffrerOctets;
@@ -79,24 +79,24 @@ struct TFormeFlux {
 };
 
 // Every compiled form, in the order of RZQListeFormes.h, the portable one first.
-std::span<const TFormeFlux> FormesFlux();
+std::span<const TFormeNoyau> FormesNoyau();
 // The names of the compiled forms (of those this processor runs when
 // disponiblesSeulement), in that order, joined by ", ".
-std::string NomsFormesFlux(bool disponiblesSeulement);
+std::string NomsFormesNoyau(bool disponiblesSeulement);
 // The compiled form of that name, or nullptr.
-const TFormeFlux* FormeFluxNommee(std::string_view nom);
+const TFormeNoyau* FormeNoyauNommee(std::string_view nom);
 // The form in use, picked at the first call (see above).
-const TFormeFlux& FormeFluxEnUsage();
-// Makes the kernel's callers use forme (a row of FormesFlux) from their next
+const TFormeNoyau& FormeNoyauEnUsage();
+// Makes the kernel's callers use forme (a row of FormesNoyau) from their next
 // batch on, unless they were given one of their own (TRZQGrille::UtiliserForme);
 // raises Exception when this processor cannot run it. While no stream call runs.
-void ChoisirFormeFlux(const TFormeFlux& forme);
+void ChoisirFormeNoyau(const TFormeNoyau& forme);
 // Raises Exception, naming the forms this processor runs, when it cannot run
 // forme.
-void ExigerDisponible(const TFormeFlux& forme);
+void ExigerDisponible(const TFormeNoyau& forme);
 
-// For tests only: forgets the form in use, so that the next FormeFluxEnUsage
+// For tests only: forgets the form in use, so that the next FormeNoyauEnUsage
 // picks it again from RZQ_FORM. While no stream call runs.
-void TEST_OublierFormeFlux();
+void TEST_OublierFormeNoyau();
 
 }  // namespace rzq

@@ -25,20 +25,20 @@ namespace rzq {
 class TIARand;
 
 // Where the plain bytes come from.
-enum class ESourceOctets : uint8_t {
+enum class TSorteSource : uint8_t {
   Constante,   // Premier each time
   Tiree,       // Hasard(256) each time
   Croissante,  // Premier, Premier + 1, ... modulo 256
 };
 
 struct TSourceOctets {
-  ESourceOctets Sorte;
+  TSorteSource Sorte;
   uint8_t Premier;
 };
 
 // The same source k iterations later.
 inline TSourceOctets Decaler(TSourceOctets source, uint32_t k) {
-  if (source.Sorte == ESourceOctets::Croissante) {
+  if (source.Sorte == TSorteSource::Croissante) {
     source.Premier = static_cast<uint8_t>(source.Premier + k);
   }
   return source;
@@ -52,7 +52,7 @@ struct TOctetEnSuspens {
   uint8_t Fenetre[4];
 };
 
-enum class EArretOctets : uint8_t {
+enum class TArretOctets : uint8_t {
   Aucun,             // every iteration done
   Fenetre,           // decoder: the next window fits no method, or gives
                      // another byte or another length
@@ -62,7 +62,7 @@ enum class EArretOctets : uint8_t {
 
 struct TAvancementOctets {
   uint32_t Faites = 0;  // iterations done whole
-  EArretOctets Arret = EArretOctets::Aucun;
+  TArretOctets Arret = TArretOctets::Aucun;
 };
 
 // The encoder's pass: at most n iterations on the encoder's state chiffre

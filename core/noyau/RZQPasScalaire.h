@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "RZQFenetre.h"
+#include "RZQFenetreIteration.h"
 #include "RZQMethodes.h"
 #include "RZQNoyau.h"
 #include "RZQReconnaissance.h"
@@ -178,16 +178,16 @@ void ChiffrerOctets(const TEtatNoyau& chiffre, TIARand& generateur, const uint8_
   uint8_t suivant = source.Premier;
   for (uint32_t i = 0; i < n; ++i) {
     TOctetEnSuspens& s = iterations[i];
-    s.Clair = source.Sorte == ESourceOctets::Tiree ? tirage(256) : suivant;
-    suivant = static_cast<uint8_t>(suivant + (source.Sorte == ESourceOctets::Croissante));
+    s.Clair = source.Sorte == TSorteSource::Tiree ? tirage(256) : suivant;
+    suivant = static_cast<uint8_t>(suivant + (source.Sorte == TSorteSource::Croissante));
     uint32_t octets;
     s.Emis =
         Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, octets, kPasParIteration);
     if (s.Emis == 0) [[unlikely]] {
-      avancement.Arret = EArretOctets::ControleChiffre;
+      avancement.Arret = TArretOctets::ControleChiffre;
       break;
     }
-    const uint32_t fenetre = Fenetre(lecteur, octets, s.Emis);
+    const uint32_t fenetre = FenetreIteration(lecteur, octets, s.Emis);
     std::memcpy(s.Fenetre, &fenetre, 4);
     ++avancement.Faites;
   }
@@ -203,7 +203,7 @@ void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterat
     uint8_t octet, p;
     const uint8_t longueur = Reconnaitre(dechiffre, s.Fenetre, octet, p);
     if (longueur == 0 || octet != s.Clair || longueur != s.Emis) [[unlikely]] {
-      avancement.Arret = EArretOctets::Fenetre;
+      avancement.Arret = TArretOctets::Fenetre;
       break;
     }
     // The decoder read the plain byte at the cell it recognised: its
@@ -211,7 +211,7 @@ void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterat
     // which are the same values, so that it need not wait for the
     // recognition.
     if (!EvoluerSain<Controle>(dechiffre, s.Clair, dechiffre.Index[s.Clair])) [[unlikely]] {
-      avancement.Arret = EArretOctets::ControleDechiffre;
+      avancement.Arret = TArretOctets::ControleDechiffre;
       break;
     }
     ++avancement.Faites;
@@ -220,10 +220,10 @@ void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterat
 
 // The row of a scalar form whose grid check is Controle.
 template <TControleGrille Controle>
-constexpr TFormeFlux Forme(const char* nom, TProcesseurApte requise) {
+constexpr TFormeNoyau Forme(const char* nom, TProcesseurApte requise) {
   return {.Nom = nom,
           .Requise = requise,
-          .Parcours = EParcours::Couples,
+          .Parcours = TLectureParcours::Couples,
           .ChiffrerLot = ChiffrerLot<Controle>,
           .DechiffrerLot = DechiffrerLot<Controle>,
           .ChiffrerOctets = ChiffrerOctets<Controle>,

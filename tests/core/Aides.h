@@ -19,7 +19,7 @@
 namespace rzq {
 
 // A form in a test's report: by its name (found by argument-dependent lookup).
-inline void PrintTo(const TFormeFlux* forme, std::ostream* os) {
+inline void PrintTo(const TFormeNoyau* forme, std::ostream* os) {
   *os << forme->Nom;
 }
 
@@ -76,20 +76,20 @@ std::string Erreur(TAction&& action) {
 // the form they had.
 class FormeImposee {
  public:
-  explicit FormeImposee(const TFormeFlux& forme) : Avant(FormeFluxEnUsage()) {
-    ChoisirFormeFlux(forme);
+  explicit FormeImposee(const TFormeNoyau& forme) : Avant(FormeNoyauEnUsage()) {
+    ChoisirFormeNoyau(forme);
   }
-  ~FormeImposee() { ChoisirFormeFlux(Avant); }
+  ~FormeImposee() { ChoisirFormeNoyau(Avant); }
   FormeImposee(const FormeImposee&) = delete;
   FormeImposee& operator=(const FormeImposee&) = delete;
 
  private:
-  const TFormeFlux& Avant;
+  const TFormeNoyau& Avant;
 };
 
 // A suite run once per compiled form of the stream kernel, in that form; a
 // form this processor cannot run is skipped, and the skip is reported.
-class ParForme : public ::testing::TestWithParam<const TFormeFlux*> {
+class ParForme : public ::testing::TestWithParam<const TFormeNoyau*> {
  protected:
   void SetUp() override {
     if (!GetParam()->Disponible()) {
@@ -104,22 +104,21 @@ class ParForme : public ::testing::TestWithParam<const TFormeFlux*> {
 };
 
 // Every compiled form.
-inline std::vector<const TFormeFlux*> FormesCompilees() {
-  std::vector<const TFormeFlux*> formes;
-  for (const TFormeFlux& f : FormesFlux()) formes.push_back(&f);
+inline std::vector<const TFormeNoyau*> FormesCompilees() {
+  std::vector<const TFormeNoyau*> formes;
+  for (const TFormeNoyau& f : FormesNoyau()) formes.push_back(&f);
   return formes;
 }
 
 // The same, then the AVX-512 forms built on the emulation, which run here
 // whatever the processor (RZQFormesEmulees.h): for the kernel's own suites.
-inline std::vector<const TFormeFlux*> FormesEprouvees() {
-  std::vector<const TFormeFlux*> formes = FormesCompilees();
-  formes.push_back(&formes::emulee::kFormeAvx512Bw);
-  formes.push_back(&formes::emulee::kFormeAvx512Vbmi);
+inline std::vector<const TFormeNoyau*> FormesEprouvees() {
+  std::vector<const TFormeNoyau*> formes = FormesCompilees();
+  for (const TFormeNoyau* f : formes::emulee::FormesEmulees()) formes.push_back(f);
   return formes;
 }
 
-inline std::string NomForme(const ::testing::TestParamInfo<const TFormeFlux*>& info) {
+inline std::string NomForme(const ::testing::TestParamInfo<const TFormeNoyau*>& info) {
   return info.param->Nom;
 }
 

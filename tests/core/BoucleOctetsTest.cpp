@@ -79,18 +79,18 @@ class BoucleOctetsTest : public test::ParForme {};
 
 TEST_P(BoucleOctetsTest, EndsAsThePassesOneAfterTheOtherWhateverTheLotsAndThreads) {
   const std::vector<TCas> cas = {
-      {"TousPassent", {ESourceOctets::Tiree, 0}, true, {}},
+      {"TousPassent", {TSorteSource::Tiree, 0}, true, {}},
       // Iteration 207 encodes 208: inside the 30th lot of 7.
-      {"OctetFauxCroissant", {ESourceOctets::Croissante, 1}, false, Valeurs(208, 9)},
-      {"OctetFauxTire", {ESourceOctets::Tiree, 0}, true, Valeurs(17, 18)},
+      {"OctetFauxCroissant", {TSorteSource::Croissante, 1}, false, Valeurs(208, 9)},
+      {"OctetFauxTire", {TSorteSource::Tiree, 0}, true, Valeurs(17, 18)},
       {"EchangeDuDecodeur",
-       {ESourceOctets::Tiree, 0},
+       {TSorteSource::Tiree, 0},
        false,
        [](TRZQChiffre&, TRZQDechiffre& d) {
          d.TEST_EcrireEchange(40, static_cast<uint8_t>(d.TEST_TableEchange().Valeur(40) ^ 1));
        }},
       {"GrilleDuCodeurInvalide",
-       {ESourceOctets::Constante, 'a'},
+       {TSorteSource::Constante, 'a'},
        true,
        [](TRZQChiffre& c, TRZQDechiffre&) { c.TEST_EcraserCase(3, c.TEST_Valeur(4)); }},
   };
@@ -118,7 +118,7 @@ TEST_P(BoucleOctetsTest, AnErrorAfterALotEndsBothPassesAndPassesOn) {
     TOctetEnSuspens suspens;
     int lots = 0;
     EXPECT_THROW(
-        TBoucleOctets::Executer(chiffre, dechiffre, {ESourceOctets::Tiree, 0}, 1000000, suspens,
+        TBoucleOctets::Executer(chiffre, dechiffre, {TSorteSource::Tiree, 0}, 1000000, suspens,
                                 [&lots](uint32_t) {
                                   if (++lots == 3) throw Exception("arrêt");
                                 },

@@ -42,7 +42,7 @@ struct TEtatIdentite {
     return {Grille.data(),   Index.data(), Echange.data(), Permutations.data(),
             Parcours.data(), nullptr,      securise};
   }
-  bool Sain() const { return FormeFluxEnUsage().Controle(Grille.data(), Index.data()); }
+  bool Sain() const { return FormeNoyauEnUsage().Controle(Grille.data(), Index.data()); }
 };
 
 class NoyauOctetsTest : public test::ParForme {
@@ -50,7 +50,7 @@ class NoyauOctetsTest : public test::ParForme {
   void SetUp() override {
     test::ParForme::SetUp();
     if (IsSkipped()) return;
-    if (FormeFluxEnUsage().Parcours != EParcours::Composes) {
+    if (FormeNoyauEnUsage().Parcours != TLectureParcours::Composes) {
       GTEST_SKIP() << "this form evolves a grid by swaps: it has no composed walk to damage";
     }
     GenerateurCommun().Ensemencer(5);
@@ -61,11 +61,11 @@ class NoyauOctetsTest : public test::ParForme {
   std::pair<TAvancementOctets, TAvancementOctets> Lancer(TEtatIdentite& chiffre,
                                                          TEtatIdentite& dechiffre, bool securise) {
     const uint8_t numeros[methodes::kNombre] = {0, 1, 2, 3, 4};
-    const TFormeFlux& noyau = FormeFluxEnUsage();
+    const TFormeNoyau& noyau = FormeNoyauEnUsage();
     TOctetEnSuspens iterations[50];
     TAvancementOctets c, d;
     noyau.ChiffrerOctets(chiffre.Etat(securise), GenerateurCommun(), numeros, Comptes.data(),
-                         {ESourceOctets::Constante, 'a'}, 50, iterations, c);
+                         {TSorteSource::Constante, 'a'}, 50, iterations, c);
     noyau.DechiffrerOctets(dechiffre.Etat(securise), iterations, c.Faites, d);
     return {c, d};
   }
@@ -79,9 +79,9 @@ TEST_P(NoyauOctetsTest, SecureCheckStopsAtTheSideWhoseGridWentWrong) {
     (cote ? chiffre : dechiffre).Endommager('a');
     Comptes = {};
     const auto [c, d] = Lancer(chiffre, dechiffre, true);
-    EXPECT_EQ(c.Arret, cote ? EArretOctets::ControleChiffre : EArretOctets::Aucun);
+    EXPECT_EQ(c.Arret, cote ? TArretOctets::ControleChiffre : TArretOctets::Aucun);
     EXPECT_EQ(c.Faites, cote ? 0u : 50u);
-    EXPECT_EQ(d.Arret, cote ? EArretOctets::Aucun : EArretOctets::ControleDechiffre);
+    EXPECT_EQ(d.Arret, cote ? TArretOctets::Aucun : TArretOctets::ControleDechiffre);
     EXPECT_EQ(d.Faites, 0u);
     EXPECT_EQ(std::accumulate(Comptes.begin(), Comptes.end(), uint64_t{0}), cote ? 1u : 50u);
     EXPECT_FALSE((cote ? chiffre : dechiffre).Sain());  // the state that failed, written back
@@ -93,7 +93,7 @@ TEST_P(NoyauOctetsTest, SecureCheckStopsAtTheSideWhoseGridWentWrong) {
 // walk is damaged, that byte's evolution written back, none of it counted.
 TEST_P(NoyauOctetsTest, StreamBatchesStopAtTheFirstUnsoundGrid) {
   const uint8_t numeros[methodes::kNombre] = {0, 1, 2, 3, 4};
-  const TFormeFlux& forme = FormeFluxEnUsage();
+  const TFormeNoyau& forme = FormeNoyauEnUsage();
   const std::vector<uint8_t> clair = {'b', 'b', 'a', 'b'};
   std::vector<uint8_t> chiffre(4 * clair.size() + 4), decode(clair.size());
   TEtatIdentite sain, endommage;
@@ -121,9 +121,9 @@ TEST_P(NoyauOctetsTest, WithoutSecureModeTheDamageGoesUnchecked) {
   chiffre.Endommager('a');
   dechiffre.Endommager('a');
   const auto [c, d] = Lancer(chiffre, dechiffre, false);
-  EXPECT_EQ(c.Arret, EArretOctets::Aucun);
+  EXPECT_EQ(c.Arret, TArretOctets::Aucun);
   EXPECT_EQ(c.Faites, 50u);
-  EXPECT_NE(d.Arret, EArretOctets::ControleDechiffre);
+  EXPECT_NE(d.Arret, TArretOctets::ControleDechiffre);
   EXPECT_GT(d.Faites, 0u);
 }
 

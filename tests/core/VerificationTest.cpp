@@ -89,8 +89,8 @@ TEST(Controle, EveryCompiledFormOnSoundAndDamagedGrids) {
   }
 
   int formes = 0;
-  for (const TFormeFlux* f : test::FormesEprouvees()) {
-    const TFormeFlux& forme = *f;
+  for (const TFormeNoyau* f : test::FormesEprouvees()) {
+    const TFormeNoyau& forme = *f;
     if (!forme.Disponible()) {
       std::printf("form %s not run: the processor lacks it\n", forme.Nom);
       continue;

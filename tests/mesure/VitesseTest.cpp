@@ -102,14 +102,14 @@ TEST(VitesseTest, ProgressCountsTheTimedWorkAndStops) {
 // A row asked in a form runs in it, and the stream loops go back to the form
 // they had.
 TEST(VitesseTest, RowRunsInTheFormAskedThenRestoresTheFormInUse) {
-  const TFormeFlux* const avant = &FormeFluxEnUsage();
-  for (const TFormeFlux& f : FormesFlux()) {
+  const TFormeNoyau* const avant = &FormeNoyauEnUsage();
+  for (const TFormeNoyau& f : FormesNoyau()) {
     if (!f.Disponible()) continue;
     Ensemencer(12);
     const TMesureVitesse m = MesurerVitesse({1, false, 0.05, kPas, &f});
     EXPECT_TRUE(m.RetourIdentique) << f.Nom;
     EXPECT_EQ(m.Forme, &f);
-    EXPECT_EQ(&FormeFluxEnUsage(), avant) << f.Nom;
+    EXPECT_EQ(&FormeNoyauEnUsage(), avant) << f.Nom;
   }
   EXPECT_EQ(MesurerVitesse({1, false, 0.05, kPas}).Forme, avant);
 }

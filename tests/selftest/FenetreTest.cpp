@@ -862,7 +862,7 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
     explicit TForme(const std::string& v)
         : Avant(qgetenv("RZQ_FORM")), Definie(qEnvironmentVariableIsSet("RZQ_FORM")) {
       qputenv("RZQ_FORM", QByteArray::fromStdString(v));
-      rzq::TEST_OublierFormeFlux();
+      rzq::TEST_OublierFormeNoyau();
     }
     ~TForme() {
       if (Definie) {
@@ -870,7 +870,7 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
       } else {
         qunsetenv("RZQ_FORM");
       }
-      rzq::TEST_OublierFormeFlux();
+      rzq::TEST_OublierFormeNoyau();
     }
     QByteArray Avant;
     bool Definie;
@@ -891,7 +891,7 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
       motLePlusLong = std::max(motLePlusLong, label->fontMetrics().horizontalAdvance(mot));
     boite->accept();
   });
-  EXPECT_FALSE(rzq::FormeFluxAcceptee(QStringLiteral("RZQTester")));
+  EXPECT_FALSE(rzq::FormeNoyauAcceptee(QStringLiteral("RZQTester")));
   EXPECT_TRUE(texte.startsWith("RZQ_FORM : forme inconnue « x\\x1B[31my\\x0Az" + QString(15, 'v') +
                                "… » (formes : "))
       << texte.toStdString();

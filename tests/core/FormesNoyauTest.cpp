@@ -21,7 +21,7 @@
 namespace rzq {
 namespace {
 
-using FormesFlux = test::ParForme;
+using FormesNoyau = test::ParForme;
 
 std::string Aleatoire(std::size_t n, uint32_t graine) {
   std::mt19937 g(graine);
@@ -116,7 +116,7 @@ Issue DechiffrerFlux(TRZQDechiffre& decodeur, const std::string& chiffre, TSuivi
 // batches of the generator and encoded in two stream calls, the cipher
 // stream decoded in two calls that meet at a block's end, so that the state
 // goes back to the grid in between.
-TEST_P(FormesFlux, StreamsDrawsAndStateAreThoseOfThePerByteMethods) {
+TEST_P(FormesNoyau, StreamsDrawsAndStateAreThoseOfThePerByteMethods) {
   const std::string clair = Aleatoire(3000, 5);
   for (int methode = 0; methode <= TRZQChiffre::kNbMethodes; ++methode) {
     for (const bool securise : {false, true}) {
@@ -165,7 +165,7 @@ TEST_P(FormesFlux, StreamsDrawsAndStateAreThoseOfThePerByteMethods) {
 
 // Streams that do not decode, read by a decoder in secure mode: the bytes
 // written before the error, the error itself and the grid afterwards.
-TEST_P(FormesFlux, ErrorsAreThoseOfThePerByteDecoder) {
+TEST_P(FormesNoyau, ErrorsAreThoseOfThePerByteDecoder) {
   GenerateurCommun().Ensemencer(78);
   TRZQChiffre encodeur;
   TRZQDechiffre origine;
@@ -209,7 +209,7 @@ TEST_P(FormesFlux, ErrorsAreThoseOfThePerByteDecoder) {
 // index made to name a wrong cell) is handled from that batch on exactly as
 // the per-byte methods handle it: a form must not go on from a soundness
 // checked earlier.
-TEST_P(FormesFlux, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
+TEST_P(FormesNoyau, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
   constexpr std::size_t kLot = 64 * 1024;  // the stream loops' batch of plain bytes
   auto endommager = [](TRZQGrille& g) { g.TEST_EcraserIndex(g.TEST_Valeur(7), 8); };
   struct Endommager : TSuivi {
@@ -263,7 +263,7 @@ TEST_P(FormesFlux, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
 // A form that applies walks composed from the walk table must not go on
 // applying the old walks when the table changes, by a test writer or by
 // Copier.
-TEST_P(FormesFlux, AChangedWalkTableIsTheOneApplied) {
+TEST_P(FormesNoyau, AChangedWalkTableIsTheOneApplied) {
   GenerateurCommun().Ensemencer(79);
   TRZQChiffre encodeur, autre;
   TRZQDechiffre decodeur;
@@ -290,7 +290,7 @@ TEST_P(FormesFlux, AChangedWalkTableIsTheOneApplied) {
   allerRetour();
 }
 
-RZQ_PAR_FORME(FormesFlux);
+RZQ_PAR_FORME(FormesNoyau);
 
 // The names that the build reads from RZQListeFormes.h for the files that list
 // the forms (the completion) are the rows' names, in the rows' order: every
@@ -301,7 +301,7 @@ TEST(NomsDesFormes, TheBuildsNamesAreTheRows) {
   std::istringstream noms(RZQ_NOMS_FORMES);
   for (std::string nom; std::getline(noms, nom, ',');) liste.push_back(nom);
   std::vector<std::string> rangs;
-  for (const TFormeFlux& f : rzq::FormesFlux()) rangs.push_back(f.Nom);  // the rows, not the suite
+  for (const TFormeNoyau& f : rzq::FormesNoyau()) rangs.push_back(f.Nom);  // the rows, not the suite
   std::vector<std::string> communs;
   std::copy_if(liste.begin(), liste.end(), std::back_inserter(communs), [&](const std::string& n) {
     return std::find(rangs.begin(), rangs.end(), n) != rangs.end();

@@ -11,7 +11,7 @@ namespace rzq::formes {
 // The block's emis bytes (2 to 4, from octets, low byte first), then one
 // Hasard(256) for each byte past the block, drawn from lecteur in order:
 // without a branch on the block's length while the batch holds two outputs.
-[[gnu::always_inline]] inline uint32_t Fenetre(TIARand::TLecteurLots& lecteur, uint32_t octets,
+[[gnu::always_inline]] inline uint32_t FenetreIteration(TIARand::TLecteurLots& lecteur, uint32_t octets,
                                                unsigned emis) {
   const auto garde = static_cast<uint32_t>(0xFFFFFFFFull >> (32 - 8 * emis));
   if (lecteur.Disponibles() >= 2) [[likely]] {
