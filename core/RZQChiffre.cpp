@@ -46,36 +46,14 @@ void TRZQChiffre::Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const {
   }
 }
 
-// Each method looks the plain byte up before its draws.
-void TRZQChiffre::Methode1(uint8_t b, TBlocChiffre& bloc) {
+void TRZQChiffre::AppliquerMethode(uint8_t numero, uint8_t b, TBlocChiffre& bloc) {
   const auto [L, C] = Coordonnees(b);
-  Remplir(methodes::Methode1(kHasard, L, C), bloc);
-}
-
-void TRZQChiffre::Methode2(uint8_t b, TBlocChiffre& bloc) {
-  const auto [L, C] = Coordonnees(b);
-  Remplir(methodes::Methode2(kHasard, L, C), bloc);
-}
-
-void TRZQChiffre::Methode3(uint8_t b, TBlocChiffre& bloc) {
-  const auto [L, C] = Coordonnees(b);
-  Remplir(methodes::Methode3(kHasard, L, C), bloc);
-}
-
-void TRZQChiffre::Methode4(uint8_t b, TBlocChiffre& bloc) {
-  const auto [L, C] = Coordonnees(b);
-  Remplir(methodes::Methode4(kHasard, L, C), bloc);
-}
-
-void TRZQChiffre::Methode5(uint8_t b, TBlocChiffre& bloc) {
-  const auto [L, C] = Coordonnees(b);
-  Remplir(methodes::Methode5(kHasard, L, C), bloc);
+  Remplir(methodes::Methode(kHasard, numero, L, C), bloc);
 }
 
 void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
   const uint8_t numero = Numeros[Hasard(kNbMethodes)];
-  const auto [L, C] = Coordonnees(b);
-  Remplir(methodes::Methode(kHasard, numero, L, C), bloc);
+  AppliquerMethode(numero, b, bloc);
   ++Comptes[numero];
   Evoluer(b);
 }

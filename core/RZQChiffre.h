@@ -44,12 +44,13 @@ class TRZQChiffre : public TRZQGrille {
   // counts once its block is filled.
   const std::array<uint64_t, kNbMethodes>& ComptesMethodes() const { return Comptes; }
 
-  // The five encoding methods (2, 4, 2, 4 and 3 bytes).
-  void Methode1(uint8_t b, TBlocChiffre& bloc);
-  void Methode2(uint8_t b, TBlocChiffre& bloc);
-  void Methode3(uint8_t b, TBlocChiffre& bloc);
-  void Methode4(uint8_t b, TBlocChiffre& bloc);
-  void Methode5(uint8_t b, TBlocChiffre& bloc);
+  // The five encoding methods (2, 4, 2, 4 and 3 bytes): each fills bloc with
+  // b's block by that method, without the choice draw and without evolving.
+  void Methode1(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(0, b, bloc); }
+  void Methode2(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(1, b, bloc); }
+  void Methode3(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(2, b, bloc); }
+  void Methode4(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(3, b, bloc); }
+  void Methode5(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(4, b, bloc); }
 
  private:
   // Every slot holds method methode, 1 to 5 (PourMethode checks it).
@@ -58,6 +59,9 @@ class TRZQChiffre : public TRZQGrille {
   friend class TBoucleOctets;  // runs the kernel on the slots and counts
   // Fills bloc with the values of the cells of c.
   void Remplir(const TBlocCellules& c, TBlocChiffre& bloc) const;
+  // Fills bloc with b's block by method numero (0 to 4): b is looked up before
+  // the method's draws.
+  void AppliquerMethode(uint8_t numero, uint8_t b, TBlocChiffre& bloc);
 
   uint8_t Numeros[kNbMethodes] = {0, 1, 2, 3, 4};  // slot -> numero (0 to 4)
   std::array<uint64_t, kNbMethodes> Comptes{};
