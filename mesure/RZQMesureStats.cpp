@@ -92,6 +92,61 @@ std::uint64_t CopierBrut(std::istream& flux, std::streambuf& sortie) {
   return copies;
 }
 
+// What the row counts of the blocks: pairs of plain and cipher nibbles (the
+// independence table) and the blocks themselves, where they are known.
+struct TObservationBlocs {
+  TTableContingence Paires{};
+  TCompteurBlocs Blocs;
+};
+
+// The observer of each plain byte's block: the row's own counts of the random
+// input, then the caller's (demande.BlocVu), or nothing.
+TBlocVu ObserverBlocs(const TDemandeStats& demande, bool independance, TObservationBlocs& o) {
+  TBlocVu vu;
+  if (demande.Entree == TEntree::Aleatoire) {
+    vu = [&o, independance](std::uint8_t clair, const TBlocChiffre& bloc) {
+      if (independance) ++o.Paires[clair >> 4][bloc[0] >> 4];
+      o.Blocs.Ajouter(bloc.data(), bloc.size());
+    };
+  }
+  if (demande.BlocVu) {  // the caller hears of every block too, after the row's counts
+    vu = [interne = std::move(vu), &externe = demande.BlocVu](std::uint8_t clair,
+                                                             const TBlocChiffre& bloc) {
+      if (interne) interne(clair, bloc);
+      externe(clair, bloc);
+    };
+  }
+  return vu;
+}
+
+// The control row's encoder and counter, fed the row's plain bytes.
+struct TTemoin {
+  explicit TTemoin(const TCleControle& cle) : Controle(cle) {}
+  TClairsVus Clairs() {
+    return [this](const std::uint8_t* octets, std::size_t n) {
+      Compteur.Ajouter(Controle.Chiffrer(octets, n), n);
+    };
+  }
+  TChiffreControle Controle;
+  TCompteurFlux Compteur;
+};
+
+// The row's plain bytes through the encoder into sortie, or as they are for
+// raw bytes; returns their number.
+std::uint64_t ChiffrerOuCopier(const TDemandeStats& demande, TRZQChiffre* chiffre,
+                               TSortieMesure& sortie, TSuivi* suivi, const TBlocVu& vu,
+                               const TClairsVus& clairs) {
+  if (demande.Brut) {
+    if (demande.Entree != TEntree::Fichier) {
+      throw std::invalid_argument("MesurerStats: raw bytes come from a stream");
+    }
+    return CopierBrut(*demande.Fichier, sortie);
+  }
+  TEntreeClaire entree{demande.Entree, std::nullopt, demande.Fichier};
+  if (demande.Entree != TEntree::Fichier) entree.Octets = demande.Octets;
+  return ChiffrerEntree(*chiffre, entree, sortie, suivi, vu, clairs);
+}
+
 TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSuivi* suivi) {
   if (demande.Entree == TEntree::Fichier && demande.Fichier == nullptr) {
     throw std::invalid_argument("MesurerStats: no file stream");
@@ -107,49 +162,18 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
   const bool independance = aleatoire && demande.Octets >= kOctetsIndependance;
   // Raw bytes have no blocks.
   const bool blocsConnus = !demande.Brut && (aleatoire || demande.Methode != 0);
-  TTableContingence paires{};
-  TCompteurBlocs blocs;
-  TBlocVu vu;
-  if (aleatoire) {
-    vu = [&paires, &blocs, independance](std::uint8_t clair, const TBlocChiffre& bloc) {
-      if (independance) ++paires[clair >> 4][bloc[0] >> 4];
-      blocs.Ajouter(bloc.data(), bloc.size());
-    };
-  }
-  if (demande.BlocVu) {  // the caller hears of every block too, after the row's counts
-    vu = [interne = std::move(vu), &externe = demande.BlocVu](std::uint8_t clair,
-                                                             const TBlocChiffre& bloc) {
-      if (interne) interne(clair, bloc);
-      externe(clair, bloc);
-    };
-  }
+  TObservationBlocs observation;
+  const TBlocVu vu = ObserverBlocs(demande, independance, observation);
   TCompteurFlux compteur;
   const std::size_t longueur =
       demande.Methode != 0 ? methodes::kLongueurs[static_cast<std::size_t>(demande.Methode - 1)]
                            : 0;
-  TSortieMesure sortie(compteur, blocsConnus && !aleatoire ? &blocs : nullptr, longueur);
+  TSortieMesure sortie(compteur, blocsConnus && !aleatoire ? &observation.Blocs : nullptr,
+                       longueur);
+  const std::unique_ptr<TTemoin> temoin = cle ? std::make_unique<TTemoin>(*cle) : nullptr;
 
-  std::unique_ptr<TChiffreControle> controle;
-  std::unique_ptr<TCompteurFlux> compteurControle;
-  TClairsVus clairs;
-  if (cle != nullptr) {
-    controle = std::make_unique<TChiffreControle>(*cle);
-    compteurControle = std::make_unique<TCompteurFlux>();
-    clairs = [&controle, &compteurControle](const std::uint8_t* octets, std::size_t n) {
-      compteurControle->Ajouter(controle->Chiffrer(octets, n), n);
-    };
-  }
-
-  TEntreeClaire entree{demande.Entree, std::nullopt, demande.Fichier};
-  if (demande.Entree != TEntree::Fichier) entree.Octets = demande.Octets;
-  if (demande.Brut) {
-    if (demande.Entree != TEntree::Fichier) {
-      throw std::invalid_argument("MesurerStats: raw bytes come from a stream");
-    }
-    ligne.OctetsClairs = CopierBrut(*demande.Fichier, sortie);
-  } else {
-    ligne.OctetsClairs = ChiffrerEntree(*chiffre, entree, sortie, suivi, vu, clairs);
-  }
+  ligne.OctetsClairs = ChiffrerOuCopier(demande, chiffre.get(), sortie, suivi, vu,
+                                        temoin ? temoin->Clairs() : TClairsVus{});
   ligne.OctetsChiffres = sortie.Ecrits();
   if (ligne.OctetsClairs == 0) {
     throw Exception("L'entrée est vide : il n'y a aucun octet à chiffrer ni à mesurer");
@@ -160,19 +184,19 @@ TMesureStats Mesurer(const TDemandeStats& demande, const TCleControle* cle, TSui
     ligne.Blocs[methodes::kLongueurs[m] - 2] += ligne.ComptesMethodes[m];
   }
   Remplir(ligne, compteur);
-  if (independance) ligne.Independance = KhiDeuxIndependance(paires);
+  if (independance) ligne.Independance = KhiDeuxIndependance(observation.Paires);
   if (blocsConnus) {
-    ligne.PairesBloc = blocs.PairesEgales();
-    ligne.BlocsRepetes = blocs.Repetitions();
+    ligne.PairesBloc = observation.Blocs.PairesEgales();
+    ligne.BlocsRepetes = observation.Blocs.Repetitions();
   }
 
-  if (compteurControle) {
-    TLigneStats& temoin = mesure.Controle;
-    temoin.Demande = demande;
-    temoin.Controle = true;
-    temoin.OctetsClairs = ligne.OctetsClairs;
-    temoin.OctetsChiffres = compteurControle->Octets();
-    Remplir(temoin, *compteurControle);
+  if (temoin) {
+    TLigneStats& controle = mesure.Controle;
+    controle.Demande = demande;
+    controle.Controle = true;
+    controle.OctetsClairs = ligne.OctetsClairs;
+    controle.OctetsChiffres = temoin->Compteur.Octets();
+    Remplir(controle, temoin->Compteur);
   }
   return mesure;
 }

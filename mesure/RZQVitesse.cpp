@@ -95,91 +95,116 @@ double TMesureVitesse::OctetsChiffresParOctet() const {
                           : 0.0;
 }
 
-TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
-  TMesureVitesse mesure;
-  mesure.Demande = demande;
-  const TFormeNoyau& forme = demande.Forme != nullptr ? *demande.Forme : FormeNoyauEnUsage();
-  ExigerDisponible(forme);
-  mesure.Forme = &forme;
+namespace {
 
-  const std::unique_ptr<TRZQChiffre> chiffre = TRZQChiffre::PourMethode(demande.Methode);
-  const auto dechiffre = std::make_unique<TRZQDechiffre>();
-  chiffre->UtiliserForme(forme);
-  dechiffre->UtiliserForme(forme);
-  chiffre->ModeSecurise = demande.ModeSecurise;
-  dechiffre->ModeSecurise = demande.ModeSecurise;
-  dechiffre->Copier(*chiffre);
-  demande.TEST_EnPhase(*chiffre, *dechiffre);
+// One measure under way: the pair in phase, the plain bytes, the round's
+// cipher pieces and the clocks. Made and used by MesurerVitesse only.
+class TBancVitesse {
+ public:
+  TBancVitesse(const TDemandeVitesse& demande, const TFormeNoyau& forme, TSuivi* suivi)
+      : Suivi(suivi),
+        Chiffre(TRZQChiffre::PourMethode(demande.Methode)),
+        Dechiffre(std::make_unique<TRZQDechiffre>()),
+        Clair(kTailleClair),
+        Decode(kCapaciteDechiffre, 0),
+        But(demande.Secondes),
+        ParTour(demande.OctetsParTour) {
+    Mesure.Demande = demande;
+    Mesure.Forme = &forme;
+    Chiffre->UtiliserForme(forme);
+    Dechiffre->UtiliserForme(forme);
+    Chiffre->ModeSecurise = demande.ModeSecurise;
+    Dechiffre->ModeSecurise = demande.ModeSecurise;
+    Dechiffre->Copier(*Chiffre);
+    demande.TEST_EnPhase(*Chiffre, *Dechiffre);
+    for (char& octet : Clair) octet = static_cast<char>(Hasard(256));
+  }
 
-  // Secret buffers: wiped when they go, however the measure ends.
-  TTamponFlux clair(kTailleClair);
-  TTamponFlux decode(kCapaciteDechiffre, 0);
-  std::vector<TMorceauChiffre> morceaux;  // one round, reused by the next
-  for (char& octet : clair) octet = static_cast<char>(Hasard(256));
-
-  TTamponFixe entree;
-  TTamponFixe sortie;
-  std::istream fluxEntree(&entree);
-  std::ostream fluxSortie(&sortie);
-  std::size_t position = 0;  // next plain byte, cycling through the buffer
-  THorloge::duration chiffrement{};
-  THorloge::duration dechiffrement{};
-  auto figer = [&] {
-    mesure.SecondesChiffrement = Secondes(chiffrement);
-    mesure.SecondesDechiffrement = Secondes(dechiffrement);
-  };
-  const auto but = std::chrono::duration<double>(demande.Secondes);
-
-  while (chiffrement < but) {
-    // Encrypt one round.
-    std::size_t n = 0;
-    for (; chiffrement < but && (n == 0 || n * kMorceau < demande.OctetsParTour); ++n) {
-      if (n == morceaux.size()) morceaux.emplace_back();
-      TMorceauChiffre& morceau = morceaux[n];
-      entree.Lire(clair.data() + position, kMorceau);
-      sortie.Ecrire(morceau.Octets.data(), kCapaciteChiffre);
-      const auto debut = THorloge::now();
-      chiffre->ChiffrerFlux(fluxEntree, fluxSortie);
-      const auto duree = THorloge::now() - debut;
-      chiffrement += duree;
-      morceau.Longueur = sortie.Ecrits();
-      morceau.DebutClair = position;
-      mesure.OctetsClairs += kMorceau;
-      mesure.OctetsChiffres += morceau.Longueur;
-      position = (position + kMorceau) % kTailleClair;
-      Signaler(suivi, duree);
+  // Rounds until the encryption time asked for is reached, or a round does
+  // not come back; then the figures.
+  TMesureVitesse Mesurer() {
+    while (Chiffrement < But) {
+      if (!DechiffrerTour(ChiffrerTour())) break;
     }
+    Mesure.RetourIdentique = Mesure.Echec.empty();
+    Mesure.SecondesChiffrement = Secondes(Chiffrement);
+    Mesure.SecondesDechiffrement = Secondes(Dechiffrement);
+    return Mesure;
+  }
 
-    // Decrypt it, each piece compared once its clock has stopped.
+ private:
+  // Encrypts one round, 64 KiB a call, and returns its number of pieces.
+  std::size_t ChiffrerTour() {
+    std::size_t n = 0;
+    for (; Chiffrement < But && (n == 0 || n * kMorceau < ParTour); ++n) {
+      if (n == Morceaux.size()) Morceaux.emplace_back();
+      TMorceauChiffre& morceau = Morceaux[n];
+      Entree.Lire(Clair.data() + Position, kMorceau);
+      Sortie.Ecrire(morceau.Octets.data(), kCapaciteChiffre);
+      const auto debut = THorloge::now();
+      Chiffre->ChiffrerFlux(FluxEntree, FluxSortie);
+      const auto duree = THorloge::now() - debut;
+      Chiffrement += duree;
+      morceau.Longueur = Sortie.Ecrits();
+      morceau.DebutClair = Position;
+      Mesure.OctetsClairs += kMorceau;
+      Mesure.OctetsChiffres += morceau.Longueur;
+      Position = (Position + kMorceau) % kTailleClair;
+      Signaler(Suivi, duree);
+    }
+    return n;
+  }
+
+  // Decrypts the round's n pieces, each compared once its clock has stopped:
+  // false, with Echec said, at the first that does not come back.
+  bool DechiffrerTour(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-      TMorceauChiffre& morceau = morceaux[i];
-      entree.Lire(morceau.Octets.data(), morceau.Longueur);
-      sortie.Ecrire(decode.data(), kCapaciteDechiffre);
+      TMorceauChiffre& morceau = Morceaux[i];
+      Entree.Lire(morceau.Octets.data(), morceau.Longueur);
+      Sortie.Ecrire(Decode.data(), kCapaciteDechiffre);
       const auto debut = THorloge::now();
       try {
-        dechiffre->DechiffrerFlux(fluxEntree, fluxSortie);
+        Dechiffre->DechiffrerFlux(FluxEntree, FluxSortie);
       } catch (const Exception& e) {
-        dechiffrement += THorloge::now() - debut;
-        mesure.OctetsDechiffres += sortie.Ecrits();
-        mesure.Echec = e.what();
-        figer();
-        return mesure;
+        Dechiffrement += THorloge::now() - debut;
+        Mesure.OctetsDechiffres += Sortie.Ecrits();
+        Mesure.Echec = e.what();
+        return false;
       }
       const auto duree = THorloge::now() - debut;
-      dechiffrement += duree;
-      mesure.Echec = Comparer(decode.data(), sortie.Ecrits(), clair.data() + morceau.DebutClair,
-                              mesure.OctetsDechiffres);
-      mesure.OctetsDechiffres += sortie.Ecrits();
-      if (!mesure.Echec.empty()) {
-        figer();
-        return mesure;
-      }
-      Signaler(suivi, duree);
+      Dechiffrement += duree;
+      Mesure.Echec = Comparer(Decode.data(), Sortie.Ecrits(), Clair.data() + morceau.DebutClair,
+                              Mesure.OctetsDechiffres);
+      Mesure.OctetsDechiffres += Sortie.Ecrits();
+      if (!Mesure.Echec.empty()) return false;
+      Signaler(Suivi, duree);
     }
+    return true;
   }
-  figer();
-  mesure.RetourIdentique = true;
-  return mesure;
+
+  TMesureVitesse Mesure;
+  TSuivi* const Suivi;
+  const std::unique_ptr<TRZQChiffre> Chiffre;
+  const std::unique_ptr<TRZQDechiffre> Dechiffre;
+  // Secret buffers: wiped when they go, however the measure ends.
+  TTamponFlux Clair;
+  TTamponFlux Decode;
+  std::vector<TMorceauChiffre> Morceaux;  // one round, reused by the next
+  TTamponFixe Entree, Sortie;
+  std::istream FluxEntree{&Entree};
+  std::ostream FluxSortie{&Sortie};
+  std::size_t Position = 0;  // next plain byte, cycling through the buffer
+  const std::chrono::duration<double> But;
+  const std::uint64_t ParTour;
+  THorloge::duration Chiffrement{}, Dechiffrement{};
+};
+
+}  // namespace
+
+TMesureVitesse MesurerVitesse(const TDemandeVitesse& demande, TSuivi* suivi) {
+  const TFormeNoyau& forme = demande.Forme != nullptr ? *demande.Forme : FormeNoyauEnUsage();
+  ExigerDisponible(forme);
+  return TBancVitesse(demande, forme, suivi).Mesurer();
 }
 
 std::size_t OctetsVerrouillesVitesse() {
