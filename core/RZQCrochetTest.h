@@ -1,5 +1,6 @@
 // The test seams: the only two ways a test reaches inside production code.
-// Production never uses either, and neither costs anything when unset.
+// The programs never set either: unset, a moment costs one predicted branch,
+// and a state's access nothing at all.
 //
 // A moment: TCrochetTest, a test's function called at a chosen point of the
 // work. It is a public member named TEST_<moment> of type
