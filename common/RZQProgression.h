@@ -18,7 +18,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "CrochetTest.h"
+#include "RZQCrochetTest.h"
 #include "RZQSuivi.h"
 
 namespace rzq {
@@ -82,7 +82,7 @@ class TProgression final : public TSuivi {
     return static_cast<double>(MaintenantNs() - DebutNs.load(std::memory_order_relaxed)) * 1e-9;
   }
 
-  // Seam (CrochetTest.h): called on the thread of each Avancer, before the
+  // Seam (RZQCrochetTest.h): called on the thread of each Avancer, before the
   // stop check, to make a small run last.
   TCrochetTest<> TEST_Ralenti;
 

@@ -78,16 +78,6 @@ void TIARand::AddBuffer(void* p, int32_t len) {
   Effacer(p, static_cast<std::size_t>(len));
 }
 
-void TIARand::TEST_ChargerSorties(std::span<const uint32_t> sorties) {
-  const int n = static_cast<int>(std::min<std::size_t>(sorties.size(), kTaille));
-  for (int i = 0; i < n; ++i) Results[n - 1 - i] = sorties[i];
-  Remaining = n;
-}
-
-uint8_t TIARand::TEST_SeedByte(int k) const {
-  return static_cast<uint8_t>(Results[k / 4] >> (8 * (k % 4)));
-}
-
 void TIARand::Init() {
   Carry = 0;
   uint32_t w[8];

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 
+#include "RZQCrochetTest.h"
 #include "RZQMemoireSecrete.h"
 
 namespace rzq {
@@ -148,15 +148,10 @@ class TIARand : public TObjetSecret {
     int32_t SeedIndex = 0;
   };
 
-  // For tests only; the programs never call the TEST_ members.
-  // Loads the next outputs (at most 256): Next hands them out in order, then
-  // goes on from the memory as usual, so that a test scripts the draws.
-  void TEST_ChargerSorties(std::span<const uint32_t> sorties);
-  int32_t TEST_RemainingCount() const { return Remaining; }
-  int32_t TEST_SeedPosition() const { return SeedIndex; }
-  uint8_t TEST_SeedByte(int k) const;
-
  private:
+  // Tests script the outputs and read the seed area (RZQCrochetTest.h).
+  friend struct TAccesTest<TIARand>;
+
   void Generate();
   // Output i of a batch: one step of IA over memory, carrying b.
   static void Pas(uint32_t* memoire, uint32_t* resultats, int i, uint32_t& b) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "RZQCrochetTest.h"
+
 namespace rzq {
 
 class TRZQEchange {
@@ -25,10 +27,8 @@ class TRZQEchange {
   void Copier(const TRZQEchange& source);
   bool Comparer(const TRZQEchange& autre) const;
 
-  // For tests and fault injection only: writes one entry.
-  void TEST_Ecrire(uint8_t index, uint8_t valeur) { Table[index] = valeur; }
-
  private:
+  friend struct TAccesTest<TRZQEchange>;  // tests write entries (RZQCrochetTest.h)
   uint8_t Table[256];
 };
 

@@ -112,20 +112,4 @@ void TRZQGrille::SignalerGrilleInvalide() const {
                       "\r\nDoublons = " + SansBlancFinal(doublons));
 }
 
-void TRZQGrille::TEST_EcrireCase(uint8_t index, uint8_t valeur) {
-  Cases.Grille[index] = valeur;
-  Reindexer();
-}
-
-void TRZQGrille::TEST_DefinirGrille(std::span<const uint8_t, 256> cellules) {
-  std::memcpy(Cases.Grille, cellules.data(), sizeof Cases.Grille);
-  Reindexer();
-}
-
-void TRZQGrille::Reindexer() {
-  // Downwards, so that the lowest cell of a value written twice wins; a value
-  // that no cell holds keeps an entry that names a cell without it.
-  for (int i = 255; i >= 0; --i) Cases.Index[Cases.Grille[i]] = static_cast<uint8_t>(i);
-}
-
 }  // namespace rzq

@@ -16,8 +16,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
+#include "RZQCrochetTest.h"
 #include "RZQEchange.h"
 #include "RZQParcours.h"
 #include "RZQPermutations.h"
@@ -53,7 +53,7 @@ class TRZQGrille : public TObjetSecret {
   const TFormeNoyau& Forme() const;
 
   // A cell index that holds the value (on a sound grid, the only one; on a
-  // grid written by the test writers, the lowest); ERZQException when none does.
+  // grid that a test wrote through TAccesTest, the lowest); ERZQException when none does.
   uint8_t Position(uint8_t valeur) const {
     const uint8_t p = Cases.Index[valeur];
     if (Cases.Grille[p] == valeur) [[likely]]
@@ -86,25 +86,6 @@ class TRZQGrille : public TObjetSecret {
     if (ModeSecurise) Verifier();
   }
 
-  // For tests and fault injection only; the programs never call the TEST_
-  // members. Reads of the state:
-  uint8_t TEST_Valeur(uint8_t index) const { return Cases.Grille[index]; }
-  const TRZQEchange& TEST_TableEchange() const { return Echange; }
-  const TRZQPermutations& TEST_TablePermutations() const { return Permutations; }
-  // Writes that may break the invariant and tell the grid (its index is
-  // rebuilt: each value to its lowest cell):
-  void TEST_EcrireCase(uint8_t index, uint8_t valeur);
-  void TEST_DefinirGrille(std::span<const uint8_t, 256> cellules);
-  void TEST_EcrireEchange(uint8_t index, uint8_t valeur) { Echange.TEST_Ecrire(index, valeur); }
-  void TEST_EcrirePermutation(uint8_t index, const TPermutation& d) {
-    Permutations.TEST_Ecrire(index, d);
-    OublierParcours();
-  }
-  // Stray writes: they change one cell, or one entry of the index, as a write
-  // that bypassed every method would, without telling the grid.
-  void TEST_EcraserCase(uint8_t index, uint8_t valeur) { Cases.Grille[index] = valeur; }
-  void TEST_EcraserIndex(uint8_t valeur, uint8_t cellule) { Cases.Index[valeur] = cellule; }
-
  protected:
   // The self-test's byte loop runs the kernel on an encoder and a decoder.
   friend class TBoucleOctets;
@@ -120,6 +101,9 @@ class TRZQGrille : public TObjetSecret {
   [[noreturn]] void SignalerGrilleInvalide() const;
 
  private:
+  // Tests read the cells and tables and write faults into them (RZQCrochetTest.h).
+  friend struct TAccesTest<TRZQGrille>;
+
   uint8_t PositionParBalayage(uint8_t valeur) const;
   const TFormeNoyau* FormeDonnee = nullptr;  // nullptr: the form in use
 
@@ -128,10 +112,6 @@ class TRZQGrille : public TObjetSecret {
     ParcoursComposes = TTableParcours();
     ParcoursCouples = TTableCouples();
   }
-  // Rebuilds the inverse index after a test writer: each value to the lowest
-  // cell that holds it.
-  void Reindexer();
-
   // The cells and their inverse index.
   struct TCases {
     // The identity, then 256 random swaps (as the exchange table).

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "RZQCrochetTest.h"
+
 namespace rzq {
 
 // One run of cells: along a row (Sens 0) or a column (Sens 1).
@@ -38,10 +40,8 @@ class TRZQPermutations {
   void Copier(const TRZQPermutations& source);
   bool Comparer(const TRZQPermutations& autre) const;
 
-  // For tests and fault injection only: writes one descriptor.
-  void TEST_Ecrire(uint8_t index, const TPermutation& d) { Table[index] = d; }
-
  private:
+  friend struct TAccesTest<TRZQPermutations>;  // tests write descriptors (RZQCrochetTest.h)
   TPermutation Table[256];
 };
 

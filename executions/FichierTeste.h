@@ -34,7 +34,7 @@
 #include <string>
 #include <utility>
 
-#include "CrochetTest.h"
+#include "RZQCrochetTest.h"
 #include "RZQTamponSecret.h"
 
 struct XXH3_state_s;
@@ -64,7 +64,7 @@ class TTamponFichier : public std::streambuf {
   // A byte past the bound has been read: the file went past it.
   bool Deborde() const { return Position > Borne; }
 
-  // Seam (CrochetTest.h): called on the pass's thread before each read of the
+  // Seam (RZQCrochetTest.h): called on the pass's thread before each read of the
   // file, so that a test changes the file at a known point of the pass.
   TCrochetTest<> TEST_AvantLecture;
 

@@ -31,7 +31,7 @@
 #include <functional>
 #include <string>
 
-#include "CrochetTest.h"
+#include "RZQCrochetTest.h"
 #include "RZQProgression.h"
 #include "RZQRun.h"
 
@@ -47,7 +47,7 @@ struct TEtapesRun {
   // Last step of the clean-up, after the objects are released, whether
   // the run ended normally or through an error: the window enables its button.
   std::function<void()> ApresLiberation;
-  // Seam (CrochetTest.h): once the file is open, before any byte of it is
+  // Seam (RZQCrochetTest.h): once the file is open, before any byte of it is
   // read (to set its passes' seams).
   TCrochetTest<void(TFichierTeste&)> TEST_FichierOuvert = {};
 };

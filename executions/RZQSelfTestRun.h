@@ -37,8 +37,8 @@
 #include <functional>
 #include <string>
 
-#include "CrochetTest.h"
 #include "RZQChiffre.h"
+#include "RZQCrochetTest.h"
 #include "RZQDechiffre.h"
 #include "RZQProgression.h"
 #include "RZQRun.h"
@@ -82,7 +82,7 @@ class TSeriesAutotest {
   // EInterruption after the clean-up lines when the run was stopped.
   TBilanAutotest Lancer();
 
-  // Seam (CrochetTest.h): called at each step TEtapeSerie names of every
+  // Seam (RZQCrochetTest.h): called at each step TEtapeSerie names of every
   // series, where it may damage the encoder or the decoder.
   TCrochet TEST_Injection;
 

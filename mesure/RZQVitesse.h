@@ -26,8 +26,8 @@
 #include <optional>
 #include <string>
 
-#include "CrochetTest.h"
 #include "RZQChiffre.h"
+#include "RZQCrochetTest.h"
 #include "RZQDechiffre.h"
 #include "RZQSuivi.h"
 #include "noyau/RZQNoyau.h"
@@ -45,7 +45,7 @@ struct TDemandeVitesse {
   std::uint64_t OctetsParTour = kOctetsParTour;  // smaller in tests, to run several rounds
   const TFormeNoyau* Forme =
       nullptr;  // the kernel's form (a row of FormesNoyau); none: the one in use
-  // Seam (CrochetTest.h): called once the decoder is in phase, before any
+  // Seam (RZQCrochetTest.h): called once the decoder is in phase, before any
   // byte, where it may damage either side.
   TCrochetTest<void(TRZQChiffre&, TRZQDechiffre&)> TEST_EnPhase = {};
 };

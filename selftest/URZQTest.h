@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FenetreRun.h"
+#include "RZQCrochetTest.h"
 #include "RZQSelfTestRun.h"
 
 class QCheckBox;
@@ -34,14 +35,14 @@ class TForm2 : public rzq::TFenetreRun {
   // Appends the text to the log as its new last line.
   void Trace(const std::string& texte);
 
-  // For tests only: the run's logic, to inject faults, and the iteration
-  // count the run will read.
-  rzq::TSeriesAutotest& TEST_Autotest() { return Series; }
-  uint32_t TEST_NbIterations() const { return NbIterations.load(); }
   // The run's thread, progress and stop.
   rzq::TExecution& Execution() { return Course; }
 
  private:
+  // Tests reach the run's logic, to inject faults, and the iteration count
+  // the run will read (RZQCrochetTest.h).
+  friend struct rzq::TAccesTest<TForm2>;
+
   // The controls, named after themselves (QObject::objectName).
   QPushButton* Button1;
   rzq::TJournal* Memo1;

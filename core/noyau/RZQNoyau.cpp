@@ -65,8 +65,6 @@ const TFormeNoyau& FormeDeDepart() {
   return *choisie;
 }
 
-std::atomic<const TFormeNoyau*> gEnUsage{nullptr};
-
 }  // namespace
 
 std::span<const TFormeNoyau> FormesNoyau() {
@@ -90,11 +88,12 @@ const TFormeNoyau* FormeNoyauNommee(std::string_view nom) {
 }
 
 const TFormeNoyau& FormeNoyauEnUsage() {
-  const TFormeNoyau* forme = gEnUsage.load(std::memory_order_acquire);
+  const TFormeNoyau* forme = TChoixFormeNoyau::EnUsage.load(std::memory_order_acquire);
   if (forme == nullptr) [[unlikely]] {
     const TFormeNoyau* aucune = nullptr;
-    gEnUsage.compare_exchange_strong(aucune, &FormeDeDepart(), std::memory_order_acq_rel);
-    forme = gEnUsage.load(std::memory_order_acquire);
+    TChoixFormeNoyau::EnUsage.compare_exchange_strong(aucune, &FormeDeDepart(),
+                                                      std::memory_order_acq_rel);
+    forme = TChoixFormeNoyau::EnUsage.load(std::memory_order_acquire);
   }
   return *forme;
 }
@@ -105,11 +104,7 @@ void ExigerDisponible(const TFormeNoyau& forme) {
 
 void ChoisirFormeNoyau(const TFormeNoyau& forme) {
   ExigerDisponible(forme);
-  gEnUsage.store(&forme, std::memory_order_release);
-}
-
-void TEST_OublierFormeNoyau() {
-  gEnUsage.store(nullptr, std::memory_order_release);
+  TChoixFormeNoyau::EnUsage.store(&forme, std::memory_order_release);
 }
 
 }  // namespace rzq

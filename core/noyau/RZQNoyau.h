@@ -31,6 +31,7 @@
 // falls back.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -38,6 +39,7 @@
 #include <string_view>
 
 #include "RZQControle.h"
+#include "RZQCrochetTest.h"
 #include "RZQNoyauOctets.h"
 
 namespace rzq {
@@ -95,8 +97,14 @@ void ChoisirFormeNoyau(const TFormeNoyau& forme);
 // forme.
 void ExigerDisponible(const TFormeNoyau& forme);
 
-// For tests only: forgets the form in use, so that the next FormeNoyauEnUsage
-// picks it again from RZQ_FORM. While no stream call runs.
-void TEST_OublierFormeNoyau();
+// The form in use: nullptr until FormeNoyauEnUsage picks it or
+// ChoisirFormeNoyau sets it. Tests forget it (RZQCrochetTest.h), so that the
+// next FormeNoyauEnUsage picks it again from RZQ_FORM.
+class TChoixFormeNoyau {
+  friend const TFormeNoyau& FormeNoyauEnUsage();
+  friend void ChoisirFormeNoyau(const TFormeNoyau& forme);
+  friend struct TAccesTest<TChoixFormeNoyau>;
+  static inline std::atomic<const TFormeNoyau*> EnUsage{nullptr};
+};
 
 }  // namespace rzq

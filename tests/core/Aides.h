@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "AccesTestCore.h"
 #include "RZQGrille.h"
 
 #include "noyau/RZQFormesEmulees.h"
@@ -33,7 +34,7 @@ inline void Scripter(const std::vector<uint32_t>& sorties) {
   TIARand& g = GenerateurCommun();
   g.Clear();
   g.Init();
-  g.TEST_ChargerSorties(sorties);
+  TAccesGenerateur::ChargerSorties(g, sorties);
 }
 inline void Scripter(std::initializer_list<uint32_t> sorties) {
   Scripter(std::vector<uint32_t>(sorties));
@@ -47,7 +48,7 @@ inline std::array<uint8_t, 256> Identite() {
 
 inline std::array<uint8_t, 256> Cellules(const TRZQGrille& g) {
   std::array<uint8_t, 256> cellules;
-  for (int i = 0; i < 256; ++i) cellules[i] = g.TEST_Valeur(static_cast<uint8_t>(i));
+  for (int i = 0; i < 256; ++i) cellules[i] = TAccesGrille::Valeur(g, static_cast<uint8_t>(i));
   return cellules;
 }
 

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQBoucleOctets.h"
 
 namespace rzq {
 namespace {
 
+using test::TAccesGrille;
 using TFaute = std::function<void(TRZQChiffre&, TRZQDechiffre&)>;
 
 struct TCas {
@@ -71,7 +73,7 @@ TFaute Valeurs(uint8_t x, uint8_t y) {
   return [x, y](TRZQChiffre& c, TRZQDechiffre& d) {
     auto cellules = test::Cellules(c);
     std::swap(cellules[c.Position(x)], cellules[c.Position(y)]);
-    d.TEST_DefinirGrille(cellules);
+    TAccesGrille::DefinirGrille(d, cellules);
   };
 }
 
@@ -87,12 +89,15 @@ TEST_P(BoucleOctetsTest, EndsAsThePassesOneAfterTheOtherWhateverTheLotsAndThread
        {TSorteSource::Tiree, 0},
        false,
        [](TRZQChiffre&, TRZQDechiffre& d) {
-         d.TEST_EcrireEchange(40, static_cast<uint8_t>(d.TEST_TableEchange().Valeur(40) ^ 1));
+         TAccesGrille::EcrireEchange(
+             d, 40, static_cast<uint8_t>(TAccesGrille::TableEchange(d).Valeur(40) ^ 1));
        }},
       {"GrilleDuCodeurInvalide",
        {TSorteSource::Constante, 'a'},
        true,
-       [](TRZQChiffre& c, TRZQDechiffre&) { c.TEST_EcraserCase(3, c.TEST_Valeur(4)); }},
+       [](TRZQChiffre& c, TRZQDechiffre&) {
+         TAccesGrille::EcraserCase(c, 3, TAccesGrille::Valeur(c, 4));
+       }},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 
 namespace rzq {
 namespace {
+
+using test::TAccesGrille;
 
 // The decoder's messages, as the user reads them.
 constexpr const char* kLongueurIncorrecte = "Longueur de la chaine à déchiffrer incorrecte";
@@ -114,7 +117,7 @@ TEST(Dechiffre, WindowExamplesAtTheEndOfTheStream) {
 TEST(Dechiffre, BlockErrorsAreBaseExceptionsAndChangeNothing) {
   Paire p(0);
   const auto avant = Cellules(p.decodeur);
-  const uint8_t zero = p.encodeur.TEST_Valeur(0);
+  const uint8_t zero = TAccesGrille::Valeur(p.encodeur, 0);
   struct {
     TBlocChiffre bloc;
     const char* message;

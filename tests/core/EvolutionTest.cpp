@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQGrille.h"
 
@@ -8,12 +9,13 @@ namespace {
 
 using test::Cellules;
 using test::Identite;
+using test::TAccesGrille;
 
 // The identity grid with walk descriptor b and exchange entry b set.
 void Preparer(TRZQGrille& g, uint8_t b, TPermutation d, uint8_t echange) {
-  g.TEST_DefinirGrille(Identite());
-  g.TEST_EcrirePermutation(b, d);
-  g.TEST_EcrireEchange(b, echange);
+  TAccesGrille::DefinirGrille(g, Identite());
+  TAccesGrille::EcrirePermutation(g, b, d);
+  TAccesGrille::EcrireEchange(g, b, echange);
 }
 
 TEST(Evolution, WorkedExamples) {
@@ -76,8 +78,9 @@ TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
   GenerateurCommun().Ensemencer(13);
   TRZQGrille g, temoin;
   g.ModeSecurise = true;
-  const uint8_t b = g.TEST_Valeur(100);
-  g.TEST_EcrireCase(3, g.TEST_Valeur(4));  // a duplicate: the value of cell 3 goes missing
+  const uint8_t b = TAccesGrille::Valeur(g, 100);
+  // A duplicate: the value of cell 3 goes missing.
+  TAccesGrille::EcrireCase(g, 3, TAccesGrille::Valeur(g, 4));
   temoin.Copier(g);
   temoin.ModeSecurise = false;
   temoin.Evoluer(b);
@@ -85,7 +88,8 @@ TEST(Evolution, SecureModeReportsADamagedGridAfterEvolving) {
   EXPECT_EQ(Cellules(g), Cellules(temoin));  // fully evolved, unrepaired
 
   const uint8_t cellule = g.Position(b);
-  g.TEST_EcrireCase(cellule, g.TEST_Valeur(cellule ^ 1));  // b is gone: nothing changes
+  // b is gone: nothing changes.
+  TAccesGrille::EcrireCase(g, cellule, TAccesGrille::Valeur(g, cellule ^ 1));
   const auto avant = Cellules(g);
   try {
     g.Evoluer(b);

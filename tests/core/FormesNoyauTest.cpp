@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
@@ -21,6 +22,7 @@
 namespace rzq {
 namespace {
 
+using test::TAccesGrille;
 using FormesNoyau = test::ParForme;
 
 std::string Aleatoire(std::size_t n, uint32_t graine) {
@@ -192,8 +194,8 @@ TEST_P(FormesNoyau, ErrorsAreThoseOfThePerByteDecoder) {
     reference.Copier(origine);
     d.ModeSecurise = reference.ModeSecurise = true;
     if (c.grilleEndommagee) {
-      d.TEST_EcraserCase(3, d.TEST_Valeur(4));
-      reference.TEST_EcraserCase(3, reference.TEST_Valeur(4));
+      TAccesGrille::EcraserCase(d, 3, TAccesGrille::Valeur(d, 4));
+      TAccesGrille::EcraserCase(reference, 3, TAccesGrille::Valeur(reference, 4));
     }
     const Issue attendu = DechiffrerOctetParOctet(reference, c.flux, kRien);
     const Issue obtenu = DechiffrerFlux(d, c.flux);
@@ -211,7 +213,9 @@ TEST_P(FormesNoyau, ErrorsAreThoseOfThePerByteDecoder) {
 // checked earlier.
 TEST_P(FormesNoyau, AGridDamagedBetweenBatchesIsHandledAsByteByByte) {
   constexpr std::size_t kLot = 64 * 1024;  // the stream loops' batch of plain bytes
-  auto endommager = [](TRZQGrille& g) { g.TEST_EcraserIndex(g.TEST_Valeur(7), 8); };
+  auto endommager = [](TRZQGrille& g) {
+    TAccesGrille::EcraserIndex(g, TAccesGrille::Valeur(g, 7), 8);
+  };
   struct Endommager : TSuivi {
     explicit Endommager(TRZQGrille& g, void (*action)(TRZQGrille&)) : Grille(g), Action(action) {}
     void Avancer(std::uint64_t) override {
@@ -281,8 +285,8 @@ TEST_P(FormesNoyau, AChangedWalkTableIsTheOneApplied) {
   allerRetour();
   const TPermutation longue = {{0, 3, 0}, {1, 5, 0}, 16};  // row 3 with column 5, crossing
   for (int b = 0; b < 256; ++b) {
-    encodeur.TEST_EcrirePermutation(static_cast<uint8_t>(b), longue);
-    decodeur.TEST_EcrirePermutation(static_cast<uint8_t>(b), longue);
+    TAccesGrille::EcrirePermutation(encodeur, static_cast<uint8_t>(b), longue);
+    TAccesGrille::EcrirePermutation(decodeur, static_cast<uint8_t>(b), longue);
   }
   allerRetour();
   encodeur.Copier(autre);  // a whole other state, on grids that have run

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQGrille.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using test::Cellules;
 using test::Identite;
+using test::TAccesGrille;
 
 // Known answers for seed 5. The grid's cells are shuffled first, then the
 // exchange table, then the walk table: any other order, or one draw more or
@@ -21,12 +23,13 @@ TEST(Grille, CreateDrawsGridThenExchangeThenWalkTable) {
   TRZQGrille g;
   const uint8_t cellules[16] = {74, 162, 215, 98,  51, 187, 178, 41,
                                 20, 24,  83,  237, 37, 209, 14,  63};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(g.TEST_Valeur(static_cast<uint8_t>(i)), cellules[i]) << i;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(TAccesGrille::Valeur(g, static_cast<uint8_t>(i)), cellules[i]) << i;
   const uint8_t echange[8] = {92, 34, 173, 188, 4, 99, 119, 143};
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(g.TEST_TableEchange().Valeur(static_cast<uint8_t>(i)), echange[i]) << i;
+    EXPECT_EQ(TAccesGrille::TableEchange(g).Valeur(static_cast<uint8_t>(i)), echange[i]) << i;
   }
-  const TPermutation& d = g.TEST_TablePermutations().Lire(0);
+  const TPermutation& d = TAccesGrille::TablePermutations(g).Lire(0);
   EXPECT_EQ(d.Longueur, 7);
   EXPECT_EQ((std::array<int, 3>{d.Segment1.Sens, d.Segment1.Rang, d.Segment1.Debut}),
             (std::array<int, 3>{0, 6, 4}));
@@ -44,9 +47,9 @@ TEST(Grille, LookUpsBothWays) {
   for (int v = 0; v < 256; ++v) {
     const TCoordonnees c = g.Coordonnees(static_cast<uint8_t>(v));
     ASSERT_EQ(g.Case(c.Ligne, c.Colonne), v);
-    ASSERT_EQ(g.Position(g.TEST_Valeur(static_cast<uint8_t>(v))), v);
+    ASSERT_EQ(g.Position(TAccesGrille::Valeur(g, static_cast<uint8_t>(v))), v);
   }
-  const TCoordonnees c = g.Coordonnees(g.TEST_Valeur(43));
+  const TCoordonnees c = g.Coordonnees(TAccesGrille::Valeur(g, 43));
   EXPECT_EQ(c.Ligne, 2);
   EXPECT_EQ(c.Colonne, 11);
   uint16_t comme16Bits;
@@ -61,7 +64,7 @@ TEST(Grille, EchangerSwapsAndUndoes) {
   g.Echanger(9, 9);
   EXPECT_EQ(Cellules(g), avant);
   g.Echanger(9, 200);
-  EXPECT_EQ(g.TEST_Valeur(9), avant[200]);
+  EXPECT_EQ(TAccesGrille::Valeur(g, 9), avant[200]);
   EXPECT_EQ(g.Position(avant[200]), 9);
   g.Echanger(200, 9);
   EXPECT_EQ(Cellules(g), avant);
@@ -70,8 +73,8 @@ TEST(Grille, EchangerSwapsAndUndoes) {
 TEST(Grille, PositionOnADamagedGrid) {
   GenerateurCommun().Ensemencer(8);
   TRZQGrille g;
-  g.TEST_DefinirGrille(Identite());
-  g.TEST_EcrireCase(200, 17);  // 17 now in cells 17 and 200; 200 is missing
+  TAccesGrille::DefinirGrille(g, Identite());
+  TAccesGrille::EcrireCase(g, 200, 17);  // 17 now in cells 17 and 200; 200 is missing
   EXPECT_EQ(g.Position(17), 17);
   try {
     g.Position(200);
@@ -79,7 +82,7 @@ TEST(Grille, PositionOnADamagedGrid) {
   } catch (const ERZQException& e) {
     EXPECT_STREQ(e.what(), "La valeur cherchée n'est pas dans la grille");
   }
-  g.TEST_EcrireCase(17, 200);  // 17 remains in 200: a valid grid again, lowest cell
+  TAccesGrille::EcrireCase(g, 17, 200);  // 17 remains in 200: a valid grid again, lowest cell
   EXPECT_EQ(g.Position(17), 200);
   g.Echanger(200, 0);
   EXPECT_EQ(g.Position(17), 0);
@@ -104,12 +107,14 @@ TEST(Grille, CopierPutsInPhaseAndEnPhaseSeesAnyDifference) {
   } const cas[] = {
       {"one swap", [](TRZQGrille& g) { g.Echanger(0, 1); }},
       {"one exchange entry",
-       [](TRZQGrille& g) { g.TEST_EcrireEchange(77, g.TEST_TableEchange().Valeur(77) ^ 1); }},
+       [](TRZQGrille& g) {
+         TAccesGrille::EcrireEchange(g, 77, TAccesGrille::TableEchange(g).Valeur(77) ^ 1);
+       }},
       {"one walk byte",
        [](TRZQGrille& g) {
-         TPermutation d = g.TEST_TablePermutations().Lire(255);
+         TPermutation d = TAccesGrille::TablePermutations(g).Lire(255);
          d.Segment2.Rang ^= 1;
-         g.TEST_EcrirePermutation(255, d);
+         TAccesGrille::EcrirePermutation(g, 255, d);
        }},
   };
   for (const auto& c : cas) {
@@ -133,8 +138,8 @@ TEST(Grille, VerifierReportsMissingAndDuplicateValues) {
   GenerateurCommun().Ensemencer(10);
   TRZQGrille g;
   for (const auto& c : cas) {
-    g.TEST_DefinirGrille(Identite());
-    for (const auto& [cellule, valeur] : c.ecritures) g.TEST_EcrireCase(cellule, valeur);
+    TAccesGrille::DefinirGrille(g, Identite());
+    for (const auto& [cellule, valeur] : c.ecritures) TAccesGrille::EcrireCase(g, cellule, valeur);
     const auto avant = Cellules(g);
     try {
       g.Verifier();

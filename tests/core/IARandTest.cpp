@@ -5,10 +5,13 @@
 #include <sstream>
 #include <string>
 
+#include "AccesTestCore.h"
 #include "IARand.h"
 
 namespace rzq {
 namespace {
+
+using test::TAccesGenerateur;
 
 struct CasConnu {
   std::string graine;               // hex bytes, or "-"
@@ -63,44 +66,44 @@ TEST(IARand, EnsemencerIsClearAddIntegerInit) {
   g.Next();  // whatever state it was in is discarded
   g.Ensemencer(0x01020304);
   EXPECT_EQ(g.Next(), 0x5034450Cu);
-  EXPECT_EQ(g.TEST_RemainingCount(), 255);
-  EXPECT_EQ(g.TEST_SeedPosition(), 4);
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(g), 255);
+  EXPECT_EQ(TAccesGenerateur::SeedPosition(g), 4);
 }
 
 TEST(IARand, RemainingCountsDownAndRegenerates) {
   TIARand g;
   g.Clear();
   g.Init();
-  EXPECT_EQ(g.TEST_RemainingCount(), 256);
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(g), 256);
   g.Next();
-  EXPECT_EQ(g.TEST_RemainingCount(), 255);
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(g), 255);
   for (int i = 1; i < 256; ++i) g.Next();
-  EXPECT_EQ(g.TEST_RemainingCount(), 0);
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(g), 0);
   g.Next();
-  EXPECT_EQ(g.TEST_RemainingCount(), 255);
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(g), 255);
 }
 
 TEST(IARand, SeedBytesAddWithoutCarryAndWrapAt1024) {
   TIARand g;
   g.Clear();
   for (int i = 0; i < 1025; ++i) g.AddByte(1);
-  EXPECT_EQ(g.TEST_SeedByte(0), 2);
-  for (int k = 1; k < 1024; ++k) ASSERT_EQ(g.TEST_SeedByte(k), 1) << k;
-  EXPECT_EQ(g.TEST_SeedPosition(), 1);
+  EXPECT_EQ(TAccesGenerateur::SeedByte(g, 0), 2);
+  for (int k = 1; k < 1024; ++k) ASSERT_EQ(TAccesGenerateur::SeedByte(g, k), 1) << k;
+  EXPECT_EQ(TAccesGenerateur::SeedPosition(g), 1);
 
   g.Clear();
   g.AddByte(0xFF);
   g.Clear();  // Clear really zeroes: the next byte starts from 0 again
-  EXPECT_EQ(g.TEST_SeedByte(0), 0);
+  EXPECT_EQ(TAccesGenerateur::SeedByte(g, 0), 0);
   g.AddByte(0xFF);
-  while (g.TEST_SeedPosition() < 1024) g.AddByte(0);
+  while (TAccesGenerateur::SeedPosition(g) < 1024) g.AddByte(0);
   g.AddByte(0x02);  // lands on byte 0 again: 0xFF + 2 wraps to 0x01
-  EXPECT_EQ(g.TEST_SeedByte(0), 0x01);
-  EXPECT_EQ(g.TEST_SeedByte(1), 0x00);
+  EXPECT_EQ(TAccesGenerateur::SeedByte(g, 0), 0x01);
+  EXPECT_EQ(TAccesGenerateur::SeedByte(g, 1), 0x00);
 
   g.Clear();
   g.AddInteger(0x01020304);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(g.TEST_SeedByte(k), k + 1);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(TAccesGenerateur::SeedByte(g, k), k + 1);
 }
 
 TEST(IARand, AddBufferAddsThenWipesItsSource) {
@@ -109,13 +112,13 @@ TEST(IARand, AddBufferAddsThenWipesItsSource) {
   uint8_t source[3] = {7, 8, 9};
   g.AddBuffer(source, 0);
   g.AddBuffer(source, -5);
-  EXPECT_EQ(g.TEST_SeedPosition(), 0);
+  EXPECT_EQ(TAccesGenerateur::SeedPosition(g), 0);
   EXPECT_EQ(source[0], 7);
 
   g.AddBuffer(source, 3);
-  EXPECT_EQ(g.TEST_SeedPosition(), 3);
-  EXPECT_EQ(g.TEST_SeedByte(0), 7);
-  EXPECT_EQ(g.TEST_SeedByte(2), 9);
+  EXPECT_EQ(TAccesGenerateur::SeedPosition(g), 3);
+  EXPECT_EQ(TAccesGenerateur::SeedByte(g, 0), 7);
+  EXPECT_EQ(TAccesGenerateur::SeedByte(g, 2), 9);
   EXPECT_EQ(source[0] | source[1] | source[2], 0);
 }
 
@@ -123,17 +126,16 @@ TEST(IARand, ResetGathersAFreshSampleOfTheMachine) {
   TIARand a;
   a.Reset();
   // 33 samples; the counter and the disk samples are present only when readable.
-  EXPECT_TRUE(a.TEST_SeedPosition() == 409 || a.TEST_SeedPosition() == 401 ||
-              a.TEST_SeedPosition() == 389 || a.TEST_SeedPosition() == 381)
-      << a.TEST_SeedPosition();
-  EXPECT_EQ(a.TEST_RemainingCount(), 256);
+  const int32_t position = TAccesGenerateur::SeedPosition(a);
+  EXPECT_TRUE(position == 409 || position == 401 || position == 389 || position == 381) << position;
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(a), 256);
   TIARand b;
   EXPECT_NE(a.Next(), b.Next());  // random fill of the samples Linux lacks
 
   a.Clear();
-  EXPECT_EQ(a.TEST_RemainingCount(), 0);
-  EXPECT_EQ(a.TEST_SeedPosition(), 0);
-  for (int k = 0; k < TIARand::kOctetsGraine; ++k) ASSERT_EQ(a.TEST_SeedByte(k), 0);
+  EXPECT_EQ(TAccesGenerateur::RemainingCount(a), 0);
+  EXPECT_EQ(TAccesGenerateur::SeedPosition(a), 0);
+  for (int k = 0; k < TIARand::kOctetsGraine; ++k) ASSERT_EQ(TAccesGenerateur::SeedByte(a, k), 0);
 }
 
 // The batch reader hands out Next's outputs in order, whether read one by one

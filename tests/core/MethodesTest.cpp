@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
@@ -18,6 +19,7 @@ namespace {
 
 using test::Cellules;
 using test::Identite;
+using test::TAccesGrille;
 
 constexpr uint32_t kTemoin = 0xABCD1234;  // scripted after a method's draws
 
@@ -25,7 +27,7 @@ constexpr uint32_t kTemoin = 0xABCD1234;  // scripted after a method's draws
 struct EncodeurIdentite : ::testing::Test {
   void SetUp() override {
     GenerateurCommun().Ensemencer(20);
-    encodeur.TEST_DefinirGrille(Identite());
+    TAccesGrille::DefinirGrille(encodeur, Identite());
   }
   TRZQChiffre encodeur;
 };
@@ -101,7 +103,7 @@ TEST(Chiffre, FixedMethodStillDrawsTheSlotFirst) {
   }
   GenerateurCommun().Ensemencer(22);
   const auto cinq = TRZQChiffre::PourMethode(5);
-  cinq->TEST_DefinirGrille(Identite());
+  TAccesGrille::DefinirGrille(*cinq, Identite());
   test::Scripter({3, 1, kTemoin});  // slot 3, then Methode5 along the row
   TBlocChiffre bloc;
   cinq->ChiffrerOctet(0x1F, bloc);
@@ -201,7 +203,7 @@ TEST(Chiffre, SecureModeErrorKeepsTheBlocksBefore) {
       if (Faits == 0) {
         // Two cells hold the same value: the next evolution's check fails.
         const uint8_t cellule = Encodeur.Position('z');
-        Encodeur.TEST_EcrireCase(cellule, Encodeur.TEST_Valeur(cellule ^ 1));
+        TAccesGrille::EcrireCase(Encodeur, cellule, TAccesGrille::Valeur(Encodeur, cellule ^ 1));
       }
       Faits += octets;
     }

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQDechiffre.h"
 #include "RZQReconnaissance.h"
@@ -9,6 +10,7 @@
 namespace rzq {
 namespace {
 
+using test::TAccesGrille;
 using D = TRZQDechiffre;
 
 TEST(Reconnaissance, Distance) {
@@ -65,7 +67,7 @@ TEST(Reconnaissance, ShapesInTheDecodersOrder) {
   };
   for (const auto& c : cas) {
     TRZQDechiffre decodeur;
-    decodeur.TEST_DefinirGrille(test::Identite());
+    TAccesGrille::DefinirGrille(decodeur, test::Identite());
     uint8_t bloc[4];
     for (int i = 0; i < 4; ++i) bloc[i] = static_cast<uint8_t>(c.f[i].Ligne * 16 + c.f[i].Colonne);
     uint8_t longueur = 99;

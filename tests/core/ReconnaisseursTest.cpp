@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
@@ -15,6 +16,7 @@
 namespace rzq {
 namespace {
 
+using test::TAccesGrille;
 using TReconnaisseur = bool (*)(const TFenetre&, uint8_t&, uint8_t&);
 
 struct TCasReconnaisseur {
@@ -44,7 +46,7 @@ TEST(Reconnaisseurs, EachAcceptsItsMethodsBlocksAndThoseAskedBeforeRejectThem) {
   // the block's bytes are its cells and the plain byte is its own cell.
   GenerateurCommun().Ensemencer(31);
   TRZQChiffre encodeur;
-  encodeur.TEST_DefinirGrille(test::Identite());
+  TAccesGrille::DefinirGrille(encodeur, test::Identite());
   std::mt19937 suite(5);  // the cells that follow a shorter block
   const auto cellule = [](uint8_t v) {
     return TCoordonnees{static_cast<uint8_t>(v >> 4), static_cast<uint8_t>(v & 15)};

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "RZQChiffre.h"
 #include "RZQGrille.h"
@@ -17,6 +18,8 @@
 
 namespace rzq {
 namespace {
+
+using test::TAccesGrille;
 
 constexpr const char* kIndexFaux = "L'index de la grille ne correspond plus à ses cellules";
 
@@ -122,22 +125,22 @@ std::string Erreur(const std::function<void()>& action) {
 TEST(Controle, AStrayWriteToACellIsReportedAtTheNextSecureEvolution) {
   GenerateurCommun().Ensemencer(11);
   TRZQGrille g;
-  const uint8_t perdu = g.TEST_Valeur(40), double_ = g.TEST_Valeur(41);
+  const uint8_t perdu = TAccesGrille::Valeur(g, 40), double_ = TAccesGrille::Valeur(g, 41);
   const uint8_t b = static_cast<uint8_t>(perdu + 1);
   EXPECT_EQ(Erreur([&] { g.Verifier(); }), "");
 
   TRZQGrille hors;  // the same damage, secure mode off: nothing is checked
   hors.Copier(g);
-  hors.TEST_EcraserCase(40, double_);
+  TAccesGrille::EcraserCase(hors, 40, double_);
   EXPECT_EQ(Erreur([&] { hors.Evoluer(b); }), "");
 
   g.ModeSecurise = true;
-  g.TEST_EcraserCase(40, double_);
+  TAccesGrille::EcraserCase(g, 40, double_);
   EXPECT_EQ(Erreur([&] { g.Verifier(); }), Rapport(perdu, double_));
   EXPECT_EQ(Erreur([&] { g.Evoluer(b); }), Rapport(perdu, double_));
   // The lost value has no cell; the doubled one is found where it stands.
   EXPECT_EQ(Erreur([&] { g.Position(perdu); }), "La valeur cherchée n'est pas dans la grille");
-  EXPECT_EQ(g.TEST_Valeur(g.Position(double_)), double_);
+  EXPECT_EQ(TAccesGrille::Valeur(g, g.Position(double_)), double_);
 }
 
 TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
@@ -155,7 +158,7 @@ TEST(Controle, AStrayWriteToTheIndexIsReportedAndNeverMisleadsALookUp) {
   const auto valeur = static_cast<uint8_t>(v);
   const uint8_t cellule = g.Position(valeur);
 
-  g.TEST_EcraserIndex(valeur, static_cast<uint8_t>(cellule + 1));
+  TAccesGrille::EcraserIndex(g, valeur, static_cast<uint8_t>(cellule + 1));
   EXPECT_EQ(g.Position(valeur), cellule);  // the index is confirmed, then the scan decides
   EXPECT_EQ(Erreur([&] { g.Verifier(); }), kIndexFaux);
 
@@ -175,8 +178,9 @@ TEST(Controle, SecureStreamsStopAtTheFirstByteAfterTheDamage) {
   encodeur.ModeSecurise = true;
   TBlocChiffre bloc;
   encodeur.ChiffrerOctet(1, bloc);
-  const uint8_t perdu = encodeur.TEST_Valeur(0), double_ = encodeur.TEST_Valeur(255);
-  encodeur.TEST_EcraserCase(0, double_);
+  const uint8_t perdu = TAccesGrille::Valeur(encodeur, 0),
+                double_ = TAccesGrille::Valeur(encodeur, 255);
+  TAccesGrille::EcraserCase(encodeur, 0, double_);
   // A byte other than the lost value is encoded, then the evolution's check raises.
   const uint8_t b = perdu == 2 ? 3 : 2;
   EXPECT_EQ(Erreur([&] { encodeur.ChiffrerOctet(b, bloc); }), Rapport(perdu, double_));

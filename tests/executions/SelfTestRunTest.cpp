@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "AutotestConsole.h"
 #include "FluxTemporaire.h"
 #include "Journal.h"
@@ -21,20 +22,22 @@ using test::Cloture;
 using test::kEgaux;
 using test::kTirets;
 using test::Masquer;
+using test::TAccesGrille;
 using test::TLignes;
 
 // Puts the decoder out of phase on an exchange entry that the letter a never
 // uses: Test1 decodes every byte right, then finds the grids out of phase.
 void DephaserDecodeur(TRZQDechiffre& dechiffre) {
   const uint8_t index = 0;
-  dechiffre.TEST_EcrireEchange(
-      index, static_cast<uint8_t>(dechiffre.TEST_TableEchange().Valeur(index) ^ 1));
+  TAccesGrille::EcrireEchange(
+      dechiffre, index,
+      static_cast<uint8_t>(TAccesGrille::TableEchange(dechiffre).Valeur(index) ^ 1));
 }
 
 // Makes the encoder's grid hold one value twice: secure mode raises at the
 // encoder's next byte.
 void EndommagerGrille(TRZQChiffre& chiffre) {
-  chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
+  TAccesGrille::EcrireCase(chiffre, chiffre.Position(0), 1);
 }
 
 class SeriesTest : public ::testing::Test {

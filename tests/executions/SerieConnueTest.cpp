@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "Aides.h"
 #include "Journal.h"
 #include "RZQSelfTestRun.h"
@@ -20,6 +21,7 @@ namespace rzq {
 namespace {
 
 using test::Masquer;
+using test::TAccesGrille;
 using test::TLignes;
 
 using TFaute = std::function<void(TRZQChiffre&, TRZQDechiffre&)>;
@@ -60,30 +62,32 @@ constexpr const char* kOctet3 =
 
 // Faults injected into a series.
 void EchangeDecodeur(TRZQChiffre&, TRZQDechiffre& d, uint8_t x) {
-  d.TEST_EcrireEchange(x, static_cast<uint8_t>(d.TEST_TableEchange().Valeur(x) ^ 1));
+  TAccesGrille::EcrireEchange(d, x,
+                              static_cast<uint8_t>(TAccesGrille::TableEchange(d).Valeur(x) ^ 1));
 }
 void ParcoursDecodeur(TRZQChiffre&, TRZQDechiffre& d, uint8_t x) {
-  d.TEST_EcrirePermutation(x, d.TEST_TablePermutations().Lire(static_cast<uint8_t>(x + 1)));
+  TAccesGrille::EcrirePermutation(
+      d, x, TAccesGrille::TablePermutations(d).Lire(static_cast<uint8_t>(x + 1)));
 }
 // The decoder's cells as the encoder's with cells 0 and 1 exchanged: sound,
 // out of phase.
 void GrilleDecodeur(TRZQChiffre& c, TRZQDechiffre& d) {
   auto cellules = test::Cellules(c);
   std::swap(cellules[0], cellules[1]);
-  d.TEST_DefinirGrille(cellules);
+  TAccesGrille::DefinirGrille(d, cellules);
 }
 // The decoder's cells as the encoder's with values x and y exchanged: every
 // block is recognised, and x decodes as y.
 void ValeursDecodeur(TRZQChiffre& c, TRZQDechiffre& d, uint8_t x, uint8_t y) {
   auto cellules = test::Cellules(c);
   std::swap(cellules[c.Position(x)], cellules[c.Position(y)]);
-  d.TEST_DefinirGrille(cellules);
+  TAccesGrille::DefinirGrille(d, cellules);
 }
 void CaseChiffreur(TRZQChiffre& c, TRZQDechiffre&) {
-  c.TEST_EcrireCase(c.Position(0), 1);
+  TAccesGrille::EcrireCase(c, c.Position(0), 1);
 }
 void IndexDecodeur(TRZQChiffre&, TRZQDechiffre& d) {
-  d.TEST_EcraserIndex(7, static_cast<uint8_t>(d.Position(7) ^ 1));
+  TAccesGrille::EcraserIndex(d, 7, static_cast<uint8_t>(d.Position(7) ^ 1));
 }
 
 class SerieConnueTest : public test::ParForme {};

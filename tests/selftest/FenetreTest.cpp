@@ -27,6 +27,8 @@
 #include <memory>
 #include <thread>
 
+#include "AccesTestCore.h"
+#include "AccesTestFenetre.h"
 #include "Fenetre.h"
 #include "Fenetres.h"
 #include "Journal.h"
@@ -40,6 +42,8 @@
 namespace {
 
 using rzq::test::Masquer;
+using rzq::test::TAccesFenetre;
+using rzq::test::TAccesGrille;
 using rzq::test::TLignes;
 
 // The window's controls, found by name.
@@ -101,7 +105,7 @@ TEST_F(FenetreTest, InitialState) {
   EXPECT_EQ(f.minimumSize(), f.size());
   EXPECT_EQ(f.font().family(), rzq::kPolice);
   EXPECT_EQ(f.font().pointSize(), rzq::kTaillePolice);
-  EXPECT_EQ(f.TEST_NbIterations(), 1000u);
+  EXPECT_EQ(TAccesFenetre::NbIterations(f), 1000u);
   EXPECT_EQ(Button1(f)->text(), "Tester");
   EXPECT_TRUE(Button1(f)->isEnabled());
   EXPECT_TRUE(Memo1(f)->toPlainText().isEmpty());
@@ -310,12 +314,12 @@ TEST_F(FenetreTest, EachIterationItemSetsTheCount) {
   Fenetre->show();
   for (int i : {3, 8, 0, 1, 2, 4, 5, 6, 7}) {
     QTest::mouseClick(RadioGroup1(*Fenetre)->Item(i), Qt::LeftButton);
-    EXPECT_EQ(Fenetre->TEST_NbIterations(), attendus[i]) << i;
+    EXPECT_EQ(TAccesFenetre::NbIterations(*Fenetre), attendus[i]) << i;
   }
   // No item chosen: the count stays.
   RadioGroup1(*Fenetre)->SetItemIndex(-1);
   Fenetre->RadioGroup1Click();
-  EXPECT_EQ(Fenetre->TEST_NbIterations(), attendus[7]);
+  EXPECT_EQ(TAccesFenetre::NbIterations(*Fenetre), attendus[7]);
 }
 
 TEST_F(FenetreTest, ClickRunsTheSeriesAndLogsEveryLine) {
@@ -352,21 +356,21 @@ TEST_P(FenetreOptionsTest, OptionsReachTheCore) {
   RadioGroup2(*Fenetre)->SetItemIndex(GetParam().Methode);
   CheckBox1(*Fenetre)->setChecked(GetParam().Securise);
   bool vu = false;
-  Fenetre->TEST_Autotest().TEST_Injection = [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
-                                                rzq::TRZQDechiffre& dechiffre) {
-    if (etape != rzq::TEtapeSerie::MiseEnPhase) return;
-    vu = true;
-    EXPECT_EQ(chiffre.ModeSecurise, GetParam().Securise);
-    EXPECT_EQ(dechiffre.ModeSecurise, GetParam().Securise);
-    // Both sides take the same bytes, so they stay in phase.
-    rzq::TBlocChiffre bloc;
-    for (int k = 0; k < 50; ++k) {
-      chiffre.ChiffrerOctet(static_cast<uint8_t>(k), bloc);
-      EXPECT_EQ(bloc.size(), GetParam().Longueur);
-      uint8_t longueur = 0;
-      EXPECT_EQ(dechiffre.DechiffrerBloc(bloc, longueur), k);
-    }
-  };
+  TAccesFenetre::Autotest(*Fenetre).TEST_Injection =
+      [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre& dechiffre) {
+        if (etape != rzq::TEtapeSerie::MiseEnPhase) return;
+        vu = true;
+        EXPECT_EQ(chiffre.ModeSecurise, GetParam().Securise);
+        EXPECT_EQ(dechiffre.ModeSecurise, GetParam().Securise);
+        // Both sides take the same bytes, so they stay in phase.
+        rzq::TBlocChiffre bloc;
+        for (int k = 0; k < 50; ++k) {
+          chiffre.ChiffrerOctet(static_cast<uint8_t>(k), bloc);
+          EXPECT_EQ(bloc.size(), GetParam().Longueur);
+          uint8_t longueur = 0;
+          EXPECT_EQ(dechiffre.DechiffrerBloc(bloc, longueur), k);
+        }
+      };
   Fenetre->Button1Click();
   AttendreFin(*Fenetre);
   EXPECT_TRUE(vu);
@@ -385,10 +389,11 @@ INSTANTIATE_TEST_SUITE_P(Methodes, FenetreOptionsTest,
 // then the error report with the error's message; the program goes on.
 TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
   Fenetre->show();
-  Fenetre->TEST_Autotest().TEST_Injection = [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
-                                               rzq::TRZQDechiffre&) {
-    if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
-  };
+  TAccesFenetre::Autotest(*Fenetre).TEST_Injection =
+      [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre, rzq::TRZQDechiffre&) {
+        if (etape == rzq::TEtapeSerie::AvantTest1)
+          TAccesGrille::EcrireCase(chiffre, chiffre.Position(0), 1);
+      };
   QString message;
   bool boutonActif = false;
   TLignes journal;
@@ -412,7 +417,7 @@ TEST_F(FenetreTest, ErrorIsReportedAfterTheCleanUp) {
             (TLignes{"Test 1: Chiffrage/Dechiffrage de 1000 \"a\"", rzq::test::kTirets,
                      "Terminé en #ms - Libération des objets", rzq::test::Cloture(0, 1)}));
   // The program goes on: the next run passes.
-  Fenetre->TEST_Autotest().TEST_Injection = {};
+  TAccesFenetre::Autotest(*Fenetre).TEST_Injection = {};
   Fenetre->Button1Click();
   AttendreFin(*Fenetre);
   EXPECT_EQ(Masquer(Journal(*Fenetre)), rzq::test::RunReussi(1, 1000));
@@ -471,8 +476,8 @@ TEST_F(FenetreTest, EscOrClosingStopsTheRun) {
     guetteur.start(5);
     // The run waits before Test2 of the first series until the stop is asked.
     std::atomic<bool> avantTest2{false};
-    f.TEST_Autotest().TEST_Injection = [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre&,
-                                           rzq::TRZQDechiffre&) {
+    TAccesFenetre::Autotest(f).TEST_Injection = [&](rzq::TEtapeSerie etape, rzq::TRZQChiffre&,
+                                                    rzq::TRZQDechiffre&) {
       if (etape != rzq::TEtapeSerie::AvantTest2) return;
       avantTest2 = true;
       while (!f.Execution().Progression().ArretDemande())
@@ -838,9 +843,10 @@ TEST_F(FenetreTest, StripShowsTheShareAtMidRunThenHowTheRunEnded) {
   EXPECT_LT(Bande(f)->value(), rzq::TBandeProgression::kPas);
   // An error.
   f.Execution().Progression().TEST_Ralenti = {};
-  f.TEST_Autotest().TEST_Injection = [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
-                                        rzq::TRZQDechiffre&) {
-    if (etape == rzq::TEtapeSerie::AvantTest1) chiffre.TEST_EcrireCase(chiffre.Position(0), 1);
+  TAccesFenetre::Autotest(f).TEST_Injection = [](rzq::TEtapeSerie etape, rzq::TRZQChiffre& chiffre,
+                                                 rzq::TRZQDechiffre&) {
+    if (etape == rzq::TEtapeSerie::AvantTest1)
+      TAccesGrille::EcrireCase(chiffre, chiffre.Position(0), 1);
   };
   rzq::test::QuandModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
   f.Button1Click();
@@ -862,7 +868,7 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
     explicit TForme(const std::string& v)
         : Avant(qgetenv("RZQ_FORM")), Definie(qEnvironmentVariableIsSet("RZQ_FORM")) {
       qputenv("RZQ_FORM", QByteArray::fromStdString(v));
-      rzq::TEST_OublierFormeNoyau();
+      rzq::TAccesTest<rzq::TChoixFormeNoyau>::Oublier();
     }
     ~TForme() {
       if (Definie) {
@@ -870,7 +876,7 @@ TEST(FormeRefuseeTest, BoxShowsTheValueAsRzqWritesIt) {
       } else {
         qunsetenv("RZQ_FORM");
       }
-      rzq::TEST_OublierFormeNoyau();
+      rzq::TAccesTest<rzq::TChoixFormeNoyau>::Oublier();
     }
     QByteArray Avant;
     bool Definie;

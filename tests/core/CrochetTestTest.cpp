@@ -1,6 +1,6 @@
 // The test seam: unset it does nothing, set it hears its arguments by
 // reference, its copies share one callable, {} unsets it.
-#include "CrochetTest.h"
+#include "RZQCrochetTest.h"
 
 #include <gtest/gtest.h>
 
