@@ -45,13 +45,15 @@ struct TRegistres {
     uint8_t Numero;
   };
 
+  using TMemoire = TSansMemoire;
+
   TGrilleRegistres Grille;
   // Copied into locals, like the grid: the bytes a loop writes may alias
   // any byte in memory.
   const uint8_t* const Echange;
   const TParcoursCompose* const Parcours;
 
-  [[RZQ_VBMI]] explicit TRegistres(const TEtatNoyau& etat)
+  [[RZQ_VBMI]] TRegistres(const TEtatNoyau& etat, const TSansMemoire&)
       : Grille(Charger(etat)), Echange(etat.Echange), Parcours(etat.Parcours) {}
   [[RZQ_VBMI]] void Rendre(const TEtatNoyau& etat) const { Stocker(Grille, etat); }
 
@@ -92,40 +94,47 @@ struct TRegistres {
 // window's cells are read from it and moved by the last evolution in scalar
 // form (its exchange, then its walk's Destination), which is shorter than
 // waiting for the new index to be computed and stored.
+// The copies, in the loop's memory.
+struct TCopiesEtat {
+  alignas(64) uint8_t Cellules[256], Index[256];
+};
+
 template <bool Securise>
 struct TRegistresCopies : TRegistres<Securise> {
   using TBase = TRegistres<Securise>;
   using typename TBase::TCellule;
+  using TMemoire = TCopiesEtat;
 
-  alignas(64) uint8_t Cellules[256], Index[256];
+  TCopiesEtat& Copies;
   const uint8_t* Destination = kIdentite.data();  // the last evolution, none yet
   unsigned Pa = 0, Pb = 0;
 
-  [[RZQ_VBMI]] explicit TRegistresCopies(const TEtatNoyau& etat) : TBase(etat) {
-    Stocker(this->Grille.Cellules, Cellules);
-    Stocker(this->Grille.Index, Index);
+  [[RZQ_VBMI]] TRegistresCopies(const TEtatNoyau& etat, TCopiesEtat& copies)
+      : TBase(etat, TSansMemoire{}), Copies(copies) {
+    Stocker(this->Grille.Cellules, Copies.Cellules);
+    Stocker(this->Grille.Index, Copies.Index);
   }
   [[RZQ_VBMI]] void Rendre(const TEtatNoyau& etat) {
-    EffacerCopie(Cellules);  // key material
-    EffacerCopie(Index);
+    EffacerCopie(Copies.Cellules);  // key material
+    EffacerCopie(Copies.Index);
     TBase::Rendre(etat);
   }
 
-  [[RZQ_VBMI]] uint8_t Valeur(uint8_t p) const { return Cellules[p]; }
+  [[RZQ_VBMI]] uint8_t Valeur(uint8_t p) const { return Copies.Cellules[p]; }
   // Then the copy of the index catches up with the registers, one
   // evolution behind again after the next.
   [[RZQ_VBMI]] void CellulesFenetre(const uint8_t* fenetre, unsigned (&c)[4]) {
     for (int i = 0; i < 4; ++i) {
-      const unsigned avant = Index[fenetre[i]];
+      const unsigned avant = Copies.Index[fenetre[i]];
       const unsigned echangee = avant == Pa ? Pb : avant == Pb ? Pa : avant;
       c[i] = Destination[echangee];
     }
-    Stocker(this->Grille.Index, Index);
+    Stocker(this->Grille.Index, Copies.Index);
   }
 
   [[RZQ_VBMI]] void Evoluer(uint8_t b, const TCellule& c) {
     TBase::Evoluer(b, c);
-    Stocker(this->Grille.Cellules, Cellules);
+    Stocker(this->Grille.Cellules, Copies.Cellules);
     Destination = this->Parcours[b].Destination;
     Pa = c.Numero;
     Pb = this->Echange[b];

@@ -5,7 +5,8 @@
 // (RZQPasScalaire.h, the scalar forms) or in vector registers
 // (RZQFormeAvx512Vbmi.cpp).
 //
-// A representation R is made for one loop from the state (R g(etat)) and
+// A representation R is made for one loop from the state and the memory it
+// keeps beside it (R::TMemoire, a local of the loop: R g(etat, memoire)), and
 // written back when the loop ends (g.Rendre(etat)). It supplies:
 // - R::TCellule, a cell as it holds it; R::Numero(c), that cell's number;
 //   R::CelluleNumero(p), cell number p as it holds it;
@@ -32,6 +33,11 @@
 #include "RZQTools.h"
 
 namespace rzq::formes {
+
+// The memory of a representation that keeps nothing beside its loop. Apart
+// from the object that holds its registers, so that the optimiser keeps
+// that object's fields in registers.
+struct TSansMemoire {};
 
 // The method numbers of the slots, copied for one loop: the cipher bytes
 // that an encoder's loop writes may alias any byte in memory.
@@ -94,7 +100,8 @@ template <typename R>
                                                TAvancementLot& avancement) {
   const TNumerosMethodes copie(numeros);
   TIARand::TLecteurLots lecteur(generateur);
-  R g(etat);
+  typename R::TMemoire memoire;
+  R g(etat, memoire);
   std::size_t i = 0, ecrits = 0;
   bool sain = true;
   for (; i < n; ++i) {
@@ -119,7 +126,8 @@ template <typename R>
                                                  std::size_t disponibles,
                                                  uint8_t* __restrict clair, std::size_t place,
                                                  TAvancementLot& avancement) {
-  R g(etat);
+  typename R::TMemoire memoire;
+  R g(etat, memoire);
   std::size_t lus = 0, decodes = 0;
   bool sain = true;
   while (disponibles - lus >= 4 && decodes < place) {
@@ -147,7 +155,8 @@ template <typename R>
   const TNumerosMethodes copie(numeros);
   TIARand::TLecteurLots lecteur(generateur);
   TTirageLot tirage{lecteur};
-  R g(etat);
+  typename R::TMemoire memoire;
+  R g(etat, memoire);
   const bool tiree = source.Sorte == TSorteSource::Tiree;
   const uint8_t pas = source.Sorte == TSorteSource::Croissante;
   uint8_t suivant = source.Premier;
@@ -178,7 +187,8 @@ template <typename R>
 [[gnu::always_inline]] inline void DechiffrerOctets(const TEtatNoyau& etat,
                                                     const TOctetEnSuspens* __restrict iterations,
                                                     uint32_t n, TAvancementOctets& avancement) {
-  R g(etat);
+  typename R::TMemoire memoire;
+  R g(etat, memoire);
   uint32_t faites = 0;
   TArretOctets arret = TArretOctets::Aucun;
   for (; faites < n; ++faites) {

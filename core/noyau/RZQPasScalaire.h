@@ -73,9 +73,10 @@ namespace rzq::formes::scalaire {
 template <TControleGrille Controle>
 struct TGrilleMemoire {
   using TCellule = uint8_t;
+  using TMemoire = TSansMemoire;
   const TEtatNoyau& Etat;
 
-  [[gnu::always_inline]] explicit TGrilleMemoire(const TEtatNoyau& etat) : Etat(etat) {}
+  [[gnu::always_inline]] TGrilleMemoire(const TEtatNoyau& etat, const TMemoire&) : Etat(etat) {}
   [[gnu::always_inline]] void Rendre(const TEtatNoyau&) const {}  // already there
 
   [[gnu::always_inline]] static uint8_t Numero(uint8_t p) { return p; }
