@@ -11,8 +11,8 @@
 // composed walk (RZQParcours). Each loop keeps its grid in registers across
 // all the bytes or iterations of a call, evolved by its own composed walks
 // and exchange table, and checks it there in secure mode (ControleRegistres).
-// This file defines those registers as the representation that the kernel's
-// steps and loops run on (RZQPasNoyau.h), and the form's row.
+// This file gives those registers to the kernel's steps and loops
+// (RZQPasNoyau.h) as their representation, and fills the form's row.
 #include "RZQVecteur512.h"
 #if defined(__x86_64__) || defined(RZQ_AVX512_EMULE)
 
@@ -71,7 +71,9 @@ struct TRegistres {
     const __m512i q = _mm512_set1_epi8(static_cast<char>(p));
     return static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(Grille.Cellules, q)));
   }
-  [[RZQ_VBMI]] uint32_t Valeurs(uint32_t cellules) const { return Lire4(Grille.Cellules, cellules); }
+  [[RZQ_VBMI]] uint32_t Valeurs(uint32_t cellules) const {
+    return Lire4(Grille.Cellules, cellules);
+  }
   [[RZQ_VBMI]] void CellulesFenetre(const uint8_t* fenetre, unsigned (&c)[4]) const {
     uint32_t octets;
     std::memcpy(&octets, fenetre, 4);
@@ -146,11 +148,10 @@ struct TRegistresCopies : TRegistres<Securise> {
 [[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool ChiffrerLotVecteur(
     const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
     const uint8_t* clair, std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
-  return etat.Securise
-             ? ChiffrerLot<TRegistres<true>>(etat, generateur, numeros, comptes, clair, n, chiffre,
-                                             avancement)
-             : ChiffrerLot<TRegistres<false>>(etat, generateur, numeros, comptes, clair, n,
-                                              chiffre, avancement);
+  return etat.Securise ? ChiffrerLot<TRegistres<true>>(etat, generateur, numeros, comptes, clair, n,
+                                                       chiffre, avancement)
+                       : ChiffrerLot<TRegistres<false>>(etat, generateur, numeros, comptes, clair,
+                                                        n, chiffre, avancement);
 }
 
 [[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool DechiffrerLotVecteur(

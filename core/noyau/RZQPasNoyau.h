@@ -123,9 +123,8 @@ template <typename R>
 template <typename R>
 [[gnu::always_inline]] inline bool DechiffrerLot(const TEtatNoyau& etat,
                                                  const uint8_t* __restrict chiffre,
-                                                 std::size_t disponibles,
-                                                 uint8_t* __restrict clair, std::size_t place,
-                                                 TAvancementLot& avancement) {
+                                                 std::size_t disponibles, uint8_t* __restrict clair,
+                                                 std::size_t place, TAvancementLot& avancement) {
   typename R::TMemoire memoire;
   R g(etat, memoire);
   std::size_t lus = 0, decodes = 0;
@@ -166,8 +165,7 @@ template <typename R>
     const uint8_t clair = tiree ? tirage(256) : suivant;
     suivant = static_cast<uint8_t>(suivant + pas);
     uint32_t octets;
-    const uint8_t emis =
-        Chiffrer(g, copie, lecteur, comptes, clair, octets, kPasParIteration);
+    const uint8_t emis = Chiffrer(g, copie, lecteur, comptes, clair, octets, kPasParIteration);
     if (emis == 0) [[unlikely]] {
       arret = TArretOctets::ControleChiffre;
       break;
@@ -193,17 +191,16 @@ template <typename R>
   TArretOctets arret = TArretOctets::Aucun;
   for (; faites < n; ++faites) {
     const TOctetEnSuspens& s = iterations[faites];
-    // The evolution uses the plain byte and its cell as found from it, the
-    // same values as the recognition's when the window is right, so that it
-    // need not wait for the recognition.
-    const typename R::TCellule cellule = g.Cellule(s.Clair);
     uint8_t octet, p;
     const uint8_t longueur = Reconnaitre(g, s.Fenetre, octet, p);
     if ((longueur == 0) | (octet != s.Clair) | (longueur != s.Emis)) [[unlikely]] {
       arret = TArretOctets::Fenetre;
       break;
     }
-    if (!EvoluerControler(g, s.Clair, cellule)) [[unlikely]] {
+    // The evolution uses the plain byte and its cell as found from it, the
+    // same values as the recognition's, so that it need not wait for the
+    // recognition.
+    if (!EvoluerControler(g, s.Clair, g.Cellule(s.Clair))) [[unlikely]] {
       arret = TArretOctets::ControleDechiffre;
       break;
     }
