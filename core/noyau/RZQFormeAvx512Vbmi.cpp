@@ -143,46 +143,21 @@ struct TRegistresCopies : TRegistres<Securise> {
   }
 };
 
-// One loop without a call for each secure mode, so that the state stays in
-// registers.
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool ChiffrerLotVecteur(
-    const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
-    const uint8_t* clair, std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
-  return etat.Securise ? ChiffrerLot<TRegistres<true>>(etat, generateur, numeros, comptes, clair, n,
-                                                       chiffre, avancement)
-                       : ChiffrerLot<TRegistres<false>>(etat, generateur, numeros, comptes, clair,
-                                                        n, chiffre, avancement);
+// A loop of the kernel (RZQPasNoyau.h) in the state's secure mode: Securisee
+// or Simple, each without a call, so that the state stays in registers.
+template <auto Securisee, auto Simple, typename... TArguments>
+[[RZQ_VBMI, gnu::flatten, gnu::noinline]] auto Boucle(const TEtatNoyau& etat, TArguments... a) {
+  return etat.Securise ? Securisee(etat, a...) : Simple(etat, a...);
 }
 
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool DechiffrerLotVecteur(
-    const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles, uint8_t* clair,
-    std::size_t place, TAvancementLot& avancement) {
-  return etat.Securise ? DechiffrerLot<TRegistresCopies<true>>(etat, chiffre, disponibles, clair,
-                                                               place, avancement)
-                       : DechiffrerLot<TRegistresCopies<false>>(etat, chiffre, disponibles, clair,
-                                                                place, avancement);
-}
-
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] void ChiffrerOctetsVecteur(
-    const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
-    TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
-  if (chiffre.Securise) {
-    ChiffrerOctets<TRegistres<true>>(chiffre, generateur, numeros, comptes, source, n, iterations,
-                                     avancement);
-  } else {
-    ChiffrerOctets<TRegistres<false>>(chiffre, generateur, numeros, comptes, source, n, iterations,
-                                      avancement);
-  }
-}
-
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] void DechiffrerOctetsVecteur(
-    const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations, uint32_t n,
-    TAvancementOctets& avancement) {
-  if (dechiffre.Securise) {
-    DechiffrerOctets<TRegistres<true>>(dechiffre, iterations, n, avancement);
-  } else {
-    DechiffrerOctets<TRegistres<false>>(dechiffre, iterations, n, avancement);
-  }
+// An entry point of the row: the loop, then the wipe of what it left in the
+// registers and on the stack (EffacerTraces), once its frame is gone.
+template <auto Securisee, auto Simple, typename... TArguments>
+auto Entree(const TEtatNoyau& etat, TArguments... a) {
+  struct TEffacer {
+    ~TEffacer() { EffacerTraces(); }
+  } effacer;
+  return Boucle<Securisee, Simple, TArguments...>(etat, a...);
 }
 
 // The grid check of this form outside its loops (TRZQGrille::Verifier): the
@@ -191,37 +166,6 @@ struct TRegistresCopies : TRegistres<Securise> {
 // after every check would cost the per-byte path more than the check.
 [[RZQ_VBMI, gnu::noinline]] bool ControleVecteur(const uint8_t* cellules, const uint8_t* index) {
   return ControleRegistres({Charger(cellules), Charger(index)});
-}
-
-// Each entry point wipes what its loop left in the registers and on the
-// stack (EffacerTraces).
-bool ChiffrerLotAvx512(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
-                       uint64_t* comptes, const uint8_t* clair, std::size_t n, uint8_t* chiffre,
-                       TAvancementLot& avancement) {
-  const bool sain =
-      ChiffrerLotVecteur(etat, generateur, numeros, comptes, clair, n, chiffre, avancement);
-  EffacerTraces();
-  return sain;
-}
-
-bool DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles,
-                         uint8_t* clair, std::size_t place, TAvancementLot& avancement) {
-  const bool sain = DechiffrerLotVecteur(etat, chiffre, disponibles, clair, place, avancement);
-  EffacerTraces();
-  return sain;
-}
-
-void ChiffrerOctetsAvx512(const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros,
-                          uint64_t* comptes, TSourceOctets source, uint32_t n,
-                          TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
-  ChiffrerOctetsVecteur(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
-  EffacerTraces();
-}
-
-void DechiffrerOctetsAvx512(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
-                            uint32_t n, TAvancementOctets& avancement) {
-  DechiffrerOctetsVecteur(dechiffre, iterations, n, avancement);
-  EffacerTraces();
 }
 
 }  // namespace
@@ -269,10 +213,12 @@ extern constinit const TFormeNoyau kFormeAvx512Vbmi = {
     .Nom = RZQ_NOM_512("avx512vbmi"),
     .Requise = RZQ_REQUISE_512(ProcesseurAvx512Vbmi),
     .Parcours = TLectureParcours::Composes,
-    .ChiffrerLot = ChiffrerLotAvx512,
-    .DechiffrerLot = DechiffrerLotAvx512,
-    .ChiffrerOctets = ChiffrerOctetsAvx512,
-    .DechiffrerOctets = DechiffrerOctetsAvx512,
+    .ChiffrerLot = Entree<ChiffrerLot<TRegistres<true>>, ChiffrerLot<TRegistres<false>>>,
+    .DechiffrerLot =
+        Entree<DechiffrerLot<TRegistresCopies<true>>, DechiffrerLot<TRegistresCopies<false>>>,
+    .ChiffrerOctets = Entree<ChiffrerOctets<TRegistres<true>>, ChiffrerOctets<TRegistres<false>>>,
+    .DechiffrerOctets =
+        Entree<DechiffrerOctets<TRegistres<true>>, DechiffrerOctets<TRegistres<false>>>,
     .Controle = ControleVecteur};
 
 }  // namespace RZQ_ESPACE_512

@@ -1,9 +1,9 @@
 // The kernel's steps and loops (RZQNoyau.h, RZQNoyauOctets.h), written once
 // over a grid's representation: the encoder's step, the decoder's step, and
 // the stream batches and byte-test passes built on them. Each form's file
-// instantiates the loops with its representation: the cells in memory
-// (RZQPasScalaire.h, the scalar forms) or in vector registers
-// (RZQFormeAvx512Vbmi.cpp).
+// instantiates the loops with its representation and puts them in its row:
+// the cells in memory (RZQPasScalaire.h, the scalar forms) or in vector
+// registers (RZQFormeAvx512Vbmi.cpp).
 //
 // A representation R is made for one loop from the state and the memory it
 // keeps beside it (R::TMemoire, a local of the loop: R g(etat, memoire)), and
@@ -34,9 +34,9 @@
 
 namespace rzq::formes {
 
-// The memory of a representation that keeps nothing beside its loop. Apart
-// from the object that holds its registers, so that the optimiser keeps
-// that object's fields in registers.
+// A representation's memory (R::TMemoire) is a local apart from the object
+// that holds its registers: an array read at run-time positions inside that
+// object would keep all of it in memory. TSansMemoire: none.
 struct TSansMemoire {};
 
 // The method numbers of the slots, copied for one loop: the cipher bytes
@@ -59,8 +59,9 @@ template <typename R>
 // draws, read from lecteur; the block's four cells' values in octets, low
 // byte first (past the block, whatever cells the table names); the count;
 // then the evolution, pas steps of the generator's next batch (work for the
-// processor while the evolution's writes land), and the check. Returns the
-// block's length, or 0 when the check fails.
+// processor while the evolution's stores reach the cache that the check
+// reads), and the check. Returns the block's length, or 0 when the check
+// fails.
 template <typename R>
 [[gnu::always_inline]] inline uint8_t Chiffrer(R& g, const TNumerosMethodes& numeros,
                                                TIARand::TLecteurLots& lecteur, uint64_t* comptes,
