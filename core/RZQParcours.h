@@ -48,8 +48,8 @@ inline TPas PasDuSegment(const TSegment& s) {
 // swaps; in vector registers (noyau/RZQVecteur512.h) it is the transposition
 // that the walk's two permutations take up.
 template <typename TGrille, typename TCellule, typename TParcours>
-[[gnu::always_inline]] inline void EvoluerGrille(TGrille& grille, TCellule p, TCellule e,
-                                                 const TParcours& parcours) {
+[[gnu::always_inline]] inline void EvoluerGrille(TGrille& grille, const TCellule& p,
+                                                 const TCellule& e, const TParcours& parcours) {
   grille.Parcourir(grille.Echanger(p, e), parcours);
 }
 

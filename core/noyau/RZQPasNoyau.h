@@ -50,7 +50,7 @@ struct TNumerosMethodes {
 
 // The evolution, then the check in secure mode: false when it fails.
 template <typename R>
-[[gnu::always_inline]] inline bool EvoluerControler(R& g, uint8_t b, typename R::TCellule c) {
+[[gnu::always_inline]] inline bool EvoluerControler(R& g, uint8_t b, const typename R::TCellule& c) {
   g.Evoluer(b, c);
   return g.ControleSecurise();
 }

@@ -72,7 +72,9 @@ struct TGrilleRegistres {
   struct TTransposition {
     __m512i A, E;
   };
-  [[RZQ_VBMI]] static TTransposition Echanger(__m512i a, __m512i e) { return {a, e}; }
+  [[RZQ_VBMI]] static TTransposition Echanger(const __m512i& a, const __m512i& e) {
+    return {a, e};
+  }
 
   // The walk w after the exchange t, as permutations of cell numbers:
   // cells'[p] = cells[t(Source[p])], index'[v] = Destination[t(index[v])].
