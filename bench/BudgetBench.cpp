@@ -392,7 +392,7 @@ using formes::TGrilleRegistres;
   formes::Stocker(g.Index, banc.Index);
 }
 
-// The check on the registers (Sain), as the vector loops run it after every
+// The check on the registers (ControleRegistres), as the vector loops run it after every
 // byte in secure mode. Returns how many checks found the grid sound.
 [[RZQ_VBMI]] std::size_t PasseSainVecteur(TBanc& banc) {
   TGrilleRegistres g = Charger(banc);
@@ -400,7 +400,7 @@ using formes::TGrilleRegistres;
   for (std::size_t i = 0; i < kOctets; ++i) {
     Brouiller(g.Cellules);
     Brouiller(g.Index);
-    sains += formes::Sain(g);
+    sains += formes::ControleRegistres(g);
   }
   return sains;
 }

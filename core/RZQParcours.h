@@ -8,9 +8,8 @@
 // and one of the inverse index instead of a chain of dependent swaps;
 // TParcoursCouples is the same chain as a table of 16 swaps, for the scalar
 // loops, which run the walk's own number of them. Derived from the walk
-// table, so key material: both tables wipe themselves. The evolution of a
-// grid held in memory (EvoluerCellules) is written here once, for the grid
-// itself (TRZQGrille::Evoluer) and for the kernel's scalar loops.
+// table, so key material: both tables wipe themselves. The evolution's rule
+// (EvoluerGrille) is written here once, for every representation of a grid.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +38,21 @@ inline TPas PasDuSegment(const TSegment& s) {
 // (gnu::always_inline before a lambda does not reach its call operator).
 #define RZQ_EN_LIGNE __attribute__((always_inline))
 
+// The evolution of a grid with a plain byte standing in cell p: cells p and e
+// (the byte's exchange) exchanged, then the byte's walk. The one rule of
+// every representation of a grid, which supplies the two steps:
+// grille.Echanger(p, e) makes the exchange and gives what the walk needs of
+// it, grille.Parcourir(echange, parcours) applies the walk after it. In
+// memory (TEchangeCellules: the grid itself, the kernel's scalar loops) the
+// exchange is the swap, made at once, whose functor also makes the walk's
+// swaps; in vector registers (noyau/RZQVecteur512.h) it is the transposition
+// that the walk's two permutations take up.
+template <typename TGrille, typename TCellule, typename TParcours>
+[[gnu::always_inline]] inline void EvoluerGrille(TGrille& grille, const TCellule& p,
+                                                 const TCellule& e, const TParcours& parcours) {
+  grille.Parcourir(grille.Echanger(p, e), parcours);
+}
+
 // The swap of cells a and b of a grid's cells, keeping their inverse index:
 // the one swap of the grid (TRZQGrille) and of the kernel's scalar loops.
 // The cells and the index are restrict: nothing else that the caller reads
@@ -55,20 +69,30 @@ struct TEchangeCellules {
     Index[vb] = static_cast<uint8_t>(a);
     Index[va] = static_cast<uint8_t>(b);
   }
+
+  // The grid in memory as EvoluerGrille takes it: the exchange swapped at
+  // once, then parcourir(echanger) calls echanger(x, y) for each of the
+  // walk's swaps in order.
+  [[gnu::always_inline]] const TEchangeCellules& Echanger(std::size_t p, std::size_t e) const {
+    (*this)(p, e);
+    return *this;
+  }
+  template <typename TParcourir>
+  [[gnu::always_inline]] void Parcourir(const TEchangeCellules& echanger,
+                                        const TParcourir& parcourir) const {
+    parcourir(echanger);
+  }
 };
 
-// The evolution of a grid held in memory with a plain byte standing in cell
-// p: cells p and e (the byte's exchange) swapped, then the byte's walk,
-// which parcourir applies by calling its argument, echanger(x, y), for each
-// of the walk's swaps in order. TRZQGrille::Evoluer walks the descriptor
+// The evolution of a grid held in memory (EvoluerGrille), the walk applied
+// by parcourir(echanger): TRZQGrille::Evoluer walks the descriptor
 // (Parcourir), the kernel's scalar loops their table of swaps.
 template <typename TParcourir>
 [[gnu::always_inline]] inline void EvoluerCellules(uint8_t* __restrict grille,
                                                    uint8_t* __restrict index, std::size_t p,
                                                    std::size_t e, TParcourir parcourir) {
-  const TEchangeCellules echanger{grille, index};
-  echanger(p, e);
-  parcourir(echanger);
+  const TEchangeCellules cellules{grille, index};
+  EvoluerGrille(cellules, p, e, parcourir);
 }
 
 // Walk descriptor d as its chain of swaps, in order: echanger(x, y) for each

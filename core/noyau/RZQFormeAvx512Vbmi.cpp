@@ -10,18 +10,16 @@
 // where t exchanges pa and Echange[b], and Source and Destination are b's
 // composed walk (RZQParcours). Each loop keeps its grid in registers across
 // all the bytes or iterations of a call, evolved by its own composed walks
-// and exchange table, and checks it there in secure mode (Sain); the
-// encoder's draws come from the generator's batch reader.
+// and exchange table, and checks it there in secure mode (ControleRegistres).
+// This file gives those registers to the kernel's steps and loops
+// (RZQPasNoyau.h) as their representation, and fills the form's row.
 #include "RZQVecteur512.h"
 #if defined(__x86_64__) || defined(RZQ_AVX512_EMULE)
 
 #include <cstring>
 
-#include "RZQFenetreIteration.h"
-#include "RZQMethodes.h"
 #include "RZQNoyau.h"
-#include "RZQReconnaissance.h"
-#include "RZQTools.h"
+#include "RZQPasNoyau.h"
 
 namespace RZQ_ESPACE_512 {
 
@@ -37,249 +35,129 @@ namespace {
   asm volatile("" : : "m"(copie));
 }
 
-// The evolution with plain byte b standing in the cell given in every byte of
-// cellule, then the check on the registers in secure mode: false when it fails.
+// The grid in registers (RZQPasNoyau.h), checked after every byte when
+// Securise. A cell is its number in every byte of a register, with the same
+// number as a scalar beside it.
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline bool EvoluerSain(TGrilleRegistres& g, const uint8_t* echange,
-                                            const TParcoursCompose* parcours, uint8_t b,
-                                            __m512i cellule) {
-  Evoluer(g, echange, parcours, b, cellule);
-  if constexpr (Securise) return Sain(g);
-  return true;
-}
+struct TRegistres {
+  struct TCellule {
+    __m512i Partout;
+    uint8_t Numero;
+  };
 
-// What the encoders' loops read besides the grid, copied into locals: the
-// cipher bytes they write may alias any byte in memory.
-struct TTablesChiffre {
-  [[RZQ_VBMI_INLINE]] TTablesChiffre(const TEtatNoyau& etat, const uint8_t* numeros)
-      : Echange(etat.Echange), Parcours(etat.Parcours) {
-    std::memcpy(Methode, numeros, sizeof Methode);
-  }
+  using TMemoire = TSansMemoire;
+
+  TGrilleRegistres Grille;
+  // Copied into locals, like the grid: the bytes a loop writes may alias
+  // any byte in memory.
   const uint8_t* const Echange;
   const TParcoursCompose* const Parcours;
-  uint8_t Methode[methodes::kNombre];  // slot -> numero
+
+  [[RZQ_VBMI]] TRegistres(const TEtatNoyau& etat, const TSansMemoire&)
+      : Grille(Charger(etat)), Echange(etat.Echange), Parcours(etat.Parcours) {}
+  [[RZQ_VBMI]] void Rendre(const TEtatNoyau& etat) const { Stocker(Grille, etat); }
+
+  [[RZQ_VBMI]] static uint8_t Numero(const TCellule& c) { return c.Numero; }
+  [[RZQ_VBMI]] static TCellule CelluleNumero(uint8_t p) {
+    return {_mm512_set1_epi8(static_cast<char>(p)), p};
+  }
+  // Found without leaving the vector registers: the evolution's chain from
+  // one byte to the next stays there.
+  [[RZQ_VBMI]] TCellule Cellule(uint8_t b) const {
+    const __m512i partout = Lire(Grille.Index, _mm512_set1_epi8(static_cast<char>(b)));
+    return {partout, static_cast<uint8_t>(_mm512_cvtsi512_si32(partout))};
+  }
+  [[RZQ_VBMI]] uint8_t Valeur(uint8_t p) const {
+    const __m512i q = _mm512_set1_epi8(static_cast<char>(p));
+    return static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(Grille.Cellules, q)));
+  }
+  [[RZQ_VBMI]] uint32_t Valeurs(uint32_t cellules) const {
+    return Lire4(Grille.Cellules, cellules);
+  }
+  [[RZQ_VBMI]] void CellulesFenetre(const uint8_t* fenetre, unsigned (&c)[4]) const {
+    uint32_t octets;
+    std::memcpy(&octets, fenetre, 4);
+    const uint32_t cellules = Lire4(Grille.Index, octets);
+    for (int k = 0; k < 4; ++k) c[k] = cellules >> (8 * k) & 0xFF;
+  }
+
+  [[RZQ_VBMI]] void Evoluer(uint8_t b, const TCellule& c) {
+    ::RZQ_ESPACE_512::Evoluer(Grille, Echange, Parcours, b, c.Partout);
+  }
+  [[RZQ_VBMI]] bool ControleSecurise() const {
+    if constexpr (Securise) return ControleRegistres(Grille);
+    return true;
+  }
 };
 
-// The encoder's step on plain byte b: the method slot and the method's
-// draws, read from lecteur; the block's four
-// cells' values in octets (past the block, whatever cells the table names);
-// the count; then the evolution, pas steps of the generator's next batch, and
-// the check. Returns the block's length, or 0 when the check fails.
-template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline uint8_t Chiffrer(TGrilleRegistres& g, const TTablesChiffre& tables,
-                                            TIARand::TLecteurLots& lecteur, uint64_t* comptes,
-                                            uint8_t b, uint32_t& octets, int pas) {
-  TTirageLot tirage{lecteur};
-  const uint8_t numero = tables.Methode[tirage(methodes::kNombre)];
-  // The plain byte's cell in every byte, found without leaving the vector
-  // registers: the evolution's chain from one byte to the next stays there.
-  const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(b)));
-  const auto p = static_cast<uint8_t>(_mm512_cvtsi512_si32(cellule));
-  const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
-  octets = Lire4(g.Cellules, bloc.Cellules);
-  ++comptes[numero];
-  Evoluer(g, tables.Echange, tables.Parcours, b, cellule);
-  lecteur.Avancer(pas);
-  if constexpr (Securise) {
-    if (!Sain(g)) return 0;
-  }
-  return bloc.Longueur;
-}
+// The stream decoder's way through the grid in registers: the window's cells
+// and the plain byte are read from copies of the state in memory. The cells
+// are those of the current grid. The index lags one byte behind: the
+// window's cells are read from it and moved by the last evolution in scalar
+// form (its exchange, then its walk's Destination), which is shorter than
+// waiting for the new index to be computed and stored.
+// The copies, in the loop's memory.
+struct TCopiesEtat {
+  alignas(64) uint8_t Cellules[256], Index[256];
+};
 
 template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline bool ChiffrerLot(const TEtatNoyau& etat, TIARand& generateur,
-                                            const uint8_t* numeros, uint64_t* comptes,
-                                            const uint8_t* __restrict clair, std::size_t n,
-                                            uint8_t* __restrict chiffre,
-                                            TAvancementLot& avancement) {
-  const TTablesChiffre tables(etat, numeros);
-  TIARand::TLecteurLots lecteur(generateur);
-  TGrilleRegistres g = Charger(etat);
-  std::size_t i = 0, ecrits = 0;
-  bool sain = true;
-  for (; i < n; ++i) {
-    uint32_t octets;
-    const uint8_t longueur =
-        Chiffrer<Securise>(g, tables, lecteur, comptes, clair[i], octets, kPasParOctet);
-    std::memcpy(chiffre + ecrits, &octets, 4);
-    if (longueur == 0) [[unlikely]] {
-      sain = false;
-      break;
-    }
-    ecrits += longueur;
-  }
-  lecteur.Rendre(generateur);
-  Stocker(g, etat);
-  avancement = {i, ecrits};
-  return sain;
-}
+struct TRegistresCopies : TRegistres<Securise> {
+  using TBase = TRegistres<Securise>;
+  using typename TBase::TCellule;
+  using TMemoire = TCopiesEtat;
 
-template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline bool DechiffrerLot(const TEtatNoyau& etat,
-                                              const uint8_t* __restrict chiffre,
-                                              std::size_t disponibles, uint8_t* __restrict clair,
-                                              std::size_t place, TAvancementLot& avancement) {
-  const uint8_t* const echange = etat.Echange;
-  const TParcoursCompose* const parcours = etat.Parcours;
-  TGrilleRegistres g = Charger(etat);
-  std::size_t lus = 0, decodes = 0;
-  bool sain = true;
-  // Copies of the state for scalar reads. The cells are those of the
-  // current grid. The index lags one byte behind: the window's cells are read
-  // from it and moved by the last evolution in scalar form (its exchange,
-  // then its walk's Destination), which is shorter than waiting for the new
-  // index to be computed and stored.
-  alignas(64) uint8_t cellules[256], index[256];
-  Stocker(g.Cellules, cellules);
-  Stocker(g.Index, index);
-  const uint8_t* destination = kIdentite.data();  // the last evolution, none yet
-  unsigned pa = 0, pb = 0;
-  while (disponibles - lus >= 4 && decodes < place) {
-    unsigned c[4];
+  TCopiesEtat& Copies;
+  const uint8_t* Destination = kIdentite.data();  // the last evolution, none yet
+  unsigned Pa = 0, Pb = 0;
+
+  [[RZQ_VBMI]] TRegistresCopies(const TEtatNoyau& etat, TCopiesEtat& copies)
+      : TBase(etat, TSansMemoire{}), Copies(copies) {
+    Stocker(this->Grille.Cellules, Copies.Cellules);
+    Stocker(this->Grille.Index, Copies.Index);
+  }
+  [[RZQ_VBMI]] void Rendre(const TEtatNoyau& etat) {
+    EffacerCopie(Copies.Cellules);  // key material
+    EffacerCopie(Copies.Index);
+    TBase::Rendre(etat);
+  }
+
+  [[RZQ_VBMI]] uint8_t Valeur(uint8_t p) const { return Copies.Cellules[p]; }
+  // Then the copy of the index catches up with the registers, one
+  // evolution behind again after the next.
+  [[RZQ_VBMI]] void CellulesFenetre(const uint8_t* fenetre, unsigned (&c)[4]) {
     for (int i = 0; i < 4; ++i) {
-      const unsigned avant = index[chiffre[lus + i]];
-      const unsigned echangee = avant == pa ? pb : avant == pb ? pa : avant;
-      c[i] = destination[echangee];
+      const unsigned avant = Copies.Index[fenetre[i]];
+      const unsigned echangee = avant == Pa ? Pb : avant == Pb ? Pa : avant;
+      c[i] = Destination[echangee];
     }
-    Stocker(g.Index, index);
-    unsigned trouvee;
-    const uint8_t longueur = reconnaissance::Reconnaitre(c[0], c[1], c[2], c[3], trouvee);
-    if (longueur == 0) break;
-    const auto p = static_cast<uint8_t>(trouvee);
-    const uint8_t octet = cellules[p];
-    if (!EvoluerSain<Securise>(g, echange, parcours, octet, _mm512_set1_epi8(static_cast<char>(p))))
-        [[unlikely]] {
-      sain = false;
-      break;
-    }
-    Stocker(g.Cellules, cellules);
-    destination = parcours[octet].Destination;
-    pa = p;
-    pb = echange[octet];
-    clair[decodes++] = octet;
-    lus += longueur;
+    Stocker(this->Grille.Index, Copies.Index);
   }
-  EffacerCopie(cellules);  // key material
-  EffacerCopie(index);
-  Stocker(g, etat);
-  avancement = {decodes, lus};
-  return sain;
-}
 
-template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline void ChiffrerOctets(const TEtatNoyau& ce, TIARand& generateur,
-                                               const uint8_t* numeros, uint64_t* comptes,
-                                               TSourceOctets source, uint32_t n,
-                                               TOctetEnSuspens* __restrict iterations,
-                                               TAvancementOctets& avancement) {
-  const TTablesChiffre tables(ce, numeros);
-  TIARand::TLecteurLots lecteur(generateur);
-  TTirageLot tirage{lecteur};
-  TGrilleRegistres g = Charger(ce);
-  const bool tiree = source.Sorte == TSorteSource::Tiree;
-  const uint8_t pas = source.Sorte == TSorteSource::Croissante;
-  uint8_t suivant = source.Premier;
-  uint32_t faites = 0;
-  TArretOctets arret = TArretOctets::Aucun;
-  for (; faites < n; ++faites) {
-    const uint8_t clair = tiree ? tirage(256) : suivant;
-    suivant = static_cast<uint8_t>(suivant + pas);
-
-    uint32_t octets;
-    const unsigned emis =
-        Chiffrer<Securise>(g, tables, lecteur, comptes, clair, octets, kPasParIteration);
-    if (emis == 0) [[unlikely]] {
-      arret = TArretOctets::ControleChiffre;
-      break;
-    }
-
-    const uint32_t fenetre = FenetreIteration(lecteur, octets, emis);
-    TOctetEnSuspens& s = iterations[faites];
-    s.Clair = clair;
-    s.Emis = static_cast<uint8_t>(emis);
-    std::memcpy(s.Fenetre, &fenetre, 4);
+  [[RZQ_VBMI]] void Evoluer(uint8_t b, const TCellule& c) {
+    TBase::Evoluer(b, c);
+    Stocker(this->Grille.Cellules, Copies.Cellules);
+    Destination = this->Parcours[b].Destination;
+    Pa = c.Numero;
+    Pb = this->Echange[b];
   }
-  lecteur.Rendre(generateur);
-  Stocker(g, ce);
-  avancement.Faites = faites;
-  avancement.Arret = arret;
+};
+
+// A loop of the kernel (RZQPasNoyau.h) in the state's secure mode: Securisee
+// or Simple, each without a call, so that the state stays in registers.
+template <auto Securisee, auto Simple, typename... TArguments>
+[[RZQ_VBMI, gnu::flatten, gnu::noinline]] auto Boucle(const TEtatNoyau& etat, TArguments... a) {
+  return etat.Securise ? Securisee(etat, a...) : Simple(etat, a...);
 }
 
-template <bool Securise>
-[[RZQ_VBMI_INLINE]] inline void DechiffrerOctets(const TEtatNoyau& de,
-                                                 const TOctetEnSuspens* __restrict iterations,
-                                                 uint32_t n, TAvancementOctets& avancement) {
-  const uint8_t* const echange = de.Echange;
-  const TParcoursCompose* const parcours = de.Parcours;
-  TGrilleRegistres g = Charger(de);
-  uint32_t faites = 0;
-  TArretOctets arret = TArretOctets::Aucun;
-  for (; faites < n; ++faites) {
-    const TOctetEnSuspens& s = iterations[faites];
-    const uint8_t clair = s.Clair;
-    uint32_t fenetre;
-    std::memcpy(&fenetre, s.Fenetre, 4);
-    // The recognition lies off the chain from one evolution to the next.
-    const __m512i cellule = Lire(g.Index, _mm512_set1_epi8(static_cast<char>(clair)));
-    const uint32_t cellules = Lire4(g.Index, fenetre);
-    unsigned trouvee;
-    const uint8_t longueur = reconnaissance::Reconnaitre(
-        cellules & 0xFF, cellules >> 8 & 0xFF, cellules >> 16 & 0xFF, cellules >> 24, trouvee);
-    const __m512i q = _mm512_set1_epi8(static_cast<char>(trouvee));
-    const auto octet = static_cast<uint8_t>(_mm512_cvtsi512_si32(Lire(g.Cellules, q)));
-    if ((longueur == 0) | (octet != clair) | (longueur != s.Emis)) [[unlikely]] {
-      arret = TArretOctets::Fenetre;
-      break;
-    }
-    // The decoder read the plain byte at q: its evolution uses the byte and
-    // its cell as found from the plain byte, which are the same values, so
-    // that it need not wait for the recognition.
-    if (!EvoluerSain<Securise>(g, echange, parcours, clair, cellule)) [[unlikely]] {
-      arret = TArretOctets::ControleDechiffre;
-      break;
-    }
-  }
-  Stocker(g, de);
-  avancement.Faites = faites;
-  avancement.Arret = arret;
-}
-
-// One loop without a call for each secure mode, so that the state stays in
-// registers.
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool ChiffrerLotVecteur(
-    const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
-    const uint8_t* clair, std::size_t n, uint8_t* chiffre, TAvancementLot& avancement) {
-  return etat.Securise
-             ? ChiffrerLot<true>(etat, generateur, numeros, comptes, clair, n, chiffre, avancement)
-             : ChiffrerLot<false>(etat, generateur, numeros, comptes, clair, n, chiffre,
-                                  avancement);
-}
-
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] bool DechiffrerLotVecteur(
-    const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles, uint8_t* clair,
-    std::size_t place, TAvancementLot& avancement) {
-  return etat.Securise ? DechiffrerLot<true>(etat, chiffre, disponibles, clair, place, avancement)
-                       : DechiffrerLot<false>(etat, chiffre, disponibles, clair, place, avancement);
-}
-
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] void ChiffrerOctetsVecteur(
-    const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros, uint64_t* comptes,
-    TSourceOctets source, uint32_t n, TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
-  if (chiffre.Securise) {
-    ChiffrerOctets<true>(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
-  } else {
-    ChiffrerOctets<false>(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
-  }
-}
-
-[[RZQ_VBMI, gnu::flatten, gnu::noinline]] void DechiffrerOctetsVecteur(
-    const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations, uint32_t n,
-    TAvancementOctets& avancement) {
-  if (dechiffre.Securise) {
-    DechiffrerOctets<true>(dechiffre, iterations, n, avancement);
-  } else {
-    DechiffrerOctets<false>(dechiffre, iterations, n, avancement);
-  }
+// An entry point of the row: the loop, then the wipe of what it left in the
+// registers and on the stack (EffacerTraces), once its frame is gone.
+template <auto Securisee, auto Simple, typename... TArguments>
+auto Entree(const TEtatNoyau& etat, TArguments... a) {
+  struct TEffacer {
+    ~TEffacer() { EffacerTraces(); }
+  } effacer;
+  return Boucle<Securisee, Simple, TArguments...>(etat, a...);
 }
 
 // The grid check of this form outside its loops (TRZQGrille::Verifier): the
@@ -287,38 +165,7 @@ template <bool Securise>
 // checks, it leaves what it read in the registers it used: wiping the stack
 // after every check would cost the per-byte path more than the check.
 [[RZQ_VBMI, gnu::noinline]] bool ControleVecteur(const uint8_t* cellules, const uint8_t* index) {
-  return Sain({Charger(cellules), Charger(index)});
-}
-
-// Each entry point wipes what its loop left in the registers and on the
-// stack (EffacerTraces).
-bool ChiffrerLotAvx512(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
-                       uint64_t* comptes, const uint8_t* clair, std::size_t n, uint8_t* chiffre,
-                       TAvancementLot& avancement) {
-  const bool sain =
-      ChiffrerLotVecteur(etat, generateur, numeros, comptes, clair, n, chiffre, avancement);
-  EffacerTraces();
-  return sain;
-}
-
-bool DechiffrerLotAvx512(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles,
-                         uint8_t* clair, std::size_t place, TAvancementLot& avancement) {
-  const bool sain = DechiffrerLotVecteur(etat, chiffre, disponibles, clair, place, avancement);
-  EffacerTraces();
-  return sain;
-}
-
-void ChiffrerOctetsAvx512(const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros,
-                          uint64_t* comptes, TSourceOctets source, uint32_t n,
-                          TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
-  ChiffrerOctetsVecteur(chiffre, generateur, numeros, comptes, source, n, iterations, avancement);
-  EffacerTraces();
-}
-
-void DechiffrerOctetsAvx512(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations,
-                            uint32_t n, TAvancementOctets& avancement) {
-  DechiffrerOctetsVecteur(dechiffre, iterations, n, avancement);
-  EffacerTraces();
+  return ControleRegistres({Charger(cellules), Charger(index)});
 }
 
 }  // namespace
@@ -366,10 +213,12 @@ extern constinit const TFormeNoyau kFormeAvx512Vbmi = {
     .Nom = RZQ_NOM_512("avx512vbmi"),
     .Requise = RZQ_REQUISE_512(ProcesseurAvx512Vbmi),
     .Parcours = TLectureParcours::Composes,
-    .ChiffrerLot = ChiffrerLotAvx512,
-    .DechiffrerLot = DechiffrerLotAvx512,
-    .ChiffrerOctets = ChiffrerOctetsAvx512,
-    .DechiffrerOctets = DechiffrerOctetsAvx512,
+    .ChiffrerLot = Entree<ChiffrerLot<TRegistres<true>>, ChiffrerLot<TRegistres<false>>>,
+    .DechiffrerLot =
+        Entree<DechiffrerLot<TRegistresCopies<true>>, DechiffrerLot<TRegistresCopies<false>>>,
+    .ChiffrerOctets = Entree<ChiffrerOctets<TRegistres<true>>, ChiffrerOctets<TRegistres<false>>>,
+    .DechiffrerOctets =
+        Entree<DechiffrerOctets<TRegistres<true>>, DechiffrerOctets<TRegistres<false>>>,
     .Controle = ControleVecteur};
 
 }  // namespace RZQ_ESPACE_512

@@ -16,6 +16,8 @@
 //   evolution is two whole permutations (the cells by the composed walk,
 //   RZQParcours; the index by its inverse), with no chain of dependent swaps
 //   through memory; the check runs on those registers.
+// Their steps and loops are written once, over the grid's representation
+// (RZQPasNoyau.h).
 // A form runs only on a sound grid: the stream loops check the grid before
 // each batch (after the progress hook, the only code that runs between two
 // batches) and otherwise use the per-byte methods, which keep every report of

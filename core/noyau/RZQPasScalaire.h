@@ -1,8 +1,7 @@
-// The kernel's scalar loops (RZQNoyau.h), for the forms that hold the grid in
-// memory and differ only in their grid check: the encoder's step and the
-// decoder's step, each written once, and the stream batches and byte-test
-// passes built on them. A form's file instantiates them with its check, which
-// the loops call after every byte in secure mode.
+// The grid in memory, the representation of the kernel's scalar forms, whose
+// steps and loops are written once (RZQPasNoyau.h): a form's file makes its
+// row with its grid check (Forme), which the loops call after every byte in
+// secure mode.
 //
 // The loops make no call but the secure check: the encoder's draws are read
 // from the generator's batch reader, whose next batch is computed a few
@@ -16,13 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "RZQFenetreIteration.h"
-#include "RZQMethodes.h"
 #include "RZQNoyau.h"
-#include "RZQReconnaissance.h"
-#include "RZQTools.h"
+#include "RZQPasNoyau.h"
 
 namespace rzq::formes::scalaire {
 
@@ -73,150 +68,37 @@ namespace rzq::formes::scalaire {
           etat.Permutations[b].Longueur);
 }
 
-// The check in secure mode: false when it fails.
+// The grid in memory (RZQPasNoyau.h), read and written in place through the
+// state; Controle is the form's grid check.
 template <TControleGrille Controle>
-[[gnu::always_inline]] inline bool Sain(const TEtatNoyau& etat) {
-  return !etat.Securise || Controle(etat.Grille, etat.Index);
-}
+struct TGrilleMemoire {
+  using TCellule = uint8_t;
+  using TMemoire = TSansMemoire;
+  const TEtatNoyau& Etat;
 
-// The evolution, then the check.
-template <TControleGrille Controle>
-[[gnu::always_inline]] inline bool EvoluerSain(const TEtatNoyau& etat, uint8_t b, uint8_t p) {
-  Evoluer(etat, b, p);
-  return Sain<Controle>(etat);
-}
+  [[gnu::always_inline]] TGrilleMemoire(const TEtatNoyau& etat, const TMemoire&) : Etat(etat) {}
+  [[gnu::always_inline]] void Rendre(const TEtatNoyau&) const {}  // already there
 
-// The encoder's step on plain byte b: the method slot and the method's
-// draws, read from lecteur; the block's four cells' values in octets, low
-// byte first (past the block, whatever cells the table names); the count;
-// then the evolution, pas steps of the generator's next batch (work for the
-// processor while the evolution's stores reach the cache that the check
-// reads), and the check. Returns the block's length, or 0 when the check
-// fails.
-template <TControleGrille Controle>
-[[gnu::always_inline]] inline uint8_t Chiffrer(const TEtatNoyau& etat,
-                                               TIARand::TLecteurLots& lecteur,
-                                               const uint8_t* numeros, uint64_t* comptes, uint8_t b,
-                                               uint32_t& octets, int pas) {
-  TTirageLot tirage{lecteur};
-  const uint8_t numero = numeros[tirage(methodes::kNombre)];
-  const uint8_t p = etat.Index[b];
-  const TBlocCellules bloc = methodes::MethodeSansSaut(lecteur, numero, p);
-  octets = 0;
-  for (int k = 0; k < 4; ++k) {
-    octets |= uint32_t{etat.Grille[static_cast<uint8_t>(bloc.Cellules >> (8 * k))]} << (8 * k);
-  }
-  ++comptes[numero];
-  Evoluer(etat, b, p);
-  lecteur.Avancer(pas);
-  return Sain<Controle>(etat) ? bloc.Longueur : 0;
-}
-
-// The decoder's recognition of the window at fenetre: the length of its block
-// (0 when no method fits), the plain byte in octet and its cell in p. Changes
-// nothing; the step ends with EvoluerSain on the byte and its cell.
-[[gnu::always_inline]] inline uint8_t Reconnaitre(const TEtatNoyau& etat, const uint8_t* fenetre,
-                                                  uint8_t& octet, uint8_t& p) {
-  const uint8_t* const index = etat.Index;
-  unsigned cellule;
-  const uint8_t longueur = reconnaissance::Reconnaitre(
-      index[fenetre[0]], index[fenetre[1]], index[fenetre[2]], index[fenetre[3]], cellule);
-  p = static_cast<uint8_t>(cellule);
-  octet = etat.Grille[p];
-  return longueur;
-}
-
-template <TControleGrille Controle>
-bool ChiffrerLot(const TEtatNoyau& etat, TIARand& generateur, const uint8_t* numeros,
-                 uint64_t* comptes, const uint8_t* clair, std::size_t n, uint8_t* chiffre,
-                 TAvancementLot& avancement) {
-  TIARand::TLecteurLots lecteur(generateur);
-  std::size_t ecrits = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    uint32_t octets;
-    const uint8_t longueur =
-        Chiffrer<Controle>(etat, lecteur, numeros, comptes, clair[i], octets, kPasParOctet);
-    std::memcpy(chiffre + ecrits, &octets, 4);  // bytes past the block: overwritten by the next
-    if (longueur == 0) [[unlikely]] {
-      lecteur.Rendre(generateur);
-      avancement = {i, ecrits};
-      return false;
+  [[gnu::always_inline]] static uint8_t Numero(uint8_t p) { return p; }
+  [[gnu::always_inline]] static uint8_t CelluleNumero(uint8_t p) { return p; }
+  [[gnu::always_inline]] uint8_t Cellule(uint8_t b) const { return Etat.Index[b]; }
+  [[gnu::always_inline]] uint8_t Valeur(uint8_t p) const { return Etat.Grille[p]; }
+  [[gnu::always_inline]] uint32_t Valeurs(uint32_t cellules) const {
+    uint32_t octets = 0;
+    for (int k = 0; k < 4; ++k) {
+      octets |= uint32_t{Etat.Grille[static_cast<uint8_t>(cellules >> (8 * k))]} << (8 * k);
     }
-    ecrits += longueur;
+    return octets;
   }
-  lecteur.Rendre(generateur);
-  avancement = {n, ecrits};
-  return true;
-}
+  [[gnu::always_inline]] void CellulesFenetre(const uint8_t* fenetre, unsigned (&c)[4]) const {
+    for (int k = 0; k < 4; ++k) c[k] = Etat.Index[fenetre[k]];
+  }
 
-template <TControleGrille Controle>
-bool DechiffrerLot(const TEtatNoyau& etat, const uint8_t* chiffre, std::size_t disponibles,
-                   uint8_t* clair, std::size_t place, TAvancementLot& avancement) {
-  std::size_t lus = 0, decodes = 0;
-  while (disponibles - lus >= 4 && decodes < place) {
-    uint8_t octet, p;
-    const uint8_t longueur = Reconnaitre(etat, chiffre + lus, octet, p);
-    if (longueur == 0) break;
-    if (!EvoluerSain<Controle>(etat, octet, p)) [[unlikely]] {
-      avancement = {decodes, lus};
-      return false;
-    }
-    clair[decodes++] = octet;
-    lus += longueur;
+  [[gnu::always_inline]] void Evoluer(uint8_t b, uint8_t p) const { scalaire::Evoluer(Etat, b, p); }
+  [[gnu::always_inline]] bool ControleSecurise() const {
+    return !Etat.Securise || Controle(Etat.Grille, Etat.Index);
   }
-  avancement = {decodes, lus};
-  return true;
-}
-
-template <TControleGrille Controle>
-void ChiffrerOctets(const TEtatNoyau& chiffre, TIARand& generateur, const uint8_t* numeros,
-                    uint64_t* comptes, TSourceOctets source, uint32_t n,
-                    TOctetEnSuspens* iterations, TAvancementOctets& avancement) {
-  TIARand::TLecteurLots lecteur(generateur);
-  TTirageLot tirage{lecteur};
-  avancement = {};
-  uint8_t suivant = source.Premier;
-  for (uint32_t i = 0; i < n; ++i) {
-    TOctetEnSuspens& s = iterations[i];
-    s.Clair = source.Sorte == TSorteSource::Tiree ? tirage(256) : suivant;
-    suivant = static_cast<uint8_t>(suivant + (source.Sorte == TSorteSource::Croissante));
-    uint32_t octets;
-    s.Emis =
-        Chiffrer<Controle>(chiffre, lecteur, numeros, comptes, s.Clair, octets, kPasParIteration);
-    if (s.Emis == 0) [[unlikely]] {
-      avancement.Arret = TArretOctets::ControleChiffre;
-      break;
-    }
-    const uint32_t fenetre = FenetreIteration(lecteur, octets, s.Emis);
-    std::memcpy(s.Fenetre, &fenetre, 4);
-    ++avancement.Faites;
-  }
-  lecteur.Rendre(generateur);
-}
-
-template <TControleGrille Controle>
-void DechiffrerOctets(const TEtatNoyau& dechiffre, const TOctetEnSuspens* iterations, uint32_t n,
-                      TAvancementOctets& avancement) {
-  avancement = {};
-  for (uint32_t i = 0; i < n; ++i) {
-    const TOctetEnSuspens& s = iterations[i];
-    uint8_t octet, p;
-    const uint8_t longueur = Reconnaitre(dechiffre, s.Fenetre, octet, p);
-    if (longueur == 0 || octet != s.Clair || longueur != s.Emis) [[unlikely]] {
-      avancement.Arret = TArretOctets::Fenetre;
-      break;
-    }
-    // The decoder read the plain byte at the cell it recognised: its
-    // evolution uses the byte and its cell as found from the plain byte,
-    // which are the same values, so that it need not wait for the
-    // recognition.
-    if (!EvoluerSain<Controle>(dechiffre, s.Clair, dechiffre.Index[s.Clair])) [[unlikely]] {
-      avancement.Arret = TArretOctets::ControleDechiffre;
-      break;
-    }
-    ++avancement.Faites;
-  }
-}
+};
 
 // The row of a scalar form whose grid check is Controle.
 template <TControleGrille Controle>
@@ -224,10 +106,10 @@ constexpr TFormeNoyau Forme(const char* nom, TProcesseurApte requise) {
   return {.Nom = nom,
           .Requise = requise,
           .Parcours = TLectureParcours::Couples,
-          .ChiffrerLot = ChiffrerLot<Controle>,
-          .DechiffrerLot = DechiffrerLot<Controle>,
-          .ChiffrerOctets = ChiffrerOctets<Controle>,
-          .DechiffrerOctets = DechiffrerOctets<Controle>,
+          .ChiffrerLot = ChiffrerLot<TGrilleMemoire<Controle>>,
+          .DechiffrerLot = DechiffrerLot<TGrilleMemoire<Controle>>,
+          .ChiffrerOctets = ChiffrerOctets<TGrilleMemoire<Controle>>,
+          .DechiffrerOctets = DechiffrerOctets<TGrilleMemoire<Controle>>,
           .Controle = Controle};
 }
 

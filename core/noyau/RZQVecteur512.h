@@ -47,7 +47,7 @@ struct TTable {
 }
 
 // The cell numbers of v with a and b exchanged.
-[[RZQ_VBMI_INLINE]] inline __m512i Echanger(__m512i v, __m512i a, __m512i b) {
+[[RZQ_VBMI_INLINE]] inline __m512i Transposer(__m512i v, __m512i a, __m512i b) {
   const __mmask64 sontA = _mm512_cmpeq_epi8_mask(v, a);
   const __mmask64 sontB = _mm512_cmpeq_epi8_mask(v, b);
   return _mm512_mask_mov_epi8(_mm512_mask_mov_epi8(v, sontA, b), sontB, a);
@@ -60,9 +60,35 @@ inline constexpr auto kIdentite = [] {
   return t;
 }();
 
-// The grid as the vector loops hold it.
+// The grid as the vector loops hold it; Echanger and Parcourir are its two
+// steps of the evolution (EvoluerGrille, RZQParcours.h). The rule that calls
+// them has no target: they are left to the inliner (the form's loops flatten
+// their whole call tree).
 struct TGrilleRegistres {
   TTable Cellules, Index;
+
+  // The exchange of cells a and e (each given in every byte), as the walk
+  // takes it up.
+  struct TTransposition {
+    __m512i A, E;
+  };
+  [[RZQ_VBMI]] static TTransposition Echanger(const __m512i& a, const __m512i& e) {
+    return {a, e};
+  }
+
+  // The walk w after the exchange t, as permutations of cell numbers:
+  // cells'[p] = cells[t(Source[p])], index'[v] = Destination[t(index[v])].
+  [[RZQ_VBMI]] void Parcourir(const TTransposition& t, const TParcoursCompose& w) {
+    const TTable destination = Charger(w.Destination);
+    TTable cellules, index;
+    for (int k = 0; k < 4; ++k) {
+      const __m512i source = _mm512_load_si512(w.Source + 64 * k);
+      cellules.T[k] = Lire(Cellules, Transposer(source, t.A, t.E));
+      index.T[k] = Lire(destination, Transposer(Index.T[k], t.A, t.E));
+    }
+    Cellules = cellules;
+    Index = index;
+  }
 };
 
 // A grid's cells and index into registers, and back.
@@ -74,27 +100,17 @@ struct TGrilleRegistres {
   Stocker(g.Index, etat.Index);
 }
 
-// Evoluer with plain byte b standing in cell pa, given in every byte of a:
-// exchange step, then walk.
+// The evolution (EvoluerGrille) with plain byte b standing in cell pa, given
+// in every byte of a.
 [[RZQ_VBMI_INLINE]] inline void Evoluer(TGrilleRegistres& g, const uint8_t* echange,
                                         const TParcoursCompose* parcours, uint8_t b, __m512i a) {
-  const __m512i e = _mm512_set1_epi8(static_cast<char>(echange[b]));
-  const TParcoursCompose& w = parcours[b];
-  const TTable destination = Charger(w.Destination);
-  TTable cellules, index;
-  for (int k = 0; k < 4; ++k) {
-    const __m512i source = _mm512_load_si512(w.Source + 64 * k);
-    cellules.T[k] = Lire(g.Cellules, Echanger(source, a, e));
-    index.T[k] = Lire(destination, Echanger(g.Index.T[k], a, e));
-  }
-  g.Cellules = cellules;
-  g.Index = index;
+  EvoluerGrille(g, a, _mm512_set1_epi8(static_cast<char>(echange[b])), parcours[b]);
 }
 
 // The exact check of a grid in registers: cells[index[v]] == v for every v,
 // which holds exactly when the cells are a permutation and the index is its
 // inverse (RZQControle.h). The form's loops and its grid check run it.
-[[RZQ_VBMI_INLINE]] inline bool Sain(const TGrilleRegistres& g) {
+[[RZQ_VBMI_INLINE]] inline bool ControleRegistres(const TGrilleRegistres& g) {
   __mmask64 ecart = 0;
   for (int k = 0; k < 4; ++k) {
     const __m512i attendu = _mm512_loadu_si512(kIdentite.data() + 64 * k);

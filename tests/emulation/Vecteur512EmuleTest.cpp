@@ -70,8 +70,8 @@ TEST(Vecteur512Emule, ExchangeSwapsTwoCellNumbers) {
   };
   for (const Cas c : {Cas{70, 120}, Cas{120, 70}, Cas{70, 70}, Cas{70, 5}, Cas{200, 5}}) {
     uint8_t o[64];
-    _mm512_storeu_si512(o, Echanger(v, _mm512_set1_epi8(static_cast<char>(c.a)),
-                                    _mm512_set1_epi8(static_cast<char>(c.b))));
+    _mm512_storeu_si512(o, Transposer(v, _mm512_set1_epi8(static_cast<char>(c.a)),
+                                      _mm512_set1_epi8(static_cast<char>(c.b))));
     for (int i = 0; i < 64; ++i) {
       const int x = 64 + i;
       const int attendu = x == c.a ? c.b : x == c.b ? c.a : x;
@@ -107,7 +107,7 @@ TEST(Vecteur512Emule, EvolutionIsTheExchangeThenTheComposedWalk) {
     Evoluer(g, echange.data(), parcours.data(), b, _mm512_set1_epi8(static_cast<char>(pa)));
     ASSERT_EQ(EnMemoire(g.Cellules), cellules) << "step " << pas;
     ASSERT_EQ(EnMemoire(g.Index), index) << "step " << pas;
-    ASSERT_TRUE(Sain(g)) << "step " << pas;
+    ASSERT_TRUE(ControleRegistres(g)) << "step " << pas;
   }
 }
 
