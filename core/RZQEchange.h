@@ -21,11 +21,11 @@ class TRZQEchange {
   void Initialiser();
   // 256 random swaps: a := Hasard(256), b := Hasard(256) redrawn while b = a.
   void Melanger();
+  void Copier(const TRZQEchange& source);
+  bool Comparer(const TRZQEchange& autre) const;
   uint8_t Valeur(uint8_t index) const { return Table[index]; }
   // The 256 entries, for the stream kernel (noyau/).
   const uint8_t* Donnees() const { return Table; }
-  void Copier(const TRZQEchange& source);
-  bool Comparer(const TRZQEchange& autre) const;
 
  private:
   friend struct TAccesTest<TRZQEchange>;  // tests write entries (RZQCrochetTest.h)
