@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "RZQTamponSecret.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -61,8 +60,10 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TLotSecret clair(TailleDepart(entree, kTailleLot));
-  TLotSecret chiffre;  // sized by the first batch: a short stream takes little
+  TLotSecret& clair = LotClair;
+  TLotSecret& chiffre = LotChiffre;  // sized by the first batch: a short stream takes little
+  const TEffacementLots effacerLots(clair, chiffre);
+  clair.Assurer(TailleDepart(entree, kTailleLot));
   TBlocChiffre bloc;
   bloc.reserve(4);
   const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });
