@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "RZQTamponSecret.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -60,10 +61,8 @@ void TRZQChiffre::ChiffrerOctet(uint8_t b, TBlocChiffre& bloc) {
 void TRZQChiffre::ChiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TLotSecret& clair = LotClair;
-  TLotSecret& chiffre = LotChiffre;  // sized by the first batch: a short stream takes little
-  const TEffacementLots effacerLots(clair, chiffre);
-  clair.Assurer(TailleDepart(entree, kTailleLot));
+  TLotSecret clair(TailleDepart(entree, kTailleLot));
+  TLotSecret chiffre;  // sized by the first batch: a short stream takes little
   TBlocChiffre bloc;
   bloc.reserve(4);
   const TALaSortie effacer([&] { Effacer(bloc.data(), bloc.size()); });

@@ -17,7 +17,6 @@
 #include "RZQGrille.h"
 #include "RZQMethodes.h"
 #include "RZQSuivi.h"
-#include "RZQTamponSecret.h"
 
 namespace rzq {
 
@@ -53,9 +52,6 @@ class TRZQChiffre : public TRZQGrille {
   void Methode4(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(3, b, bloc); }
   void Methode5(uint8_t b, TBlocChiffre& bloc) { AppliquerMethode(4, b, bloc); }
 
-  // For tests only: ChiffrerFlux's buffers are held and hold only zeros.
-  bool TEST_LotsEffaces() const { return LotClair.TEST_Efface() && LotChiffre.TEST_Efface(); }
-
  private:
   // Every slot holds method methode, 1 to 5 (PourMethode checks it).
   explicit TRZQChiffre(int methode);
@@ -69,9 +65,6 @@ class TRZQChiffre : public TRZQGrille {
 
   uint8_t Numeros[kNbMethodes] = {0, 1, 2, 3, 4};  // slot -> numero (0 to 4)
   std::array<uint64_t, kNbMethodes> Comptes{};
-  // ChiffrerFlux's buffers of plain and cipher bytes, kept from one call to
-  // the next (no region to map again for each) and wiped at the end of each.
-  TLotSecret LotClair, LotChiffre;
 };
 
 }  // namespace rzq

@@ -65,8 +65,8 @@ using TTamponFlux = TVecteurSecret<char>;
 
 // A stream call's buffer, as large as its batch or less (LireLot): one
 // secret region, wiped when the buffer goes or grows, and by Effacer. Its
-// bytes are left as they come. An encoder or a decoder keeps its buffers from
-// one call to the next, wiped at the end of each (TEffacementLots).
+// bytes are left as they come. A decoder keeps its buffers from one call to
+// the next, wiped at the end of each (TEffacementLots).
 class TLotSecret {
  public:
   explicit TLotSecret(std::size_t taille = 0)
