@@ -15,9 +15,9 @@
 // A hash of the whole input decides two things that libFuzzer's mutations
 // cannot steer, so that each keeps its share however the corpus grows:
 // - on 1 input in 64, the AVX-512 forms on their emulation are compared too
-//   (several times slower than the others, on every input they would take
-//   most of the run; 1 in 64 still runs them on thousands of inputs a minute
-//   in every corner the corpus reaches);
+//   (an input with them costs more than ten without: on every input they
+//   would take most of the run; 1 in 64 still runs them on over a thousand
+//   inputs a minute, in every corner the corpus reaches);
 // - on 1 input in 4096 (never with the emulation), the plain bytes are
 //   extended, by bytes drawn from the hash, to a little over the streams'
 //   64 KiB batches, so that the encoder's stream calls (without plain cuts)
@@ -25,11 +25,13 @@
 //   lengths never reach.
 //
 // What does not depend on the input is made once and kept: the grids, each
-// form's encoders and decoders (with the buffers their stream calls keep),
-// the streams over memory and the strings that receive the results. The
-// generator is seeded once per input and its state set aside, then given
+// form's encoders and decoders (a decoder with the buffers its stream calls
+// keep), the streams over memory and the strings that receive the results.
+// The generator is seeded once per input and its state set aside, then given
 // back to each form. The objects that ran a long input are dropped after it,
-// so that their batch-sized buffers do not pile up.
+// so that their batch-sized buffers do not pile up. The build leaves the
+// grid checks out of the coverage and the forms' loops out of the comparison
+// tracing (CMakeLists.txt): at least 1,000 inputs a second on one worker.
 #include <algorithm>
 #include <array>
 #include <cstdint>
