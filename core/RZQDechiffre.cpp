@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "RZQTamponSecret.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -43,8 +42,12 @@ uint8_t TRZQDechiffre::DechiffrerBloc(std::span<const uint8_t> bloc, uint8_t& lo
 void TRZQDechiffre::DechiffrerFlux(std::istream& source, std::ostream& destination, TSuivi* suivi) {
   std::streambuf& entree = *source.rdbuf();
   std::streambuf& sortie = *destination.rdbuf();
-  TLotSecret chiffre(TailleDepart(entree, kTailleLot));
-  TLotSecret clair(chiffre.size());  // grown to a batch when it fills (place, below)
+  TLotSecret& chiffre = LotChiffre;
+  TLotSecret& clair = LotClair;  // grown to a batch when it fills (place, below)
+  const TEffacementLots effacerLots(chiffre, clair);
+  const std::size_t depart = TailleDepart(entree, kTailleLot);
+  chiffre.Assurer(depart);
+  clair.Assurer(depart);
   std::size_t debut = 0, fin = 0;    // cipher bytes read and not yet used
   std::size_t decodes = 0;           // plain bytes not yet written
   bool finDuFlux = false;

@@ -15,6 +15,7 @@
 #include "RZQGrille.h"
 #include "RZQReconnaissance.h"
 #include "RZQSuivi.h"
+#include "RZQTamponSecret.h"
 
 namespace rzq {
 
@@ -61,11 +62,18 @@ class TRZQDechiffre : public TRZQGrille {
     return reconnaissance::EstimerCentre(c, axe, centre);
   }
 
+  // For tests only: DechiffrerFlux's buffers are held and hold only zeros.
+  bool TEST_LotsEffaces() const { return LotChiffre.TEST_Efface() && LotClair.TEST_Efface(); }
+
  private:
   // Recognises the block at the front of a full 4-byte window: returns its
   // length and sets clair to its plain byte, or returns 0 when no method fits.
   // Changes nothing.
   uint8_t Reconnaitre(const uint8_t fenetre[4], uint8_t& clair) const;
+
+  // DechiffrerFlux's buffers of cipher and plain bytes, kept from one call to
+  // the next (no region to map again for each) and wiped at the end of each.
+  TLotSecret LotChiffre, LotClair;
 };
 
 // Messages of the decoder's own errors.

@@ -64,8 +64,9 @@ using TTamponSecret = TVecteurSecret<uint8_t>;
 using TTamponFlux = TVecteurSecret<char>;
 
 // A stream call's buffer, as large as its batch or less (LireLot): one
-// secret region, wiped when the buffer goes or grows. Its bytes are left as
-// they come.
+// secret region, wiped when the buffer goes or grows, and by Effacer. Its
+// bytes are left as they come. A decoder keeps its buffers from one call to
+// the next, wiped at the end of each (TEffacementLots).
 class TLotSecret {
  public:
   explicit TLotSecret(std::size_t taille = 0)
@@ -88,10 +89,36 @@ class TLotSecret {
     LibererSecret(std::exchange(Octets, nouveaux));
     Taille = n;
   }
+  // Zero-fills every byte: what releasing the region would wipe.
+  void Effacer() {
+    if (Taille > 0) rzq::Effacer(Octets, Taille);
+  }
+  // For tests: a region is held and every byte of it is zero.
+  bool TEST_Efface() const {
+    return Taille > 0 && std::all_of(Octets, Octets + Taille, [](uint8_t o) { return o == 0; });
+  }
 
  private:
   uint8_t* Octets;
   std::size_t Taille;
+};
+
+// Wipes a stream call's buffers however the call ends (return or error), so
+// that no plain or cipher byte outlives the call in the buffers its object
+// keeps for the next one.
+class TEffacementLots {
+ public:
+  TEffacementLots(TLotSecret& premier, TLotSecret& second) : Premier(premier), Second(second) {}
+  ~TEffacementLots() {
+    Premier.Effacer();
+    Second.Effacer();
+  }
+  TEffacementLots(const TEffacementLots&) = delete;
+  TEffacementLots& operator=(const TEffacementLots&) = delete;
+
+ private:
+  TLotSecret& Premier;
+  TLotSecret& Second;
 };
 
 // The first buffer of a stream call whose batches are lot bytes: what the

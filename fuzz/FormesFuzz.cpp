@@ -15,27 +15,41 @@
 // A hash of the whole input decides two things that libFuzzer's mutations
 // cannot steer, so that each keeps its share however the corpus grows:
 // - on 1 input in 64, the AVX-512 forms on their emulation are compared too
-//   (about a hundred times slower than the others, they would otherwise
-//   bound the whole run);
+//   (an input with them costs more than ten without: on every input they
+//   would take most of the run; 1 in 64 still runs them on over a thousand
+//   inputs a minute, in every corner the corpus reaches);
 // - on 1 input in 4096 (never with the emulation), the plain bytes are
 //   extended, by bytes drawn from the hash, to a little over the streams'
 //   64 KiB batches, so that the encoder's stream calls (without plain cuts)
 //   and the decoder's cross a batch boundary, which inputs of libFuzzer's
 //   lengths never reach.
+//
+// What does not depend on the input is made once and kept: the grids, each
+// form's encoders and decoders (a decoder with the buffers its stream calls
+// keep), the streams over memory and the strings that receive the results.
+// The generator is seeded once per input and its state set aside, then given
+// back to each form. The objects that ran a long input are dropped after it,
+// so that their batch-sized buffers do not pile up. The build leaves the
+// grid checks out of the coverage and the forms' loops out of the comparison
+// tracing (CMakeLists.txt): at least 1,000 inputs a second on one worker.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <span>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "noyau/RZQFormesEmulees.h"
+#include "FluxMemoire.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
+#include "noyau/RZQFormesEmulees.h"
 #include "noyau/RZQNoyau.h"
 
 namespace {
@@ -47,25 +61,37 @@ constexpr uint64_t kPartEmulees = 64;  // 1 input in kPartEmulees
 constexpr uint64_t kPartLongues = 4096;
 constexpr std::size_t kLot = 64 * 1024;  // the stream calls' batch (RZQChiffre.cpp)
 
-// FNV-1a, 64 bits.
+// The input's hash, 8 bytes at a time, then mixed (splitmix64's finaliser)
+// so that every bit of it depends on every byte.
 uint64_t Hache(const uint8_t* octets, std::size_t n) {
-  uint64_t h = 0xCBF29CE484222325u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ octets[i]) * 0x100000001B3u;
-  return h;
+  uint64_t h = 0x9E3779B97F4A7C15u ^ n;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t mot;
+    std::memcpy(&mot, octets + i, 8);
+    h = (h ^ mot) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
+  }
+  uint64_t reste = 0;
+  if (i < n) std::memcpy(&reste, octets + i, n - i);
+  h ^= reste;
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+  return h ^ (h >> 31);
 }
 
 // The plain bytes extended past one batch: the input's, then bytes of a
 // xorshift sequence seeded by the hash, to kLot + 1 to kLot + 4096 bytes.
-std::string Allonger(std::string clair, uint64_t h) {
+void Allonger(std::string& clair, uint64_t h) {
   const std::size_t taille = kLot + 1 + (h >> 8) % 4096;
-  uint64_t x = h | 1;
-  while (clair.size() < taille) {
+  std::size_t i = clair.size();
+  clair.resize(std::max(i, taille));
+  for (uint64_t x = h | 1; i < taille; ++i) {
     x ^= x << 13;
     x ^= x >> 7;
     x ^= x << 17;
-    clair += static_cast<char>(x >> 56);
+    clair[i] = static_cast<char>(x >> 56);
   }
-  return clair;
 }
 
 [[noreturn]] void Echec(const char* forme, const char* quoi) {
@@ -81,11 +107,45 @@ struct Lecteur {
   uint32_t Mot() { return Octet() | Octet() << 8; }
 };
 
-// What one form did with the input.
+// Points where a text is cut into stream calls, 0 to 3.
+struct Coupures {
+  std::array<uint32_t, 3> Points{};
+  std::size_t Nombre = 0;
+  void Lire(Lecteur& lecteur, uint32_t nombre) {
+    for (Nombre = 0; Nombre < nombre % 4; ++Nombre) Points[Nombre] = lecteur.Mot();
+  }
+  // Calls appel on each piece of texte cut at the points (each modulo its
+  // size + 1, in order): Nombre + 1 pieces.
+  template <typename TAppel>
+  void Parcourir(std::string_view texte, TAppel&& appel) const {
+    std::array<std::size_t, 3> fins{};
+    for (std::size_t i = 0; i < Nombre; ++i) fins[i] = Points[i] % (texte.size() + 1);
+    std::sort(fins.begin(), fins.begin() + static_cast<std::ptrdiff_t>(Nombre));
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < Nombre; ++i) {
+      appel(texte.substr(debut, fins[i] - debut));
+      debut = fins[i];
+    }
+    appel(texte.substr(debut));
+  }
+};
+
+// What one form did with the input; its strings kept from one input to the next.
 struct Issue {
-  std::string Chiffre, Decode, Erreurs;
+  std::string Chiffre, Altere, Decode, Erreurs;
   std::array<uint64_t, TRZQChiffre::kNbMethodes> Comptes{};
   std::array<uint32_t, 4> Suite{};  // the generator's next outputs after the encoding
+  void Vider() {
+    Chiffre.clear();
+    Decode.clear();
+    Erreurs.clear();
+  }
+};
+
+// The generator's state once seeded for an input, given back to each form:
+// key material, in a secret region.
+struct Graine : TObjetSecret {
+  TIARand::TSauvegarde Etat;
 };
 
 // The grids, made once; and for each form and grid, an encoder per method
@@ -111,6 +171,7 @@ struct Etat {
     std::array<std::array<std::unique_ptr<TRZQChiffre>, TRZQChiffre::kNbMethodes + 1>, kGrilles>
         encodeurs;
     std::array<std::unique_ptr<TRZQDechiffre>, kGrilles> decodeurs;
+    Issue issue;
     // Draws from the generator when it makes the objects.
     TRZQChiffre& Encodeur(uint32_t grille, int methode) {
       auto& e = encodeurs[grille][methode];
@@ -128,27 +189,22 @@ struct Etat {
       }
       return *d;
     }
+    void Oublier(uint32_t grille, int methode) {
+      encodeurs[grille][methode].reset();
+      decodeurs[grille].reset();
+    }
   };
   std::array<std::unique_ptr<TRZQChiffre>, kGrilles> grilles;
   std::vector<Outils> outils;  // the compiled forms this processor runs, then the emulated ones
   std::size_t natives = 0;
   std::array<std::unique_ptr<TRZQChiffre>, TRZQChiffre::kNbMethodes + 1> reference;
+  std::unique_ptr<Graine> graine = std::make_unique<Graine>();
+  std::string clair, attendu;
+  fuzz::TLectureMemoire lecture;
+  fuzz::TEcritureMemoire ecriture;
+  std::istream source{&lecture};
+  std::ostream destination{&ecriture};
 };
-
-// The text cut at the given points (positions modulo its size + 1, in order).
-std::vector<std::string> Morceaux(const std::string& texte, const std::vector<uint32_t>& points) {
-  std::vector<std::size_t> coupures;
-  for (const uint32_t p : points) coupures.push_back(p % (texte.size() + 1));
-  std::sort(coupures.begin(), coupures.end());
-  std::vector<std::string> morceaux;
-  std::size_t debut = 0;
-  for (const std::size_t c : coupures) {
-    morceaux.push_back(texte.substr(debut, c - debut));
-    debut = c;
-  }
-  morceaux.push_back(texte.substr(debut));
-  return morceaux;
-}
 
 }  // namespace
 
@@ -162,16 +218,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int methode = static_cast<int>((options >> 1) & 7) % (TRZQChiffre::kNbMethodes + 1);
   const uint32_t alteration = (options >> 4) & 3;
   const uint32_t nombres = lecteur.Octet();
-  std::vector<uint32_t> coupuresClair, coupuresChiffre;
-  for (uint32_t i = 0; i < (nombres & 15) % 4; ++i) coupuresClair.push_back(lecteur.Mot());
-  for (uint32_t i = 0; i < (nombres >> 4) % 4; ++i) coupuresChiffre.push_back(lecteur.Mot());
+  Coupures coupuresClair, coupuresChiffre;
+  coupuresClair.Lire(lecteur, nombres & 15);
+  coupuresChiffre.Lire(lecteur, nombres >> 4);
   const uint32_t position = lecteur.Mot();
   const uint32_t valeur = lecteur.Octet();
-  std::string clair(reinterpret_cast<const char*>(data) + std::min(lecteur.Position, size),
-                    reinterpret_cast<const char*>(data) + size);
+  std::string& clair = etat.clair;
+  clair.assign(reinterpret_cast<const char*>(data) + std::min(lecteur.Position, size),
+               reinterpret_cast<const char*>(data) + size);
   const uint64_t h = Hache(data, size);
   const bool emulees = h % kPartEmulees == 0;
-  if (!emulees && (h >> 32) % kPartLongues == 0) clair = Allonger(std::move(clair), h);
+  const bool longue = !emulees && (h >> 32) % kPartLongues == 0;
+  if (longue) Allonger(clair, h);
   const std::span<Etat::Outils> outils(etat.outils.data(),
                                        emulees ? etat.outils.size() : etat.natives);
   const uint32_t numeroGrille = graine % kGrilles;
@@ -187,7 +245,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reference.ModeSecurise = securise;
   const auto comptesAvant = reference.ComptesMethodes();
   GenerateurCommun().Ensemencer(graine);
-  std::string attendu;
+  etat.graine->Etat.Prendre(GenerateurCommun());
+  std::string& attendu = etat.attendu;
+  attendu.clear();
   TBlocChiffre bloc;
   for (const char c : clair) {
     reference.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
@@ -200,20 +260,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::array<uint32_t, 4> suiteAttendue;
   for (uint32_t& s : suiteAttendue) s = GenerateurCommun().Next();
 
-  std::vector<Issue> issues;
   for (Etat::Outils& o : outils) {
-    Issue& issue = issues.emplace_back();
+    Issue& issue = o.issue;
+    issue.Vider();
     TRZQChiffre& encodeur = o.Encodeur(numeroGrille, methode);
     encodeur.Copier(grille);
     encodeur.ModeSecurise = securise;
     const auto avant = encodeur.ComptesMethodes();
-    GenerateurCommun().Ensemencer(graine);
-    for (const std::string& morceau : Morceaux(clair, coupuresClair)) {
-      std::istringstream source(morceau);
-      std::ostringstream flux;
-      encodeur.ChiffrerFlux(source, flux);
-      issue.Chiffre += flux.str();
-    }
+    etat.graine->Etat.Restaurer(GenerateurCommun());
+    etat.ecriture.Ecrire(issue.Chiffre);
+    coupuresClair.Parcourir(clair, [&](std::string_view morceau) {
+      etat.lecture.Lire(morceau);
+      encodeur.ChiffrerFlux(etat.source, etat.destination);
+    });
     for (uint32_t& s : issue.Suite) s = GenerateurCommun().Next();
     for (int m = 0; m < TRZQChiffre::kNbMethodes; ++m) {
       issue.Comptes[m] = encodeur.ComptesMethodes()[m] - avant[m];
@@ -223,7 +282,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (issue.Suite != suiteAttendue) Echec(o.forme->Nom, "draws differ from ChiffrerOctet's");
     if (!encodeur.EnPhase(reference)) Echec(o.forme->Nom, "grid differs from ChiffrerOctet's");
 
-    std::string chiffre = issue.Chiffre;
+    std::string& chiffre = issue.Altere;
+    chiffre = issue.Chiffre;
     const std::size_t p = chiffre.empty() ? 0 : position % chiffre.size();
     switch (alteration) {
       case 1:
@@ -241,28 +301,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TRZQDechiffre& decodeur = o.Decodeur(numeroGrille);
     decodeur.Copier(grille);
     decodeur.ModeSecurise = securise;
-    for (const std::string& morceau : Morceaux(chiffre, coupuresChiffre)) {
-      std::istringstream source(morceau);
-      std::ostringstream flux;
+    etat.ecriture.Ecrire(issue.Decode);
+    coupuresChiffre.Parcourir(chiffre, [&](std::string_view morceau) {
+      etat.lecture.Lire(morceau);
       try {
-        decodeur.DechiffrerFlux(source, flux);
+        decodeur.DechiffrerFlux(etat.source, etat.destination);
       } catch (const Exception& e) {
         issue.Erreurs += e.what();
         issue.Erreurs += '\n';
       }
-      issue.Decode += flux.str();
-    }
-    if (alteration == 0 && coupuresChiffre.empty() && issue.Decode != clair) {
+    });
+    if (alteration == 0 && coupuresChiffre.Nombre == 0 && issue.Decode != clair) {
       Echec(o.forme->Nom, "round trip lost the plain bytes");
     }
   }
 
-  for (std::size_t i = 1; i < issues.size(); ++i) {
+  for (std::size_t i = 1; i < outils.size(); ++i) {
     const char* nom = outils[i].forme->Nom;
-    if (issues[i].Decode != issues[0].Decode) Echec(nom, "decoded bytes differ");
-    if (issues[i].Erreurs != issues[0].Erreurs) Echec(nom, "error texts differ");
+    if (outils[i].issue.Decode != outils[0].issue.Decode) Echec(nom, "decoded bytes differ");
+    if (outils[i].issue.Erreurs != outils[0].issue.Erreurs) Echec(nom, "error texts differ");
     if (!outils[i].Decodeur(numeroGrille).EnPhase(outils[0].Decodeur(numeroGrille)))
       Echec(nom, "decoder grids differ");
+  }
+  if (longue) {
+    for (Etat::Outils& o : outils) o.Oublier(numeroGrille, methode);
   }
   return 0;
 }

@@ -12,8 +12,14 @@ cmake --build --preset fuzz
 
 # Each target with its longest input: the differential one runs every form and
 # the per-byte methods on each input, so its plain texts stay shorter (they
-# still cross many of the generator's 256-output batches); it extends a share
-# of them past the streams' 64 KiB batches itself.
+# still cross many of the generator's 256-output batches); it extends 1 input
+# in 4096 past the streams' 64 KiB batches itself, and compares the emulated
+# AVX-512 rows on 1 in 64. Its rate is the figure to watch
+# (stat::average_exec_per_sec, a single worker): at least 1,000 inputs a
+# second. The build leaves the grid checks out of the coverage
+# (fuzz/CouvertureIgnoree.txt) and the kernel forms' loops out of the
+# comparison tracing (fuzz/CMakeLists.txt), whose callbacks took more than
+# half of its time and told libFuzzer nothing it could use.
 # Each run's corpus folder goes away on every exit path.
 corpus=
 trap 'rm -rf "${corpus:-}"' EXIT

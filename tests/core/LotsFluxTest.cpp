@@ -98,5 +98,35 @@ TEST(LotsFlux, ASourceInSmallPiecesGivesTheStreamsAndProgressOfOneThatHoldsItAll
   }
 }
 
+// A decoder keeps its buffers from one call to the next: a short call after
+// a long one gives what a fresh decoder gives, and every call leaves the
+// buffers wiped, a failing one included.
+TEST(LotsFlux, ADecodersBuffersKeptBetweenCallsChangeNothingAndAreWipedAfterEach) {
+  GenerateurCommun().Ensemencer(43);
+  const auto encodeur = std::make_unique<TRZQChiffre>();
+  TRZQDechiffre decodeur, neuf;
+  decodeur.Copier(*encodeur);
+  for (const std::size_t taille : {std::size_t{150'000}, std::size_t{10}, std::size_t{5000}}) {
+    SCOPED_TRACE("a call of " + std::to_string(taille) + " bytes");
+    std::string clair(taille, '\0');
+    for (char& c : clair) c = static_cast<char>(Hasard(256));
+    std::stringbuf source(clair);
+    const Issue chiffre = Lancer(*encodeur, source, &TRZQChiffre::ChiffrerFlux);
+    neuf.Copier(decodeur);
+    std::stringbuf chiffres(chiffre.Octets);
+    EXPECT_EQ(Lancer(decodeur, chiffres, &TRZQDechiffre::DechiffrerFlux).Octets, clair);
+    EXPECT_TRUE(decodeur.TEST_LotsEffaces());
+    std::stringbuf chiffresNeufs(chiffre.Octets);
+    EXPECT_EQ(Lancer(neuf, chiffresNeufs, &TRZQDechiffre::DechiffrerFlux).Octets, clair);
+    EXPECT_TRUE(decodeur.EnPhase(neuf));
+  }
+  // A cut stream: the call raises after writing what it decoded.
+  std::stringbuf source(std::string(100, 'a'));
+  const Issue chiffre = Lancer(*encodeur, source, &TRZQChiffre::ChiffrerFlux);
+  std::stringbuf coupe(chiffre.Octets.substr(0, chiffre.Octets.size() - 1));
+  EXPECT_THROW(Lancer(decodeur, coupe, &TRZQDechiffre::DechiffrerFlux), Exception);
+  EXPECT_TRUE(decodeur.TEST_LotsEffaces());
+}
+
 }  // namespace
 }  // namespace rzq
