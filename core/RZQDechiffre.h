@@ -12,6 +12,7 @@
 #include <ostream>
 #include <span>
 
+#include "RZQCrochetTest.h"
 #include "RZQGrille.h"
 #include "RZQReconnaissance.h"
 #include "RZQSuivi.h"
@@ -62,14 +63,21 @@ class TRZQDechiffre : public TRZQGrille {
     return reconnaissance::EstimerCentre(c, axe, centre);
   }
 
-  // For tests only: DechiffrerFlux's buffers are held and hold only zeros.
-  bool TEST_LotsEffaces() const { return LotChiffre.TEST_Efface() && LotClair.TEST_Efface(); }
 
  private:
+  friend struct TAccesTest<TRZQDechiffre>;  // tests read the kept buffers (RZQCrochetTest.h)
   // Recognises the block at the front of a full 4-byte window: returns its
   // length and sets clair to its plain byte, or returns 0 when no method fits.
   // Changes nothing.
   uint8_t Reconnaitre(const uint8_t fenetre[4], uint8_t& clair) const;
+
+  // DechiffrerFlux's steps on one call's state: a batch of the kernel's form
+  // (true when it decoded a byte; a window that no method fits is left to the
+  // per-byte step), and the per-byte step, which reports a stream cut or out of
+  // phase.
+  struct TFluxEnCours;
+  bool LotNoyau(const TFormeNoyau& forme, TFluxEnCours& f);
+  void PasOctet(TFluxEnCours& f);
 
   // DechiffrerFlux's buffers of cipher and plain bytes, kept from one call to
   // the next (no region to map again for each) and wiped at the end of each.

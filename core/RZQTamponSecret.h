@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "RZQCrochetTest.h"
 #include "RZQMemoireSecrete.h"
 
 namespace rzq {
@@ -93,12 +94,8 @@ class TLotSecret {
   void Effacer() {
     if (Taille > 0) rzq::Effacer(Octets, Taille);
   }
-  // For tests: a region is held and every byte of it is zero.
-  bool TEST_Efface() const {
-    return Taille > 0 && std::all_of(Octets, Octets + Taille, [](uint8_t o) { return o == 0; });
-  }
-
  private:
+  friend struct TAccesTest<TLotSecret>;  // tests read the bytes (RZQCrochetTest.h)
   uint8_t* Octets;
   std::size_t Taille;
 };

@@ -1,6 +1,6 @@
 // The core's private state as tests read and write it: TAccesTest
-// (RZQCrochetTest.h) for the grid and its two tables, the generator and the
-// choice of the kernel's form. For the tests of every part; no library
+// (RZQCrochetTest.h) for the grid and its two tables, the generator, the
+// choice of the kernel's form and the decoder's kept stream buffers. For the tests of every part; no library
 // includes it.
 #pragma once
 
@@ -13,9 +13,11 @@
 
 #include "IARand.h"
 #include "RZQCrochetTest.h"
+#include "RZQDechiffre.h"
 #include "RZQEchange.h"
 #include "RZQGrille.h"
 #include "RZQPermutations.h"
+#include "RZQTamponSecret.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {
@@ -97,6 +99,24 @@ struct TAccesTest<TChoixFormeNoyau> {
   // Forgets the form in use, so that the next FormeNoyauEnUsage picks it again
   // from RZQ_FORM. While no stream call runs.
   static void Oublier() { TChoixFormeNoyau::EnUsage.store(nullptr, std::memory_order_release); }
+};
+
+template <>
+struct TAccesTest<TLotSecret> {
+  // A region is held and every byte of it is zero.
+  static bool Efface(const TLotSecret& lot) {
+    return lot.Taille > 0 &&
+           std::all_of(lot.Octets, lot.Octets + lot.Taille, [](uint8_t o) { return o == 0; });
+  }
+};
+
+template <>
+struct TAccesTest<TRZQDechiffre> {
+  // DechiffrerFlux's kept buffers are held and hold only zeros.
+  static bool LotsEffaces(const TRZQDechiffre& d) {
+    return TAccesTest<TLotSecret>::Efface(d.LotChiffre) &&
+           TAccesTest<TLotSecret>::Efface(d.LotClair);
+  }
 };
 
 namespace test {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AccesTestCore.h"
 #include "RZQChiffre.h"
 #include "RZQDechiffre.h"
 #include "RZQSuivi.h"
@@ -115,7 +116,7 @@ TEST(LotsFlux, ADecodersBuffersKeptBetweenCallsChangeNothingAndAreWipedAfterEach
     neuf.Copier(decodeur);
     std::stringbuf chiffres(chiffre.Octets);
     EXPECT_EQ(Lancer(decodeur, chiffres, &TRZQDechiffre::DechiffrerFlux).Octets, clair);
-    EXPECT_TRUE(decodeur.TEST_LotsEffaces());
+    EXPECT_TRUE(TAccesTest<TRZQDechiffre>::LotsEffaces(decodeur));
     std::stringbuf chiffresNeufs(chiffre.Octets);
     EXPECT_EQ(Lancer(neuf, chiffresNeufs, &TRZQDechiffre::DechiffrerFlux).Octets, clair);
     EXPECT_TRUE(decodeur.EnPhase(neuf));
@@ -125,7 +126,7 @@ TEST(LotsFlux, ADecodersBuffersKeptBetweenCallsChangeNothingAndAreWipedAfterEach
   const Issue chiffre = Lancer(*encodeur, source, &TRZQChiffre::ChiffrerFlux);
   std::stringbuf coupe(chiffre.Octets.substr(0, chiffre.Octets.size() - 1));
   EXPECT_THROW(Lancer(decodeur, coupe, &TRZQDechiffre::DechiffrerFlux), Exception);
-  EXPECT_TRUE(decodeur.TEST_LotsEffaces());
+  EXPECT_TRUE(TAccesTest<TRZQDechiffre>::LotsEffaces(decodeur));
 }
 
 }  // namespace
