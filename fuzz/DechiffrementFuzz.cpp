@@ -11,8 +11,10 @@
 // Whatever the input, the grids stay sound: the exact check (Verifier reads the
 // cells and the index whole) runs after every input, secure mode or not, and
 // in secure mode after every byte.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
