@@ -206,116 +206,143 @@ struct Etat {
   std::ostream destination{&ecriture};
 };
 
-}  // namespace
+// What the input asks of every form: read from its front, then its plain
+// bytes, and the two shares its hash decides.
+struct Entree {
+  uint32_t Graine, Alteration, Position, Valeur;
+  bool Securise, Emulees, Longue;
+  int Methode;
+  Coupures CoupuresClair, CoupuresChiffre;
+  uint32_t NumeroGrille() const { return Graine % kGrilles; }
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Etat etat;
+// Reads the input: its header into the returned Entree, its plain bytes into clair.
+Entree LireEntree(const uint8_t* data, std::size_t size, std::string& clair) {
   Lecteur lecteur{data, size};
-  const uint32_t graine =
-      lecteur.Octet() | lecteur.Octet() << 8 | lecteur.Octet() << 16 | lecteur.Octet() << 24;
+  Entree e;
+  e.Graine = lecteur.Octet() | lecteur.Octet() << 8 | lecteur.Octet() << 16 | lecteur.Octet() << 24;
   const uint32_t options = lecteur.Octet();
-  const bool securise = (options & 1) != 0;
-  const int methode = static_cast<int>((options >> 1) & 7) % (TRZQChiffre::kNbMethodes + 1);
-  const uint32_t alteration = (options >> 4) & 3;
+  e.Securise = (options & 1) != 0;
+  e.Methode = static_cast<int>((options >> 1) & 7) % (TRZQChiffre::kNbMethodes + 1);
+  e.Alteration = (options >> 4) & 3;
   const uint32_t nombres = lecteur.Octet();
-  Coupures coupuresClair, coupuresChiffre;
-  coupuresClair.Lire(lecteur, nombres & 15);
-  coupuresChiffre.Lire(lecteur, nombres >> 4);
-  const uint32_t position = lecteur.Mot();
-  const uint32_t valeur = lecteur.Octet();
-  std::string& clair = etat.clair;
+  e.CoupuresClair.Lire(lecteur, nombres & 15);
+  e.CoupuresChiffre.Lire(lecteur, nombres >> 4);
+  e.Position = lecteur.Mot();
+  e.Valeur = lecteur.Octet();
   clair.assign(reinterpret_cast<const char*>(data) + std::min(lecteur.Position, size),
                reinterpret_cast<const char*>(data) + size);
   const uint64_t h = Hache(data, size);
-  const bool emulees = h % kPartEmulees == 0;
-  const bool longue = !emulees && (h >> 32) % kPartLongues == 0;
-  if (longue) Allonger(clair, h);
-  const std::span<Etat::Outils> outils(etat.outils.data(),
-                                       emulees ? etat.outils.size() : etat.natives);
-  const uint32_t numeroGrille = graine % kGrilles;
-  const TRZQChiffre& grille = *etat.grilles[numeroGrille];
-  for (Etat::Outils& o : outils) {  // made before the draws below
-    o.Encodeur(numeroGrille, methode);
-    o.Decodeur(numeroGrille);
-  }
+  e.Emulees = h % kPartEmulees == 0;
+  e.Longue = !e.Emulees && (h >> 32) % kPartLongues == 0;
+  if (e.Longue) Allonger(clair, h);
+  return e;
+}
 
-  // The per-byte encoder: what every form must write.
-  TRZQChiffre& reference = *etat.reference[methode];
+// What every form must match: the per-byte encoder after the input, with the
+// cipher stream it wrote (Etat::attendu), its method counts and the
+// generator's next outputs.
+struct Attendu {
+  const TRZQChiffre& Encodeur;
+  std::array<uint64_t, TRZQChiffre::kNbMethodes> Comptes;
+  std::array<uint32_t, 4> Suite;
+};
+
+// Seeds the generator for the input, sets its state aside for the forms, then
+// encodes the plain bytes by ChiffrerOctet from the input's grid.
+Attendu ChiffrerReference(Etat& etat, const Entree& entree, const TRZQChiffre& grille) {
+  TRZQChiffre& reference = *etat.reference[entree.Methode];
   reference.Copier(grille);
-  reference.ModeSecurise = securise;
+  reference.ModeSecurise = entree.Securise;
   const auto comptesAvant = reference.ComptesMethodes();
-  GenerateurCommun().Ensemencer(graine);
+  GenerateurCommun().Ensemencer(entree.Graine);
   etat.graine->Etat.Prendre(GenerateurCommun());
   std::string& attendu = etat.attendu;
   attendu.clear();
   TBlocChiffre bloc;
-  for (const char c : clair) {
+  for (const char c : etat.clair) {
     reference.ChiffrerOctet(static_cast<uint8_t>(c), bloc);
     attendu.append(bloc.begin(), bloc.end());
   }
-  std::array<uint64_t, TRZQChiffre::kNbMethodes> comptesAttendus;
+  Attendu a{reference, {}, {}};
   for (int m = 0; m < TRZQChiffre::kNbMethodes; ++m) {
-    comptesAttendus[m] = reference.ComptesMethodes()[m] - comptesAvant[m];
+    a.Comptes[m] = reference.ComptesMethodes()[m] - comptesAvant[m];
   }
-  std::array<uint32_t, 4> suiteAttendue;
-  for (uint32_t& s : suiteAttendue) s = GenerateurCommun().Next();
+  for (uint32_t& s : a.Suite) s = GenerateurCommun().Next();
+  return a;
+}
 
-  for (Etat::Outils& o : outils) {
-    Issue& issue = o.issue;
-    issue.Vider();
-    TRZQChiffre& encodeur = o.Encodeur(numeroGrille, methode);
-    encodeur.Copier(grille);
-    encodeur.ModeSecurise = securise;
-    const auto avant = encodeur.ComptesMethodes();
-    etat.graine->Etat.Restaurer(GenerateurCommun());
-    etat.ecriture.Ecrire(issue.Chiffre);
-    coupuresClair.Parcourir(clair, [&](std::string_view morceau) {
-      etat.lecture.Lire(morceau);
-      encodeur.ChiffrerFlux(etat.source, etat.destination);
-    });
-    for (uint32_t& s : issue.Suite) s = GenerateurCommun().Next();
-    for (int m = 0; m < TRZQChiffre::kNbMethodes; ++m) {
-      issue.Comptes[m] = encodeur.ComptesMethodes()[m] - avant[m];
-    }
-    if (issue.Chiffre != attendu) Echec(o.forme->Nom, "cipher stream differs from ChiffrerOctet's");
-    if (issue.Comptes != comptesAttendus) Echec(o.forme->Nom, "method counts differ");
-    if (issue.Suite != suiteAttendue) Echec(o.forme->Nom, "draws differ from ChiffrerOctet's");
-    if (!encodeur.EnPhase(reference)) Echec(o.forme->Nom, "grid differs from ChiffrerOctet's");
-
-    std::string& chiffre = issue.Altere;
-    chiffre = issue.Chiffre;
-    const std::size_t p = chiffre.empty() ? 0 : position % chiffre.size();
-    switch (alteration) {
-      case 1:
-        if (!chiffre.empty()) chiffre[p] = static_cast<char>(chiffre[p] ^ (valeur | 1));
-        break;
-      case 2:
-        chiffre.resize(p);
-        break;
-      case 3:
-        chiffre.append(position % 7 + 1, static_cast<char>(valeur));
-        break;
-      default:
-        break;
-    }
-    TRZQDechiffre& decodeur = o.Decodeur(numeroGrille);
-    decodeur.Copier(grille);
-    decodeur.ModeSecurise = securise;
-    etat.ecriture.Ecrire(issue.Decode);
-    coupuresChiffre.Parcourir(chiffre, [&](std::string_view morceau) {
-      etat.lecture.Lire(morceau);
-      try {
-        decodeur.DechiffrerFlux(etat.source, etat.destination);
-      } catch (const Exception& e) {
-        issue.Erreurs += e.what();
-        issue.Erreurs += '\n';
-      }
-    });
-    if (alteration == 0 && coupuresChiffre.Nombre == 0 && issue.Decode != clair) {
-      Echec(o.forme->Nom, "round trip lost the plain bytes");
-    }
+// Encodes the plain bytes with one form, cut at the input's points, from the
+// state set aside, and requires the same results as the per-byte encoder.
+void ChiffrerForme(Etat& etat, Etat::Outils& o, const Entree& entree, const TRZQChiffre& grille,
+                   const Attendu& attendu) {
+  Issue& issue = o.issue;
+  TRZQChiffre& encodeur = o.Encodeur(entree.NumeroGrille(), entree.Methode);
+  encodeur.Copier(grille);
+  encodeur.ModeSecurise = entree.Securise;
+  const auto avant = encodeur.ComptesMethodes();
+  etat.graine->Etat.Restaurer(GenerateurCommun());
+  etat.ecriture.Ecrire(issue.Chiffre);
+  entree.CoupuresClair.Parcourir(etat.clair, [&](std::string_view morceau) {
+    etat.lecture.Lire(morceau);
+    encodeur.ChiffrerFlux(etat.source, etat.destination);
+  });
+  for (uint32_t& s : issue.Suite) s = GenerateurCommun().Next();
+  for (int m = 0; m < TRZQChiffre::kNbMethodes; ++m) {
+    issue.Comptes[m] = encodeur.ComptesMethodes()[m] - avant[m];
   }
+  const char* nom = o.forme->Nom;
+  if (issue.Chiffre != etat.attendu) Echec(nom, "cipher stream differs from ChiffrerOctet's");
+  if (issue.Comptes != attendu.Comptes) Echec(nom, "method counts differ");
+  if (issue.Suite != attendu.Suite) Echec(nom, "draws differ from ChiffrerOctet's");
+  if (!encodeur.EnPhase(attendu.Encodeur)) Echec(nom, "grid differs from ChiffrerOctet's");
+}
 
+// Copies the form's cipher stream into Issue::Altere, changed as the input asks.
+void Alterer(Issue& issue, const Entree& entree) {
+  std::string& chiffre = issue.Altere;
+  chiffre = issue.Chiffre;
+  const std::size_t p = chiffre.empty() ? 0 : entree.Position % chiffre.size();
+  switch (entree.Alteration) {
+    case 1:
+      if (!chiffre.empty()) chiffre[p] = static_cast<char>(chiffre[p] ^ (entree.Valeur | 1));
+      break;
+    case 2:
+      chiffre.resize(p);
+      break;
+    case 3:
+      chiffre.append(entree.Position % 7 + 1, static_cast<char>(entree.Valeur));
+      break;
+    default:
+      break;
+  }
+}
+
+// Decodes the changed cipher stream with one form, cut at the input's points,
+// keeping each call's error text; an untouched whole stream must give the
+// plain bytes back.
+void DechiffrerForme(Etat& etat, Etat::Outils& o, const Entree& entree, const TRZQChiffre& grille) {
+  Issue& issue = o.issue;
+  TRZQDechiffre& decodeur = o.Decodeur(entree.NumeroGrille());
+  decodeur.Copier(grille);
+  decodeur.ModeSecurise = entree.Securise;
+  etat.ecriture.Ecrire(issue.Decode);
+  entree.CoupuresChiffre.Parcourir(issue.Altere, [&](std::string_view morceau) {
+    etat.lecture.Lire(morceau);
+    try {
+      decodeur.DechiffrerFlux(etat.source, etat.destination);
+    } catch (const Exception& e) {
+      issue.Erreurs += e.what();
+      issue.Erreurs += '\n';
+    }
+  });
+  if (entree.Alteration == 0 && entree.CoupuresChiffre.Nombre == 0 && issue.Decode != etat.clair) {
+    Echec(o.forme->Nom, "round trip lost the plain bytes");
+  }
+}
+
+// Requires every form's decoding to match the first form's.
+void ComparerDecodages(std::span<Etat::Outils> outils, uint32_t numeroGrille) {
   for (std::size_t i = 1; i < outils.size(); ++i) {
     const char* nom = outils[i].forme->Nom;
     if (outils[i].issue.Decode != outils[0].issue.Decode) Echec(nom, "decoded bytes differ");
@@ -323,8 +350,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!outils[i].Decodeur(numeroGrille).EnPhase(outils[0].Decodeur(numeroGrille)))
       Echec(nom, "decoder grids differ");
   }
-  if (longue) {
-    for (Etat::Outils& o : outils) o.Oublier(numeroGrille, methode);
+}
+
+}  // namespace
+
+// One input: the forms it runs get their objects (whose making draws from the
+// generator) before the per-byte encoder's draws, then each encodes and
+// decodes in turn, then their decodings are compared.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Etat etat;
+  const Entree entree = LireEntree(data, size, etat.clair);
+  const std::span<Etat::Outils> outils(etat.outils.data(),
+                                       entree.Emulees ? etat.outils.size() : etat.natives);
+  const uint32_t numeroGrille = entree.NumeroGrille();
+  const TRZQChiffre& grille = *etat.grilles[numeroGrille];
+  for (Etat::Outils& o : outils) {
+    o.Encodeur(numeroGrille, entree.Methode);
+    o.Decodeur(numeroGrille);
+  }
+  const Attendu attendu = ChiffrerReference(etat, entree, grille);
+  for (Etat::Outils& o : outils) {
+    o.issue.Vider();
+    ChiffrerForme(etat, o, entree, grille, attendu);
+    Alterer(o.issue, entree);
+    DechiffrerForme(etat, o, entree, grille);
+  }
+  ComparerDecodages(outils, numeroGrille);
+  if (entree.Longue) {
+    for (Etat::Outils& o : outils) o.Oublier(numeroGrille, entree.Methode);
   }
   return 0;
 }
