@@ -88,12 +88,15 @@ Issue DechiffrerOctetParOctet(TRZQDechiffre& decodeur, const std::string& chiffr
 
 const auto kRien = [](std::size_t) {};
 
-Issue ChiffrerFlux(TRZQChiffre& encodeur, const std::string& clair, TSuivi* suivi = nullptr) {
-  std::istringstream source(clair);
+// One stream call of either side on octets: what it wrote, and its error.
+template <typename TCote>
+Issue Flux(TCote& cote, void (TCote::*appel)(std::istream&, std::ostream&, TSuivi*),
+           const std::string& octets, TSuivi* suivi) {
+  std::istringstream source(octets);
   std::ostringstream flux;
   Issue issue;
   try {
-    encodeur.ChiffrerFlux(source, flux, suivi);
+    (cote.*appel)(source, flux, suivi);
   } catch (const Exception& e) {
     issue.erreur = e.what();
   }
@@ -101,17 +104,12 @@ Issue ChiffrerFlux(TRZQChiffre& encodeur, const std::string& clair, TSuivi* suiv
   return issue;
 }
 
+Issue ChiffrerFlux(TRZQChiffre& encodeur, const std::string& clair, TSuivi* suivi = nullptr) {
+  return Flux(encodeur, &TRZQChiffre::ChiffrerFlux, clair, suivi);
+}
+
 Issue DechiffrerFlux(TRZQDechiffre& decodeur, const std::string& chiffre, TSuivi* suivi = nullptr) {
-  std::istringstream source(chiffre);
-  std::ostringstream flux;
-  Issue issue;
-  try {
-    decodeur.DechiffrerFlux(source, flux, suivi);
-  } catch (const Exception& e) {
-    issue.erreur = e.what();
-  }
-  issue.octets = flux.str();
-  return issue;
+  return Flux(decodeur, &TRZQDechiffre::DechiffrerFlux, chiffre, suivi);
 }
 
 // Each method set-up and mode, the plain text long enough for about 40
