@@ -150,7 +150,7 @@ TBanc::TBanc() {
   TAvancementLot avancement;
   Fidele = Fidele &&
            FormesNoyau()[0].ChiffrerLot(Etat, GenerateurCommun(), kNumeros, comptes, Clair, kOctets,
-                                       Sortie, avancement) &&
+                                        Sortie, avancement) &&
            avancement.Chiffres == Emis && std::memcmp(Sortie, Flux, Emis) == 0 && Arrivee();
 
   // The decoder's run on that stream: each window's cells, and the cell,
@@ -230,7 +230,8 @@ bool FormePrete(benchmark::State& state) {
 
 [[maybe_unused]] bool Vecteur(const benchmark::State& state) {
   // The vector form holds the grid in registers and reads the composed walks.
-  return FormesNoyau()[static_cast<std::size_t>(state.range(0))].Parcours == TLectureParcours::Composes;
+  return FormesNoyau()[static_cast<std::size_t>(state.range(0))].Parcours ==
+         TLectureParcours::Composes;
 }
 
 // ---- The stages, portable form.
@@ -293,8 +294,8 @@ void PasseReconnaissance(TBanc& banc) {
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint32_t f = banc.Fenetres[i];
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::Reconnaitre(f & 0xFF, f >> 8 & 0xFF,
-                                                                 f >> 16 & 0xFF, f >> 24, cellule);
+    const uint8_t longueur =
+        reconnaissance::Reconnaitre(f & 0xFF, f >> 8 & 0xFF, f >> 16 & 0xFF, f >> 24, cellule);
     benchmark::DoNotOptimize(longueur);
     benchmark::DoNotOptimize(static_cast<const unsigned&>(cellule));
   }
@@ -320,9 +321,9 @@ std::size_t PasseChaineDechiffre(TBanc& banc) {
   for (std::size_t i = 0; i < kOctets; ++i) {
     const uint8_t* const fenetre = chiffre + lus;
     unsigned cellule;
-    const uint8_t longueur = reconnaissance::Reconnaitre(
-        etat.Index[fenetre[0]], etat.Index[fenetre[1]], etat.Index[fenetre[2]],
-        etat.Index[fenetre[3]], cellule);
+    const uint8_t longueur =
+        reconnaissance::Reconnaitre(etat.Index[fenetre[0]], etat.Index[fenetre[1]],
+                                    etat.Index[fenetre[2]], etat.Index[fenetre[3]], cellule);
     if (longueur == 0) [[unlikely]]
       return 0;
     const auto p = static_cast<uint8_t>(cellule);

@@ -637,7 +637,8 @@ TEST(ProgressionTest, FluxShowsItsProgressWhenItsStreamIsPiped) {
     SCOPED_TRACE(c.Nom);
     std::vector<std::string> arguments = {"flux", "--input", "a", "--bytes", "100000000"};
     arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
-    TEnfant rzq(arguments, TVers::Tube, TVers::Terminal, TDepart{.Variables = {c.Terminal}, .Ignores = {}, .Entree = -1});
+    TEnfant rzq(arguments, TVers::Tube, TVers::Terminal,
+                TDepart{.Variables = {c.Terminal}, .Ignores = {}, .Entree = -1});
     if (c.Vue) {
       ASSERT_TRUE(rzq.LireJusqua([&] { return ProgressionVue(rzq.TexteTerminal); }))
           << "attendu : la ligne d'avancement ; terminal : " << rzq.TexteTerminal;
@@ -728,7 +729,8 @@ TEST(ProgressionTest, SignalsThatEndAtOnceEraseTheLine) {
   };
   for (const auto& [arguments, signaux, attendu] : cas) {
     SCOPED_TRACE(signaux.size());
-    TEnfant rzq(arguments, TVers::Fichier, TVers::Terminal, TDepart{.Variables = {}, .Ignores = {}, .Entree = tube[0]});
+    TEnfant rzq(arguments, TVers::Fichier, TVers::Terminal,
+                TDepart{.Variables = {}, .Ignores = {}, .Entree = tube[0]});
     ASSERT_TRUE(rzq.LireJusqua([&] { return vue(rzq.TexteTerminal); }));
     for (std::size_t i = 0; i < signaux.size(); ++i) {
       if (i > 0) std::this_thread::sleep_for(kPlusTard);

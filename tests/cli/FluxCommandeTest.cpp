@@ -192,8 +192,8 @@ TEST(FluxCommande, FileOfUnsureSizeBeyondItsBoundIsAnError) {
     std::fclose(f);
   }
   if (taille <= (std::size_t{4} << 20) + 1) GTEST_SKIP() << fichier << " holds no more than 4 MiB";
-  const TExecution r = test::ExecuterSurTube({"flux", "--file", fichier, "-q"}, 1 << 16,
-                                             [](int, std::string&) {});
+  const TExecution r =
+      test::ExecuterSurTube({"flux", "--file", fichier, "-q"}, 1 << 16, [](int, std::string&) {});
   EXPECT_EQ(r.Statut, 2);
   EXPECT_EQ(r.Erreur, "rzq flux : Le fichier « " + fichier + " » a changé pendant sa lecture\n");
 }

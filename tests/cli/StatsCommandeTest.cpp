@@ -198,8 +198,8 @@ TEST(StatsCommandeTest, PlotLeavesNothingInTheTemporaryFolder) {
   ASSERT_TRUE(rzq.waitForFinished(240'000)) << "rzq stats --plot";
   EXPECT_EQ(rzq.exitCode(), 0) << rzq.readAllStandardError().toStdString();
   EXPECT_TRUE(QFile::exists(dossier.filePath("p.png")));
-  EXPECT_EQ(QDir(dossier.filePath("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                        QDir::Hidden | QDir::System),
+  EXPECT_EQ(QDir(dossier.filePath("tmp"))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
             QStringList{});
 }
 

@@ -74,6 +74,30 @@ struct TAttributsShell {
   posix_spawnattr_t Attributs;
 };
 
+// Starts rzq with the given arguments and file actions (destroyed here), SIGPIPE
+// as a shell leaves it: its pid, or -1 when it could not be started (a failure
+// of the test).
+inline pid_t Lancer(const std::vector<std::string>& arguments,
+                    posix_spawn_file_actions_t& actions) {
+  const TAttributsShell attributs;
+  TLigne ligne(arguments);
+  pid_t pid = -1;
+  const int lance =
+      posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs, ligne.Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(lance, 0);
+  return lance == 0 ? pid : -1;
+}
+
+// Waits for the process started by Lancer: its exit status, or minus the
+// signal that ended it (0 when it was never started).
+inline int Attendre(pid_t pid) {
+  if (pid < 0) return 0;
+  int statut = 0;
+  EXPECT_EQ(::waitpid(pid, &statut, 0), pid);
+  return WIFEXITED(statut) ? WEXITSTATUS(statut) : -WTERMSIG(statut);
+}
+
 inline TExecution Executer(const std::vector<std::string>& arguments,
                            TSortie sortie = TSortie::Fichier, const std::string& entree = {},
                            TEntree modeEntree = TEntree::Fichier) {
@@ -110,20 +134,12 @@ inline TExecution Executer(const std::vector<std::string>& arguments,
       break;
   }
   posix_spawn_file_actions_adddup2(&actions, ::fileno(fichierErreur), 2);
-  const TAttributsShell attributs;
-  TLigne ligne(arguments);
   const auto debut = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int lance =
-      posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs, ligne.Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = Lancer(arguments, actions);
   if (tube[1] >= 0) ::close(tube[1]);
-  EXPECT_EQ(lance, 0);
-  int statut = 0;
-  EXPECT_EQ(::waitpid(pid, &statut, 0), pid);
+  const int statut = Attendre(pid);
   const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - debut;
-  TExecution r{WIFEXITED(statut) ? WEXITSTATUS(statut) : -WTERMSIG(statut), LireTout(fichierSortie),
-               LireTout(fichierErreur), duree.count()};
+  TExecution r{statut, LireTout(fichierSortie), LireTout(fichierErreur), duree.count()};
   std::fclose(fichierSortie);
   std::fclose(fichierErreur);
   std::fclose(fichierEntree);
@@ -146,30 +162,20 @@ inline TExecution ExecuterSurTube(const std::vector<std::string>& arguments, int
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
   posix_spawn_file_actions_adddup2(&actions, ::fileno(fichierErreur), 2);
-  const TAttributsShell attributs;
-  TLigne ligne(arguments);
   const auto debut = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int lance =
-      posix_spawn(&pid, RZQ_EXECUTABLE, &actions, &attributs.Attributs, ligne.Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = Lancer(arguments, actions);
   ::close(tube[1]);
-  EXPECT_EQ(lance, 0);
   std::string sortie;
-  if (lance == 0) pendant(tube[0], sortie);
+  if (pid > 0) pendant(tube[0], sortie);
   char tampon[65536];
   for (ssize_t n; (n = ::read(tube[0], tampon, sizeof tampon)) != 0;) {
     if (n > 0) sortie.append(tampon, static_cast<std::size_t>(n));
     if (n < 0 && errno != EINTR) break;
   }
   ::close(tube[0]);
-  int statut = 0;
-  if (lance == 0) {
-    EXPECT_EQ(::waitpid(pid, &statut, 0), pid);
-  }
+  const int statut = Attendre(pid);
   const std::chrono::duration<double> duree = std::chrono::steady_clock::now() - debut;
-  TExecution r{WIFEXITED(statut) ? WEXITSTATUS(statut) : -WTERMSIG(statut), sortie,
-               LireTout(fichierErreur), duree.count()};
+  TExecution r{statut, sortie, LireTout(fichierErreur), duree.count()};
   std::fclose(fichierErreur);
   return r;
 }

@@ -1,7 +1,7 @@
 // The core's private state as tests read and write it: TAccesTest
 // (RZQCrochetTest.h) for the grid and its two tables, the generator, the
-// choice of the kernel's form and the decoder's kept stream buffers. For the tests of every part; no library
-// includes it.
+// choice of the kernel's form and the decoder's kept stream buffers. For the tests of every part;
+// no library includes it.
 #pragma once
 
 #include <algorithm>

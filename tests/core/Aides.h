@@ -13,8 +13,8 @@
 #include "AccesTestCore.h"
 #include "RZQGrille.h"
 
-#include "noyau/RZQFormesEmulees.h"
 #include "RZQTools.h"
+#include "noyau/RZQFormesEmulees.h"
 #include "noyau/RZQNoyau.h"
 
 namespace rzq {

@@ -303,7 +303,8 @@ TEST(NomsDesFormes, TheBuildsNamesAreTheRows) {
   std::istringstream noms(RZQ_NOMS_FORMES);
   for (std::string nom; std::getline(noms, nom, ',');) liste.push_back(nom);
   std::vector<std::string> rangs;
-  for (const TFormeNoyau& f : rzq::FormesNoyau()) rangs.push_back(f.Nom);  // the rows, not the suite
+  for (const TFormeNoyau& f : rzq::FormesNoyau())
+    rangs.push_back(f.Nom);  // the rows, not the suite
   std::vector<std::string> communs;
   std::copy_if(liste.begin(), liste.end(), std::back_inserter(communs), [&](const std::string& n) {
     return std::find(rangs.begin(), rangs.end(), n) != rangs.end();
