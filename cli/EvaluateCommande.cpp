@@ -161,13 +161,12 @@ class TEvaluate final : public TEtapesCommande {
     return {analyseur.isSet(silence), [this](const TProgression& p) {
               const double secondes = p.Secondes();
               const std::uint64_t faites = p.UnitesFaites();
-              std::string texte = "clés " + std::to_string(faites) + "/" +
-                                  std::to_string(aMesurer) + " - " + FormaterPourcentage(p.Part());
+              std::string rythme;
               if (faites > 0 && secondes > 0.1) {
-                texte += " - " + Decimal(static_cast<double>(faites) / secondes, 2).toStdString() +
+                rythme = " - " + Decimal(static_cast<double>(faites) / secondes, 2).toStdString() +
                          " clés/s";
               }
-              return texte + FormaterReste(p.Part(), secondes);
+              return TexteAvancementLignes(p, "clés", faites, aMesurer, rythme);
             }};
   }
 

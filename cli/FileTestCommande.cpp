@@ -47,7 +47,7 @@ class TFileTest final : public TEtapesCommande {
     return std::nullopt;
   }
 
-  TLigne Ligne() override { return {analyseur.isSet(silence), {}, TRegleLigne::SortieSansLecteur}; }
+  TLigne Ligne() override { return {analyseur.isSet(silence), {}}; }
 
   int Executer(TCommandeLongue& longue) override {
     TSortieLignes sortie(longue.Sortie());

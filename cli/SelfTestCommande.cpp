@@ -41,7 +41,7 @@ class TSelfTest final : public TEtapesCommande {
     return AppliquerGraine(analyseur, communes, kCommande);
   }
 
-  TLigne Ligne() override { return {analyseur.isSet(silence), {}, TRegleLigne::SortieSansLecteur}; }
+  TLigne Ligne() override { return {analyseur.isSet(silence), {}}; }
 
   int Executer(TCommandeLongue& longue) override {
     return LancerAutotestConsole(parametres, longue.Sortie(), &longue.Progression());

@@ -162,8 +162,7 @@ class TSpeed final : public TEtapesCommande {
             [this](const TProgression& p) {
               return TexteAvancementLignes(p, "mesure", std::min(ligneEnCours.load(), nbLignes),
                                            nbLignes);
-            },
-            TRegleLigne::SortieSansLecteur};
+            }};
   }
 
   void Preparer(TCommandeLongue& longue) override {

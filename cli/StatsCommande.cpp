@@ -381,8 +381,7 @@ class TStats final : public TEtapesCommande {
               const int lignes = nbLignes.load();
               return TexteAvancementLignes(p, "ligne", std::min(ligneEnCours.load(), lignes),
                                            lignes);
-            },
-            TRegleLigne::SortieSansLecteur};
+            }};
   }
 
   // The file and the picture are checked before the long run: a name that

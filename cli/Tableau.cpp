@@ -112,10 +112,11 @@ QString LigneAligneeColonnes(const QStringList& cellules, const std::vector<int>
   return LigneAlignee(choisies, leursLargeurs, choisiesAGauche);
 }
 
-std::string TexteAvancementLignes(const TProgression& p, const char* mot, int ligne, int lignes) {
+std::string TexteAvancementLignes(const TProgression& p, const char* mot, std::uint64_t ligne,
+                                  std::uint64_t lignes, const std::string& milieu) {
   const double part = p.Part();
   return std::string(mot) + " " + std::to_string(ligne) + "/" + std::to_string(lignes) + " - " +
-         FormaterPourcentage(part) + FormaterReste(part, p.Secondes());
+         FormaterPourcentage(part) + milieu + FormaterReste(part, p.Secondes());
 }
 
 }  // namespace rzq::cli

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -75,7 +76,9 @@ QString LigneAligneeColonnes(const QStringList& cellules, const std::vector<int>
                              int aGauche, const std::vector<int>& gardees);
 
 // « <mot> 3/12 - 42 % - reste 9 s »: the row under way, the share done and the
-// time left at the pace so far.
-std::string TexteAvancementLignes(const TProgression& p, const char* mot, int ligne, int lignes);
+// time left at the pace so far; milieu, when given, goes before the time left
+// (« - 1,50 clés/s »).
+std::string TexteAvancementLignes(const TProgression& p, const char* mot, std::uint64_t ligne,
+                                  std::uint64_t lignes, const std::string& milieu = {});
 
 }  // namespace rzq::cli
